@@ -1,0 +1,10 @@
+# The environment of every Wine run of Morva (sourced): the project's own
+# prefix, code page 932, no debug chatter, and an ALSA default device that
+# writes what is played into the WAV file named by MORVA_WAV_PATH.
+. "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+export WINEPREFIX=$MORVA_WINEPREFIX WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=ja_JP.UTF-8
+# Wine and ALSA read their per-user files from this HOME, not the developer's.
+export HOME=$MORVA_CACHE/home
+export MORVA_WAV_PATH=${MORVA_WAV_PATH:-$MORVA_CACHE/capture.wav}

@@ -1,0 +1,15 @@
+// Morva's clocks: a millisecond count, a 64-bit microsecond count and the local
+// date and time.
+#pragma once
+#include <stdint.h>
+
+struct DateTimeFields {
+    int Year, Month, Day, Hour, Minute, Second;
+};
+
+// timeGetTime: milliseconds since Windows started, wrapping after about 49.7 days.
+int GetMillisecondCount(int unused = 0);
+// From the time-stamp counter (flag 1, once started), the performance counter,
+// or the millisecond count times 1000.
+uint64_t GetMicrosecondCount(int useTsc = 0);
+int GetLocalDateTime(DateTimeFields *fields);

@@ -1,0 +1,10 @@
+list(APPEND MORVA_PURE_SOURCES
+  core/cpu.cpp
+  core/handle.cpp
+  core/random.cpp
+  core/routines.cpp
+)
+list(APPEND MORVA_WIN_SOURCES
+  core/clock.cpp
+)
+list(APPEND MORVA_WIN_LIBS winmm)

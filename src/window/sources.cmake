@@ -1,0 +1,3 @@
+list(APPEND MORVA_WIN_SOURCES
+  window/system_state.cpp
+)

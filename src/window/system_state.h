@@ -1,0 +1,245 @@
+// SystemState: the core's one global record. Start (InitSystem) clears it but
+// keeps the fields listed in MORVA_SYSTEM_SETTINGS, which a caller may set before
+// start. The library lock and the tracked memory manager keep their own state
+// blocks (core/lock.h, core/memory.h): they must live through that clear while
+// other threads may use them.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+struct SystemReport {
+    char OsText[256];
+    char DirectXText[256];   // left empty
+    char CpuName[256];
+    int CpuSpeedMhz;
+    double TotalPhysicalMb;  // stored by InitSystem
+    double AvailablePhysicalMb;
+    char VideoCardName[512]; // filled by the DirectDraw start
+    char VideoCardDriver[512];
+};
+
+struct LogState {
+    int LogOff;              // setting: no log file and no debugger copy
+    int LogDatedName;        // setting: "Log<date>.txt"
+    int LogNoTimeStamp;      // setting
+    char LogFileName[256];   // relative to StartDirectory
+    int LogIndent;
+    int LogLineOpen;         // the last text did not end its line
+    uint32_t LogStartTime;   // timeGetTime when the file was started
+};
+
+struct MenuItemEntry {
+    HMENU Menu;
+    int16_t Position;
+    int16_t Id;
+    char Name[128];
+};
+
+struct ToolbarButtonEntry {
+    int CommandId;
+    int Unused1;
+    int Type;      // 3: skipped by the lookup; a click is recorded only on 0
+    int Unused2;
+    int Clicked;
+};
+
+typedef void (*WindowModeChangedProc)(int param);
+typedef void (*ActivateProc)(int active, void *param);
+typedef void (*MenuCommandProc)(HMENU menu, int id);
+typedef void (*MenuNameProc)(const char *name, int id);
+typedef int (*MessageHookProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+typedef HHOOK (*SetMSGHookDllProc)(HWND window);
+
+struct SystemState {
+    SystemReport Report;
+
+    // Window and loop state.
+    HINSTANCE Instance;
+    HWND MainWindow;
+    HANDLE MessageThread;
+    DWORD MessageThreadId;
+    int MessageThreadEnded;
+    HRGN WindowRegion;
+    int WindowStyle;
+    int UserWindow;
+    WNDPROC UserWindowProc;
+    DWORD MainThreadId;
+    RECT ClientRectOnScreen;
+    int WindowMode;
+    int ChangingWindowMode;
+    int WindowModeToggleEnabled;
+    WindowModeChangedProc WindowModeChangedCallback;
+    int WindowModeChangedParam;
+    int QuitRequested;
+    int CloseRequested;
+    int DisplayChangeSeen;
+    int WindowActive;
+    int WindowModeToggleRequested;
+    int KeepWindowOnClose;
+    int NoQuitMessageOnDestroy;
+    int CloseState;          // 0 running, 1 library end begun, 4 WM_CLOSE while running
+    int Painting;
+    int MouseShownSetting;
+    int MouseShownState;
+    int MouseWheelCount;
+    int HasPerformanceCounter;
+    int64_t PerformanceFrequency;
+    int DesktopWidth;
+    int DesktopHeight;
+    int DesktopColorBits;
+    int ComStarted;
+    int CreatingWindow;
+
+    int AllowDoubleStart;
+    int UsePlainFileAccess;
+    LogState Log;
+    int DrawClipRectCopy[4];
+
+    // The picture shown while the window is inactive: InactiveImage (a
+    // GraphImage) joins InactiveImageGraph with the image records.
+    int InactiveImageGraph;
+
+    int BackgroundColorSet;
+    int BackgroundRed, BackgroundGreen, BackgroundBlue;
+    ActivateProc ActivateCallback;
+    void *ActivateCallbackParam;
+
+    int LibraryStarted;
+    int StartInProgress;
+    char StartDirectory[260];
+    char WindowTitle[256];
+    char WindowClassName[256];
+
+    int AlwaysRun;
+    int IconId;
+    HACCEL Accelerator;
+
+    // Menus.
+    HMENU Menu;
+    int MenuInUse;
+    MenuCommandProc MenuCommandCallback;
+    MenuNameProc MenuNameCallback;
+    int MenuHidden;
+    int MenuShown;
+    int MenuAlwaysShown;
+    int CursorNearTop;
+    int SelectedMenuIds[64];
+    int SelectedMenuIdCount;
+    MenuItemEntry MenuItems[128];
+    int MenuItemCount;
+
+    // Toolbar.
+    int ToolbarInUse;
+    HWND ToolbarWindow;
+    HBITMAP ToolbarBitmap;
+    int ToolbarButtonCount;
+    ToolbarButtonEntry ToolbarButtons[64];
+
+    // Window shape.
+    int SizableWindow;
+    double WindowScale;      // not above 0 reads as 1.0
+    int FreeSizeWindow;
+    int WindowVisibleStyle;
+    int HiddenWindow;
+
+    // System keys.
+    int SystemKeysOff;
+    HHOOK FurtherHook;
+    HHOOK MessageHook;
+    char HookDllPath[260];
+    int HookDllFileWritten;
+    HMODULE HookDll;
+    SetMSGHookDllProc SetMSGHookDll;
+
+    // Facts of the system report.
+    int DirectXVersion;
+    int OsVersionCode;
+    int CpuHasMmx;
+    int CpuHasSse;
+    int CpuHasSse2;
+    int TscAvailable;
+    uint64_t TscTicksPerSecond;
+
+    MessageHookProc MessageHookCallback;
+
+    HWND ExtraWindows[100];
+    int ExtraWindowCount;
+
+    int WindowX;
+    int WindowY;
+    int WindowPositionSet;
+    int NoWindow;
+    int NoGraphics;
+    int NoSound;
+    int NoInput;
+    HWND DialogWindow;
+
+    char *DroppedFiles[1000];
+    int DroppedFileCount;
+
+    int CharsetMode;         // 1: code-page-932 lead bytes; 2: every byte from 0x80 up
+};
+
+extern SystemState Sys;
+
+// The fields that start keeps over its clear (the settings, the facts of the
+// system report, and the start bookkeeping), one line each.
+#define MORVA_SYSTEM_SETTINGS(X) \
+    X(Report) \
+    X(MainWindow) \
+    X(WindowRegion) \
+    X(WindowStyle) \
+    X(UserWindow) \
+    X(WindowMode) \
+    X(WindowModeToggleEnabled) \
+    X(WindowModeChangedCallback) \
+    X(WindowModeChangedParam) \
+    X(KeepWindowOnClose) \
+    X(NoQuitMessageOnDestroy) \
+    X(AllowDoubleStart) \
+    X(UsePlainFileAccess) \
+    X(Log.LogNoTimeStamp) \
+    X(BackgroundColorSet) \
+    X(BackgroundRed) \
+    X(BackgroundGreen) \
+    X(BackgroundBlue) \
+    X(StartInProgress) \
+    X(StartDirectory) \
+    X(WindowTitle) \
+    X(WindowClassName) \
+    X(Log.LogOff) \
+    X(Log.LogDatedName) \
+    X(Log.LogFileName) \
+    X(AlwaysRun) \
+    X(IconId) \
+    X(Accelerator) \
+    X(Menu) \
+    X(MenuInUse) \
+    X(MenuCommandCallback) \
+    X(MenuNameCallback) \
+    X(MenuHidden) \
+    X(MenuAlwaysShown) \
+    X(SizableWindow) \
+    X(WindowScale) \
+    X(FreeSizeWindow) \
+    X(HiddenWindow) \
+    X(DirectXVersion) \
+    X(OsVersionCode) \
+    X(CpuHasMmx) \
+    X(CpuHasSse) \
+    X(CpuHasSse2) \
+    X(TscAvailable) \
+    X(TscTicksPerSecond) \
+    X(MessageHookCallback) \
+    X(Log.LogStartTime) \
+    X(WindowX) \
+    X(WindowY) \
+    X(WindowPositionSet) \
+    X(NoWindow) \
+    X(NoGraphics) \
+    X(NoSound) \
+    X(NoInput) \
+    X(ComStarted)
+
+// Zeroes SystemState except the fields of MORVA_SYSTEM_SETTINGS.
+void ClearSystemStateKeepingSettings();
