@@ -8,3 +8,7 @@ list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp
 )
 list(APPEND MORVA_WIN_LIBS winmm)
+list(APPEND MORVA_HOST_SOURCES
+  core/host/log_host.cpp
+  core/host/memory_host.cpp
+)
