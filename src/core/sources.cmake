@@ -6,6 +6,12 @@ list(APPEND MORVA_PURE_SOURCES
 )
 list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp
+  core/debug_output.cpp
+  core/library.cpp
+  core/lock.cpp
+  core/log.cpp
+  core/memory.cpp
+  core/system_report.cpp
 )
 list(APPEND MORVA_WIN_LIBS winmm)
 list(APPEND MORVA_HOST_SOURCES
