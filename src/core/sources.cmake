@@ -1,6 +1,7 @@
 list(APPEND MORVA_PURE_SOURCES
   core/cpu.cpp
   core/handle.cpp
+  core/log_format.cpp
   core/random.cpp
   core/routines.cpp
 )
