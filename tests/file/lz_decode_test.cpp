@@ -2,6 +2,7 @@
 // equality with the plain byte-by-byte reference on encoded and random streams.
 #include "file/lz_decode.h"
 #include "lz_encode.h"
+#include "mixed_data.h"
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <string>
@@ -31,49 +32,6 @@ int64_t Decode(const std::vector<uint8_t> &stream, std::vector<uint8_t> &out)
     static uint8_t none;
     return DecodeArchiveLz(stream.data(), (uint32_t)stream.size(), out.empty() ? &none : out.data(),
                            (uint32_t)out.size());
-}
-
-// Mixed data as games ship it: text, pixels with runs and gradients, tables of
-// numbers, and noisy sound.
-std::vector<uint8_t> MixedData(size_t size, uint32_t seed)
-{
-    std::vector<uint8_t> d;
-    d.reserve(size);
-    uint32_t r = seed;
-    auto next = [&r]() { return r = r * 1664525u + 1013904223u; };
-    const char *words[] = {"the ", "archive ", "member ", "graph ", "sound ", "\xE8\xA1\xA8", "\x82\xA0", "\r\n"};
-    while (d.size() < size) {
-        switch (next() >> 30) {
-        case 0:
-            for (int i = 0; i < 400; i++) {
-                const char *w = words[next() >> 29];
-                d.insert(d.end(), w, w + strlen(w));
-            }
-            break;
-        case 1:
-            for (int y = 0, c = next(); y < 64; y++)
-                for (int x = 0; x < 64; x++) {
-                    uint32_t px = (x < 20 ? c : (c + x * 3 + y)) | 0xFF000000;
-                    d.insert(d.end(), (uint8_t *)&px, (uint8_t *)&px + 4);
-                }
-            break;
-        case 2:
-            for (int i = 0; i < 512; i++) {
-                int32_t v = (int32_t)(i * 12 + (next() >> 28));
-                d.insert(d.end(), (uint8_t *)&v, (uint8_t *)&v + 4);
-            }
-            break;
-        default:
-            for (int i = 0, s = 0; i < 4096; i++) {
-                s += (int)(next() >> 26) - 32;
-                int16_t v = (int16_t)(s * 50);
-                d.insert(d.end(), (uint8_t *)&v, (uint8_t *)&v + 2);
-            }
-            break;
-        }
-    }
-    d.resize(size);
-    return d;
 }
 
 }  // namespace
@@ -184,7 +142,7 @@ TEST(LzDecode, RoundTripsMixedData)
 {
     for (int effort : {1, 32}) {
         for (size_t size : {(size_t)0, (size_t)1, (size_t)17, (size_t)100000, (size_t)1500000}) {
-            std::vector<uint8_t> data = MixedData(size, (uint32_t)(size + effort));
+            std::vector<uint8_t> data = MakeMixedData(size, (uint32_t)(size + effort));
             std::vector<uint8_t> stream = EncodeArchiveLz(data, effort);
             if (size > 1000) {
                 EXPECT_LT(stream.size(), data.size() * 3 / 4) << "the encoder compresses";
