@@ -68,7 +68,7 @@ TEST(FileAccessTable, DataFileDirectoryIsTheCurrentDirectory)
     CreateDirectoryA("dir_\x95\x5c", nullptr);  // 表: trail byte 0x5C
     EXPECT_NE(SetDataFileDir("dir_\x95\x5c"), 0);
     char now[260];
-    EXPECT_EQ(GetDataFileDir(now), n + 6);
+    EXPECT_EQ(GetDataFileDir(now), n + 7);
     EXPECT_EQ(std::string(now), std::string(start) + "\\dir_\x95\x5c");
     EXPECT_EQ(SetDataFileDir("no such directory"), 0);
     EXPECT_NE(SetDataFileDir(start), 0);
@@ -106,8 +106,8 @@ std::string RunStreamCalls(DataStream *s)
     read(1, 1);
     read(1, 1);
     s->Functions.Seek(s->Handle, 0, 0);
-    read(0, 5);
     read(1, 0);
+    read(3, 1);   // a threaded file is idle once a read has returned
     note("idle", s->Functions.IdleCheck(s->Handle));
     return trace;
 }
@@ -135,7 +135,7 @@ TEST(DataStream, FilesAndMemoryReadTheSameBytes)
     }
 }
 
-TEST(DataStream, APartialLastElementIsWhereTheyDiffer)
+TEST(DataStream, APartialLastElementAndElementSizeZeroAreWhereTheyDiffer)
 {
     SavedTable saved;
     InstallFileAccessTable(nullptr);
@@ -154,6 +154,11 @@ TEST(DataStream, APartialLastElementIsWhereTheyDiffer)
     EXPECT_EQ(f.Functions.Eof(f.Handle), -1);
     EXPECT_EQ(m.Functions.Read(b, 4, 1, m.Handle), 1);  // memory hands it out as one element
     EXPECT_EQ(m.Functions.Eof(m.Handle), 0);
+    // Element size 0: files read nothing, memory "reads" the count asked.
+    f.Functions.Seek(f.Handle, 0, 0);
+    m.Functions.Seek(m.Handle, 0, 0);
+    EXPECT_EQ(f.Functions.Read(b, 0, 5, f.Handle), 0);
+    EXPECT_EQ(m.Functions.Read(b, 0, 5, m.Handle), 5);
     // ReadExact counts bytes, so both give the last two bytes.
     f.Functions.Seek(f.Handle, 8, 0);
     m.Functions.Seek(m.Handle, 8, 0);

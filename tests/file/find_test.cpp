@@ -34,6 +34,15 @@ void MakeFile(const std::string &name, size_t size)
 
 const char *Dir = "finddir";
 
+// Seconds since 1601, to compare two dates.
+long long Seconds(const DateTimeFields &f)
+{
+    SYSTEMTIME t = {(WORD)f.Year, (WORD)f.Month, 0, (WORD)f.Day, (WORD)f.Hour, (WORD)f.Minute, (WORD)f.Second, 0};
+    FILETIME ft = {};
+    EXPECT_TRUE(SystemTimeToFileTime(&t, &ft)) << f.Year << "-" << f.Month << "-" << f.Day;
+    return (long long)(((unsigned long long)ft.dwHighDateTime << 32 | ft.dwLowDateTime) / 10000000);
+}
+
 void MakeDirectory()
 {
     static bool made = false;
@@ -87,19 +96,14 @@ TEST(PlainFind, ListsTheEntriesOfADirectory)
         EXPECT_EQ(w.Hour, 13);
         EXPECT_EQ(w.Minute, 45);
         EXPECT_EQ(w.Second, 7);
-        // The host keeps no creation time that can be set: it is near now.
+        // The host keeps no creation time that can be set: Wine gives one
+        // between the last write and now.
         const DateTimeFields &c = i.CreationTime;
         SYSTEMTIME now;
         GetSystemTime(&now);
-        SYSTEMTIME made = {(WORD)c.Year, (WORD)c.Month, 0, (WORD)c.Day, (WORD)c.Hour, (WORD)c.Minute,
-                           (WORD)c.Second, 0};
-        FILETIME a, b;
-        ASSERT_TRUE(SystemTimeToFileTime(&made, &a));
-        SystemTimeToFileTime(&now, &b);
-        long long seconds = ((long long)((ULARGE_INTEGER{{b.dwLowDateTime, b.dwHighDateTime}}).QuadPart) -
-                             (long long)((ULARGE_INTEGER{{a.dwLowDateTime, a.dwHighDateTime}}).QuadPart)) /
-                            10000000;
-        EXPECT_LT(seconds < 0 ? -seconds : seconds, 24 * 3600);
+        long long created = Seconds(c), written = Seconds(w);
+        EXPECT_GE(created, written);
+        EXPECT_LE(created, Seconds({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}) + 3600);
     }
 }
 

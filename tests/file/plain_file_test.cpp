@@ -3,7 +3,9 @@
 // read rules and with the file's bytes; then the faults and the edges.
 #include "file/file_thread.h"
 #include "file/plain_file.h"
+#include "core/memory_internal.h"
 #include "file_fixture.h"
+#include "log_capture.h"
 #include <limits.h>
 #include <string.h>
 
@@ -154,7 +156,7 @@ TEST(PlainFile, ReadsAndSeeksAsTheRulesSayInEveryMode)
                 EXPECT_EQ(TellPlainFile(f), model.Position);
                 EXPECT_EQ(IsPlainFileEof(f), model.Eof ? -1 : 0);
             }
-            EXPECT_EQ(IsPlainFileIdle(f), 1);
+            WaitIdle(f);  // a threaded seek is carried out after it returns
             EXPECT_EQ(ClosePlainFile(f), 0);
         }
     }
@@ -222,6 +224,45 @@ TEST(PlainFile, AFailedReadIsNotReportedAsReadAndMovesNothing)
     PlainReadFileCall = saved;
 }
 
+// The seam notes every ReadFile into `Target` as "offset+length ".
+std::string TargetReads;
+BOOL WINAPI NoteReadsIntoTarget(HANDLE file, void *buffer, DWORD length, DWORD *done, OVERLAPPED *o)
+{
+    unsigned char *p = (unsigned char *)buffer;
+    if (p >= Target && p < Target + TargetSize)
+        TargetReads += std::to_string(p - Target) + "+" + std::to_string(length) + " ";
+    return ReadFile(file, buffer, length, done, o);
+}
+
+TEST(PlainFile, ReadsFromTheCachePositionComeFromMemoryFirst)
+{
+    const std::vector<unsigned char> &bytes = FileBytes();
+    std::vector<unsigned char> buffer(300000);
+    Target = buffer.data();
+    TargetSize = buffer.size();
+    auto saved = PlainReadFileCall;
+    PlainReadFileCall = NoteReadsIntoTarget;
+    {
+        NothingLeftBehind check;
+        int f = OpenPlainFile(FileName, 1, 1, 0);
+        ASSERT_NE(f, 0);
+        EXPECT_EQ(ReadPlainFile(buffer.data(), 1, 1000, f), 1000);
+        Sleep(400);  // the thread reads 128 KB ahead from 1000
+        TargetReads.clear();
+        EXPECT_EQ(ReadPlainFile(buffer.data(), 1, 200000, f), 200000);
+        EXPECT_EQ(TargetReads, "131072+68928 ");  // only what the cache did not hold
+        EXPECT_EQ(memcmp(buffer.data(), bytes.data() + 1000, 200000), 0);
+        Sleep(400);  // and again from 201000, where the cache restarted
+        TargetReads.clear();
+        EXPECT_EQ(ReadPlainFile(buffer.data(), 4, 25, f), 25);
+        EXPECT_EQ(ReadPlainFile(buffer.data() + 100, 1, 50000, f), 50000);
+        EXPECT_EQ(TargetReads, "");
+        EXPECT_EQ(memcmp(buffer.data(), bytes.data() + 201000, 50100), 0);
+        EXPECT_EQ(ClosePlainFile(f), 0);
+    }
+    PlainReadFileCall = saved;
+}
+
 TEST(PlainFile, AThreadedFileHoldsItsFileWithoutSharing)
 {
     FileBytes();
@@ -246,6 +287,7 @@ TEST(PlainFile, AThreadedFileHoldsItsFileWithoutSharing)
 TEST(PlainFile, FailedOpensLeaveNothingBehind)
 {
     FileBytes();
+    LogCapture log;
     NothingLeftBehind check;
     for (const OpenMode &mode : Modes) {
         SCOPED_TRACE(mode.Name);
@@ -255,6 +297,8 @@ TEST(PlainFile, FailedOpensLeaveNothingBehind)
         std::string longPath(300, 'a');
         EXPECT_EQ(OpenPlainFile(longPath.c_str(), mode.UseCache, 1, mode.Async), 0);
     }
+    EXPECT_EQ(log.File(), "");  // a missing file is not worth a log line
+
     // The probe shares reading with a direct open; the thread's own open,
     // which shares nothing, fails.
     int direct = OpenPlainFile(FileName, 0, 1, 0);
@@ -262,6 +306,15 @@ TEST(PlainFile, FailedOpensLeaveNothingBehind)
     EXPECT_EQ(OpenPlainFile(FileName, 1, 1, 0), 0);
     EXPECT_EQ(OpenPlainFile(FileName, 0, 1, 1), 0);
     EXPECT_EQ(ClosePlainFile(direct), 0);
+    EXPECT_EQ(log.File(), "ファイルのオープンに失敗しました\r\nファイルのオープンに失敗しました\r\n");
+
+    // No memory for the cache.
+    log.Clear();
+    auto savedAlloc = HeapAllocHook;
+    HeapAllocHook = [](int size) -> void * { return size >= 0x20000 ? nullptr : HeapAlloc(GetProcessHeap(), 0, size); };
+    EXPECT_EQ(OpenPlainFile(FileName, 1, 1, 0), 0);
+    HeapAllocHook = savedAlloc;
+    EXPECT_NE(log.File().find("ファイル読み込みキャッシュ用メモリの確保に失敗しました\r\n"), std::string::npos);
 }
 
 TEST(PlainFile, HandleZeroNamesNoFile)

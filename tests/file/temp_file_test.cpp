@@ -7,7 +7,14 @@
 
 namespace {
 
-TEST(TempFile, IsMadeInTheTemporaryDirectory)
+// The full name is built against the data-file directory.
+struct TempFileTest : testing::Test {
+    FileAccessTable Saved = InstalledFileAccess;
+    TempFileTest() { InstallFileAccessTable(nullptr); }
+    ~TempFileTest() { InstalledFileAccess = Saved; }
+};
+
+TEST_F(TempFileTest, IsMadeInTheTemporaryDirectory)
 {
     char dir[MAX_PATH];
     DWORD n = GetTempPathA(sizeof dir, dir);
@@ -51,7 +58,7 @@ struct TempDirectory {
     ~TempDirectory() { SetEnvironmentVariableA("TMP", Had ? Saved : nullptr); }
 };
 
-TEST(TempFile, FailsWithoutTouchingTheName)
+TEST_F(TempFileTest, FailsWithoutTouchingTheName)
 {
     char name[260];
     memset(name, 'G', sizeof name);
