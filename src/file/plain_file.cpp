@@ -1,5 +1,5 @@
-// Plain files, direct and threaded. The record keeps the position: a threaded
-// read or seek changes it at once, although the thread carries it out later.
+// Plain files, direct and threaded. The record keeps the position: an
+// asynchronous read moves it at once, although the thread reads later.
 #include "file/plain_file.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -39,10 +39,12 @@ bool SetFilePosition(HANDLE file, DWORD position)
            GetLastError() == NO_ERROR;
 }
 
-void CloseThreadEvents(FileThreadBlock *b)
+// The events and the lock; the thread has ended or never started.
+void CloseThreadObjects(FileThreadBlock *b)
 {
     if (b->CommandEvent) CloseHandle(b->CommandEvent);
     if (b->DoneEvent) CloseHandle(b->DoneEvent);
+    DeleteCriticalSection(&b->Lock);
 }
 
 // Starts the file's thread and has it open the file. The record is freed on
@@ -58,12 +60,13 @@ int StartFileThread(PlainFileRecord *r, const char *path)
             return 0;
         }
     }
+    InitializeCriticalSection(&b->Lock);
     b->CommandEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     b->DoneEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     if (b->CommandEvent && b->DoneEvent) b->Thread = CreateThread(nullptr, 0, FileThreadProc, b, 0, &b->ThreadId);
     if (!b->Thread) {
         if (b->Cache) MV_FREE(b->Cache);
-        CloseThreadEvents(b);
+        CloseThreadObjects(b);
         MV_FREE(r);
         WriteLogText("ファイルアクセス専用スレッドの作成に失敗しました\n");
         return 0;
@@ -77,7 +80,7 @@ int StartFileThread(PlainFileRecord *r, const char *path)
         WaitFileThreadEnded(b);
         CloseHandle(b->Thread);
         if (b->Cache) MV_FREE(b->Cache);
-        CloseThreadEvents(b);
+        CloseThreadObjects(b);
         MV_FREE(r);
         WriteLogText("ファイルのオープンに失敗しました\n");
         return 0;
@@ -129,7 +132,7 @@ int ClosePlainFile(int file)
     WaitFileThreadEnded(b);
     if (b->Cache) MV_FREE(b->Cache);
     CloseHandle(b->Thread);
-    CloseThreadEvents(b);
+    CloseThreadObjects(b);
     MV_FREE(r);
     return 0;
 }
@@ -159,7 +162,7 @@ int SeekPlainFile(int file, int offset, int origin)
         FileThreadBlock *b = &r->Thread;
         WaitFileCommandDone(b);
         b->SeekPosition = (DWORD)target;
-        StartFileCommand(b, FileCommandSeek);
+        SeekWithoutThread(b);
     } else if (!SetFilePosition(r->File, (DWORD)target)) {
         return -1;
     }
@@ -197,13 +200,13 @@ int ReadPlainFile(void *buffer, unsigned size, unsigned count, int file)
         b->ReadDestination = (unsigned char *)buffer;
         b->ReadPosition = (DWORD)r->Position;
         b->ReadLength = bytes;
-        StartFileCommand(b, FileCommandRead);
         if (r->Async) {
             // Whether the bytes arrived is learnt through IsPlainFileIdle.
+            StartFileCommand(b, FileCommandRead);
             r->Position += (int)bytes;
             return (int)count;
         }
-        WaitFileCommandDone(b);
+        ReadWithoutThread(b);
         delivered = b->ReadPosition - (DWORD)r->Position + b->ReadLength;  // from the cache, then the file
     } else {
         delivered = 0;
