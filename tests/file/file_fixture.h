@@ -46,14 +46,29 @@ inline int ProcessThreadCount()
     return n;
 }
 
-// Created at the start of a test: at its end the tracked blocks and the
-// process's threads are what they were.
+// Wine's GetProcessHandleCount answers 0: the open handles are counted by
+// asking after every handle value in the low range, where Wine hands out the
+// lowest free one (a test holds a few dozen at most).
+inline int ProcessHandleCount()
+{
+    int n = 0;
+    for (UINT_PTR h = 4; h < 0x800; h += 4) {
+        DWORD flags;
+        if (GetHandleInformation((HANDLE)h, &flags)) n++;
+    }
+    return n;
+}
+
+// Created at the start of a test: at its end the tracked blocks, the process's
+// handles and its threads are what they were.
 struct NothingLeftBehind {
     int Blocks = TrackedBlockCount();
+    int Handles = ProcessHandleCount();
     int Threads = ProcessThreadCount();
     ~NothingLeftBehind()
     {
         EXPECT_EQ(TrackedBlockCount(), Blocks) << "tracked blocks left";
+        EXPECT_EQ(ProcessHandleCount(), Handles) << "handles left";
         // A thread that is ending may still be listed for a moment.
         int threads = ProcessThreadCount();
         for (int i = 0; i < 200 && threads > Threads; i++) {
