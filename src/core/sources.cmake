@@ -3,6 +3,7 @@ list(APPEND MORVA_PURE_SOURCES
   core/handle.cpp
   core/random.cpp
   core/routines.cpp
+  core/size_check.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp
