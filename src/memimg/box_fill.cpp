@@ -152,6 +152,10 @@ void RenderMEMIMGFill(MEMIMG *img, const IntRect *rect, uint32_t colour)
         OrderRectCorners(&r);
     }
     ClipRectByRect(&r, &Draw.DrawClipRect);
+    // The draw clip is in draw-screen pixels and may reach past a smaller
+    // image (a graph, a view): never write outside the image itself.
+    IntRect whole = {0, 0, img->Width, img->Height};
+    ClipRectByRect(&r, &whole);
     int width = r.right - r.left, height = r.bottom - r.top;
     if (width <= 0 || height <= 0) return;
 
