@@ -4,6 +4,9 @@
 #include "memimg/memimg_state.h"
 #include "memimg/pixel_rules.h"
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -27,92 +30,265 @@ inline int32_t SignedDiv255(int32_t y)
     return (q ^ m) - m;
 }
 
+// One op per kind and mode: Pixel() for one pixel, and with SSE2 Block() for
+// the 16 bytes of 8 RGB565 or 4 XRGB8888 pixels, giving the same values.
 template <int Kind, int Mode>
-struct FillPixel;
+struct FillOp;
+
+#if defined(__SSE2__)
+#define MORVA_FILL_SIMD 1
+inline __m128i Splat16(uint32_t v) { return _mm_set1_epi16((short)v); }
+inline __m128i Splat32(uint32_t v) { return _mm_set1_epi32((int)v); }
+// Lanes whose top bit is set become all ones.
+inline __m128i TopBitMask16(__m128i v) { return _mm_srai_epi16(v, 15); }
+#endif
 
 // 16-bit pixels: RGB565.
 template <>
-struct FillPixel<MemImgColor16, 0> {
-    static uint32_t Apply(const FillConstants &k, uint32_t) { return k.Colour; }
+struct FillOp<MemImgColor16, 0> {
+    uint32_t c;
+    explicit FillOp(const FillConstants &k) : c(k.Colour) {}
+    uint32_t Pixel(uint32_t) const { return c; }
+#ifdef MORVA_FILL_SIMD
+    __m128i Block(__m128i) const { return Splat16(c); }
+#endif
 };
+
 template <>
-struct FillPixel<MemImgColor16, 1> {
-    static uint32_t Apply(const FillConstants &k, uint32_t d)
+struct FillOp<MemImgColor16, 1> {
+    // d + trunc(p·(c − d) / 255) per channel.
+    int32_t p, cr, cg, cb;
+    explicit FillOp(const FillConstants &k)
+        : p(k.Param), cr(k.Colour >> 11), cg((k.Colour >> 5) & 63), cb(k.Colour & 31) {}
+    uint32_t Pixel(uint32_t d) const
     {
-        int32_t p = k.Param;
         int32_t dr = d >> 11, dg = (d >> 5) & 63, db = d & 31;
-        int32_t cr = k.Colour >> 11, cg = (k.Colour >> 5) & 63, cb = k.Colour & 31;
         dr += SignedDiv255(p * (cr - dr));
         dg += SignedDiv255(p * (cg - dg));
         db += SignedDiv255(p * (cb - db));
         return (uint32_t)(dr << 11 | dg << 5 | db);
     }
-};
-template <>
-struct FillPixel<MemImgColor16, 2> {
-    static uint32_t Apply(const FillConstants &k, uint32_t d) { return PackedAdd16(k.Scaled, d, 1); }
-};
-template <>
-struct FillPixel<MemImgColor16, 3> {
-    static uint32_t Apply(const FillConstants &k, uint32_t d) { return PackedSubtract16(k.Scaled, d); }
-};
-template <>
-struct FillPixel<MemImgColor16, 4> {
-    static uint32_t Apply(const FillConstants &k, uint32_t d)
+#ifdef MORVA_FILL_SIMD
+    static __m128i Channel(__m128i d, __m128i c, __m128i p)
     {
-        uint32_t c = k.Colour;
-        uint32_t r = ((c >> 11) * (d >> 11)) >> 5;
-        uint32_t g = (((c >> 5) & 63) * ((d >> 5) & 63)) >> 6;
-        uint32_t b = ((c & 31) * (d & 31)) >> 5;
+        __m128i y = _mm_mullo_epi16(_mm_sub_epi16(c, d), p);  // |y| ≤ 254·63
+        __m128i m = TopBitMask16(y);
+        __m128i a = _mm_sub_epi16(_mm_xor_si128(y, m), m);
+        __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(a, Splat16(0x8081)), 7);
+        return _mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(q, m), m));
+    }
+    __m128i Block(__m128i d) const
+    {
+        __m128i vp = Splat16((uint32_t)p);
+        __m128i r = Channel(_mm_srli_epi16(d, 11), Splat16((uint32_t)cr), vp);
+        __m128i g = Channel(_mm_and_si128(_mm_srli_epi16(d, 5), Splat16(63)), Splat16((uint32_t)cg), vp);
+        __m128i b = Channel(_mm_and_si128(d, Splat16(31)), Splat16((uint32_t)cb), vp);
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+    }
+#endif
+};
+
+template <>
+struct FillOp<MemImgColor16, 2> {
+    // The packed add with the low-bit term; red's carry out of bit 15 is
+    // found from the operands' top bits, since the lanes are 16 bits wide.
+    uint32_t s;
+    explicit FillOp(const FillConstants &k) : s(k.Scaled) {}
+    uint32_t Pixel(uint32_t d) const
+    {
+        uint32_t t = (s & 0xF7DF) + (d & 0xF7DF);
+        uint32_t c = t & 0x10820;
+        uint32_t m = (c - (c >> 5)) & 0xFFFF;
+        return (t | m | ((s | d) & 0x0820)) & 0xFFFF;
+    }
+#ifdef MORVA_FILL_SIMD
+    __m128i Block(__m128i d) const
+    {
+        __m128i vs = Splat16(s);
+        __m128i a = _mm_and_si128(vs, Splat16(0xF7DF)), b = _mm_and_si128(d, Splat16(0xF7DF));
+        __m128i t = _mm_add_epi16(a, b);
+        __m128i carry = _mm_or_si128(_mm_and_si128(a, b), _mm_andnot_si128(t, _mm_or_si128(a, b)));
+        __m128i c = _mm_and_si128(t, Splat16(0x0820));
+        __m128i m = _mm_or_si128(_mm_sub_epi16(c, _mm_srli_epi16(c, 5)),
+                                 _mm_and_si128(TopBitMask16(carry), Splat16(0xF800)));
+        __m128i low = _mm_and_si128(_mm_or_si128(vs, d), Splat16(0x0820));
+        return _mm_or_si128(_mm_or_si128(t, m), low);
+    }
+#endif
+};
+
+template <>
+struct FillOp<MemImgColor16, 3> {
+    // The packed subtract; the guard bit 16 above red survives exactly when
+    // red did not borrow.
+    uint32_t s;
+    explicit FillOp(const FillConstants &k) : s(k.Scaled) {}
+    uint32_t Pixel(uint32_t d) const
+    {
+        uint32_t t = (d | 0x10820) - (s & 0xF7DF);
+        uint32_t c = t & 0x10820;
+        uint32_t m = (c - (c >> 5)) & 0xFFFF;
+        return t & m & 0xFFFF;
+    }
+#ifdef MORVA_FILL_SIMD
+    __m128i Block(__m128i d) const
+    {
+        __m128i a = _mm_or_si128(d, Splat16(0x0820)), b = Splat16(s & 0xF7DF);
+        __m128i t = _mm_sub_epi16(a, b);
+        __m128i borrow = _mm_or_si128(_mm_andnot_si128(a, b), _mm_andnot_si128(_mm_xor_si128(a, b), t));
+        __m128i c = _mm_and_si128(t, Splat16(0x0820));
+        __m128i m = _mm_or_si128(_mm_sub_epi16(c, _mm_srli_epi16(c, 5)),
+                                 _mm_andnot_si128(TopBitMask16(borrow), Splat16(0xF800)));
+        return _mm_and_si128(t, m);
+    }
+#endif
+};
+
+template <>
+struct FillOp<MemImgColor16, 4> {
+    uint32_t cr, cg, cb;
+    explicit FillOp(const FillConstants &k) : cr(k.Colour >> 11), cg((k.Colour >> 5) & 63), cb(k.Colour & 31) {}
+    uint32_t Pixel(uint32_t d) const
+    {
+        uint32_t r = (cr * (d >> 11)) >> 5;
+        uint32_t g = (cg * ((d >> 5) & 63)) >> 6;
+        uint32_t b = (cb * (d & 31)) >> 5;
         return r << 11 | g << 5 | b;
     }
+#ifdef MORVA_FILL_SIMD
+    __m128i Block(__m128i d) const
+    {
+        __m128i r = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 11), Splat16(cr)), 5);
+        __m128i g = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 5), Splat16(63)), Splat16(cg)), 6);
+        __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, Splat16(31)), Splat16(cb)), 5);
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+    }
+#endif
 };
 
 // 32-bit pixels: XRGB8888; byte 3 is kept except by the plain fill.
 template <>
-struct FillPixel<MemImgColor32, 0> {
-    static uint32_t Apply(const FillConstants &k, uint32_t) { return k.Colour; }
-};
-template <>
-struct FillPixel<MemImgColor32, 1> {
-    // (d·256 + (c − d)·p) >> 8 = (d·(256 − p) + c·p) >> 8 per channel; red and
-    // blue share one multiply, their lanes 16 bits apart never carry.
-    static uint32_t Apply(const FillConstants &k, uint32_t d)
-    {
-        uint32_t q = 256 - (uint32_t)k.Param;
-        uint32_t rb = (((d & 0xFF00FF) * q + (k.ColourP[0] << 16 | k.ColourP[2])) >> 8) & 0xFF00FF;
-        uint32_t g = (((d & 0xFF00) * q + (k.ColourP[1] << 8)) >> 8) & 0xFF00;
-        return (d & 0xFF000000u) | rb | g;
-    }
-};
-template <>
-struct FillPixel<MemImgColor32, 2> {
-    static uint32_t Apply(const FillConstants &k, uint32_t d) { return PackedAdd32(k.Scaled, d, 1); }
-};
-template <>
-struct FillPixel<MemImgColor32, 3> {
-    static uint32_t Apply(const FillConstants &k, uint32_t d) { return PackedSubtract32(k.Scaled, d); }
-};
-template <>
-struct FillPixel<MemImgColor32, 4> {
-    static uint32_t Apply(const FillConstants &k, uint32_t d)
-    {
-        uint32_t c = k.Colour;
-        uint32_t r = (((c >> 16) & 255) * ((d >> 16) & 255)) >> 8;
-        uint32_t g = (((c >> 8) & 255) * ((d >> 8) & 255)) >> 8;
-        uint32_t b = ((c & 255) * (d & 255)) >> 8;
-        return (d & 0xFF000000u) | r << 16 | g << 8 | b;
-    }
+struct FillOp<MemImgColor32, 0> {
+    uint32_t c;
+    explicit FillOp(const FillConstants &k) : c(k.Colour) {}
+    uint32_t Pixel(uint32_t) const { return c; }
+#ifdef MORVA_FILL_SIMD
+    __m128i Block(__m128i) const { return Splat32(c); }
+#endif
 };
 
-// The one fill loop, instantiated for every kind and mode.
+template <>
+struct FillOp<MemImgColor32, 1> {
+    // (d·256 + (c − d)·p) >> 8 = (d·(256 − p) + c·p) >> 8 per channel. Red and
+    // blue share one multiply: their lanes, 16 bits apart, never carry.
+    uint32_t q, cpRB, cpG;
+    explicit FillOp(const FillConstants &k)
+        : q(256 - (uint32_t)k.Param), cpRB(k.ColourP[0] << 16 | k.ColourP[2]), cpG(k.ColourP[1]) {}
+    uint32_t Pixel(uint32_t d) const
+    {
+        uint32_t rb = (((d & 0xFF00FF) * q + cpRB) >> 8) & 0xFF00FF;
+        uint32_t g = (((d & 0xFF00) * q + (cpG << 8)) >> 8) & 0xFF00;
+        return (d & 0xFF000000u) | rb | g;
+    }
+#ifdef MORVA_FILL_SIMD
+    __m128i Block(__m128i d) const
+    {
+        __m128i vq = Splat16(q);
+        __m128i rb = _mm_and_si128(d, Splat32(0x00FF00FF));
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(rb, vq), Splat32(cpRB)), 8);
+        __m128i g = _mm_and_si128(_mm_srli_epi32(d, 8), Splat32(0xFF));
+        g = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(g, vq), Splat32(cpG)), Splat32(0xFF00));
+        return _mm_or_si128(_mm_or_si128(rb, g), _mm_and_si128(d, Splat32(0xFF000000u)));
+    }
+#endif
+};
+
+template <>
+struct FillOp<MemImgColor32, 2> {
+    uint32_t s;
+    explicit FillOp(const FillConstants &k) : s(k.Scaled) {}
+    uint32_t Pixel(uint32_t d) const
+    {
+        uint32_t t = (s & 0xFEFEFF) + (d & 0xFEFEFF);
+        uint32_t c = t & 0x1010100;
+        return t | (c - (c >> 8)) | ((s | d) & 0x10100);
+    }
+#ifdef MORVA_FILL_SIMD
+    __m128i Block(__m128i d) const
+    {
+        __m128i t = _mm_add_epi32(Splat32(s & 0xFEFEFF), _mm_and_si128(d, Splat32(0xFEFEFF)));
+        __m128i c = _mm_and_si128(t, Splat32(0x1010100));
+        __m128i m = _mm_sub_epi32(c, _mm_srli_epi32(c, 8));
+        __m128i low = _mm_and_si128(_mm_or_si128(Splat32(s), d), Splat32(0x10100));
+        return _mm_or_si128(_mm_or_si128(t, m), low);
+    }
+#endif
+};
+
+template <>
+struct FillOp<MemImgColor32, 3> {
+    uint32_t s;
+    explicit FillOp(const FillConstants &k) : s(k.Scaled) {}
+    uint32_t Pixel(uint32_t d) const
+    {
+        uint32_t t = (d | 0x1010100) - (s & 0xFEFEFEFF);
+        uint32_t c = t & 0x1010100;
+        return t & (c - (c >> 8));
+    }
+#ifdef MORVA_FILL_SIMD
+    __m128i Block(__m128i d) const
+    {
+        __m128i t = _mm_sub_epi32(_mm_or_si128(d, Splat32(0x1010100)), Splat32(s & 0xFEFEFEFF));
+        __m128i c = _mm_and_si128(t, Splat32(0x1010100));
+        return _mm_and_si128(t, _mm_sub_epi32(c, _mm_srli_epi32(c, 8)));
+    }
+#endif
+};
+
+template <>
+struct FillOp<MemImgColor32, 4> {
+    uint32_t cRB, cG;  // (red << 16 | blue) and green as 16-bit lanes
+    explicit FillOp(const FillConstants &k)
+        : cRB((k.Colour & 0xFF0000) | (k.Colour & 0xFF)), cG((k.Colour >> 8) & 0xFF) {}
+    uint32_t Pixel(uint32_t d) const
+    {
+        uint32_t r = ((cRB >> 16) * ((d >> 16) & 255)) >> 8;
+        uint32_t g = (cG * ((d >> 8) & 255)) >> 8;
+        uint32_t b = ((cRB & 255) * (d & 255)) >> 8;
+        return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+    }
+#ifdef MORVA_FILL_SIMD
+    __m128i Block(__m128i d) const
+    {
+        __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, Splat32(0x00FF00FF)), Splat32(cRB)), 8);
+        __m128i g = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(d, 8), Splat32(0xFF)), Splat32(cG));
+        g = _mm_and_si128(g, Splat32(0xFF00));
+        return _mm_or_si128(_mm_or_si128(rb, g), _mm_and_si128(d, Splat32(0xFF000000u)));
+    }
+#endif
+};
+
+// The one fill loop, instantiated for every kind and mode: 16 bytes at a time
+// where SSE2 is there, then pixel by pixel.
 template <int Kind, int Mode>
 void FillRows(uint8_t *row, int pitch, int width, int height, const FillConstants &k)
 {
     typedef typename std::conditional<Kind == MemImgColor16, uint16_t, uint32_t>::type Pixel;
+    const FillOp<Kind, Mode> op(k);
     for (int y = 0; y < height; y++, row += pitch) {
         Pixel *p = (Pixel *)row;
-        for (int x = 0; x < width; x++) p[x] = (Pixel)FillPixel<Kind, Mode>::Apply(k, p[x]);
+        int x = 0;
+#ifdef MORVA_FILL_SIMD
+        // The plain fill's loop of constant stores is widened by the compiler.
+        if (Mode != 0) {
+            const int perBlock = 16 / (int)sizeof(Pixel);
+            for (; x + perBlock <= width; x += perBlock) {
+                __m128i d = _mm_loadu_si128((const __m128i *)(p + x));
+                _mm_storeu_si128((__m128i *)(p + x), op.Block(d));
+            }
+        }
+#endif
+        for (; x < width; x++) p[x] = (Pixel)op.Pixel(p[x]);
     }
 }
 
