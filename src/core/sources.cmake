@@ -1,12 +1,19 @@
 list(APPEND MORVA_PURE_SOURCES
   core/cpu.cpp
   core/handle.cpp
+  core/log_format.cpp
   core/random.cpp
   core/routines.cpp
   core/size_check.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp
+  core/debug_output.cpp
+  core/library.cpp
+  core/lock.cpp
+  core/log.cpp
+  core/memory.cpp
+  core/system_report.cpp
 )
 list(APPEND MORVA_WIN_LIBS winmm)
 list(APPEND MORVA_HOST_SOURCES

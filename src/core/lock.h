@@ -1,0 +1,38 @@
+// The LibraryLock: recursive for its owner, handed over in arrival order, each
+// waiting thread sleeping on an event of its own. Taken by every public
+// operation and by the message thread.
+#pragma once
+#include <windows.h>
+
+const int LibraryLockQueueSize = 4096;
+
+struct LibraryLockWaiter {
+    DWORD ThreadId;
+    HANDLE Event;  // belongs to the queue slot and moves with the entry
+};
+
+struct LibraryLock {
+    int Depth;
+    int Held;
+    DWORD Owner;  // (DWORD)-1 after a release
+    LibraryLockWaiter Queue[LibraryLockQueueSize];
+    int Ready;
+    int Waiters;
+    CRITICAL_SECTION Section;
+};
+
+extern LibraryLock LockState;
+
+void EnterLibraryLock();
+void LeaveLibraryLock();
+// The message thread's forms: gives up (returns 0) once QuitRequested is set,
+// else takes the lock (returns 1); its release does not yield.
+int EnterLibraryLockUnlessQuit();
+void LeaveLibraryLockNoYield();
+// Closes the events and deletes the critical section; the next use makes them again.
+void ReleaseLibraryLockResources();
+
+// Test seams: the queue's usable length (4096 real waiters are impractical), and
+// a hook run between a release and the signal of the first waiter.
+extern int LibraryLockQueueLimit;
+extern void (*LibraryLockSignalHook)();

@@ -1,0 +1,181 @@
+#include "core/log.h"
+#include "core/routines.h"
+#include "log_capture.h"
+#include "window/system_state.h"
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdio.h>
+#include <string>
+
+using std::string;
+
+TEST(Log, LinesGetCrLfAndTextsWithoutLfContinueTheLine)
+{
+    LogCapture log;
+    EXPECT_EQ(WriteLogText("abc\n"), -1);
+    WriteLogText("ＣＯＭの初期化... ");
+    WriteLogText("成功しました\n");
+    WriteLogText("a\nb\r\nc\n");  // the conversion stops at the first LF after a CR
+    EXPECT_EQ(log.File(), "abc\r\nＣＯＭの初期化... 成功しました\r\na\r\nb\r\nc\n");
+}
+
+TEST(Log, EachNewLineGetsTheStampAndTheIndentOnce)
+{
+    static DWORD now;
+    unsigned long (*saved)() = LogClockHook;
+    LogClockHook = [] { return (unsigned long)now; };
+    now = 1000;
+    LogCapture log(true);
+    now = 1007;
+    WriteLogText("first\n");
+    IncreaseLogIndent();
+    IncreaseLogIndent();
+    now = 1250;
+    WriteLogText("two\nlines\n");  // stamped and indented once
+    WriteLogText("open ");
+    now = 1300;
+    WriteLogText("closed\n");
+    DecreaseLogIndent();
+    DecreaseLogIndent();
+    DecreaseLogIndent();  // stays at 0
+    EXPECT_EQ(Sys.Log.LogIndent, 0);
+    WriteLogText("end\n");
+    LogClockHook = saved;
+    EXPECT_EQ(log.File(), "7:first\r\n250:\t\ttwo\r\nlines\r\n250:\t\topen closed\r\n300:end\r\n");
+    // The debugger gets the texts and the TABs, never the stamps.
+    EXPECT_EQ(log.Debugger(), "first\r\n\t\ttwo\r\nlines\r\n\t\topen closed\r\nend\r\n");
+}
+
+TEST(Log, EmptyTextsAndDeepIndents)
+{
+    LogCapture log;
+    WriteLogText("");        // a line start: opens the line (no stamp here), writes nothing
+    EXPECT_EQ(Sys.Log.LogLineOpen, 1);
+    WriteLogText("x\n");
+    for (int i = 0; i < 300; i++) IncreaseLogIndent();
+    WriteLogText("deep\n");
+    for (int i = 0; i < 300; i++) DecreaseLogIndent();
+    EXPECT_EQ(log.File(), "x\r\n" + string(255, '\t') + "deep\r\n");
+}
+
+TEST(Log, LongTextsOfLineFeedsDoubleAndAreWrittenWhole)
+{
+    LogCapture log;
+    string lfs(300, '\n');
+    WriteLogText(lfs.c_str());
+    string expect;
+    for (int i = 0; i < 300; i++) expect += "\r\n";
+    EXPECT_EQ(log.File(), expect);
+}
+
+TEST(Log, FormattingIsBoundedAndEndsTheLine)
+{
+    LogCapture log;
+    string big(5000, 'x');
+    EXPECT_EQ(WriteLogFormat("%s", big.c_str()), -1);
+    EXPECT_EQ(log.File(), string(1022, 'x') + "\r\n");
+
+    char small[8];
+    EXPECT_EQ(FormatString(small, sizeof small, "%s", "0123456789"), 0);
+    EXPECT_STREQ(small, "0123456");
+    struct Case { const char *format; double v; const char *text; } cases[] = {
+        {"%.2f", 1.005, "1.00"}, {"%.3f", 0.0, "0.000"}, {"%lf", 3.5, "3.500000"}, {"%.2f", 2.5, "2.50"},
+    };
+    for (const Case &c : cases) {
+        char b[32];
+        FormatString(b, sizeof b, c.format, c.v);
+        EXPECT_STREQ(b, c.text) << c.format;
+    }
+    char b[32];
+    FormatString(b, sizeof b, "%d %08x", -5, 0xABCu);
+    EXPECT_STREQ(b, "-5 00000abc");
+}
+
+TEST(Log, NothingBeforeStartOrWhenOff)
+{
+    LogCapture log;
+    Sys.Log.LogOff = 1;
+    WriteLogText("off\n");
+    Sys.Log.LogOff = 0;
+    char dir[MAX_PATH];
+    CopyString(dir, Sys.StartDirectory);
+    Sys.StartDirectory[0] = 0;  // before the first start
+    WriteLogText("early\n");
+    CopyString(Sys.StartDirectory, dir);
+    EXPECT_EQ(log.File(), "");
+    EXPECT_EQ(log.Debugger(), "");
+}
+
+TEST(Log, UserWindowModeSendsTextsToTheDebuggerOnly)
+{
+    LogCapture log;
+    Sys.UserWindow = 1;
+    WriteLogText("dbg\n");
+    Sys.UserWindow = 0;
+    EXPECT_EQ(log.File(), "");
+    EXPECT_EQ(log.Debugger(), "dbg\r\n");
+}
+
+TEST(Log, DatedFileNameHasNoLeadingZeros)
+{
+    SYSTEMTIME before, after;
+    Sys.Log.LogDatedName = 1;
+    GetCurrentDirectoryA(sizeof Sys.StartDirectory, Sys.StartDirectory);
+    GetLocalTime(&before);
+    StartLogFile();
+    GetLocalTime(&after);
+    Sys.Log.LogDatedName = 0;
+    auto name = [](const SYSTEMTIME &t) {
+        char b[64];
+        snprintf(b, sizeof b, "Log%d_%d_%d_%d_%d_%d.txt", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+        return string(b);
+    };
+    string got = Sys.Log.LogFileName;
+    EXPECT_TRUE(got == name(before) || got == name(after)) << got;
+    EXPECT_NE(GetFileAttributesA(got.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(got.c_str());
+    Sys.StartDirectory[0] = 0;
+}
+
+// ExitWithError, seen from a Windows-side parent: the child runs the test below.
+TEST(Log, ExitWithErrorChild)
+{
+    if (!getenv("MORVA_EXIT_CHILD")) GTEST_SKIP() << "runs only as the child of ExitWithErrorEndsTheProcess";
+    LogCapture log(true);
+    ExitWithError("fatal\n");
+}
+
+TEST(Log, ExitWithErrorEndsTheProcessWithMinusOne)
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    char dir[MAX_PATH];
+    GetCurrentDirectoryA(sizeof dir, dir);
+    string childDir = string(dir) + "\\exit-child";
+    CreateDirectoryA(childDir.c_str(), nullptr);
+    DeleteFileA((childDir + "\\Log.txt").c_str());
+    string cmd = string("\"") + exe + "\" --gtest_filter=Log.ExitWithErrorChild";
+    SetEnvironmentVariableA("MORVA_EXIT_CHILD", "1");
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, childDir.c_str(), &si, &pi));
+    SetEnvironmentVariableA("MORVA_EXIT_CHILD", nullptr);
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(code, 0xFFFFFFFFu);
+
+    FILE *f = fopen((childDir + "\\Log.txt").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[256] = {};
+    fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    // The text, then "\n" on a line of its own: an empty stamped line.
+    int a, b;
+    char tail[8] = {};
+    EXPECT_EQ(sscanf(text, "%d:fatal\r\n%d:%7c", &a, &b, tail), 3) << text;
+    EXPECT_STREQ(tail, "\r\n");
+}

@@ -1,0 +1,45 @@
+#include "log_capture.h"
+#include "core/debug_output.h"
+#include "core/log.h"
+#include "window/system_state.h"
+#include <windows.h>
+#include <fstream>
+#include <iterator>
+
+static std::string DebuggerText;
+static void CatchDebugOutput(const char *text) { DebuggerText += text; }
+static void (*SavedHook)(const char *);
+
+LogCapture::LogCapture(bool timeStamps)
+{
+    GetCurrentDirectoryA(sizeof Sys.StartDirectory, Sys.StartDirectory);
+    Sys.Log.LogOff = 0;
+    Sys.Log.LogDatedName = 0;
+    Sys.Log.LogNoTimeStamp = timeStamps ? 0 : 1;
+    Sys.UserWindow = 0;
+    StartLogFile();
+    SavedHook = DebugOutputHook;
+    DebugOutputHook = CatchDebugOutput;
+    DebuggerText.clear();
+}
+
+LogCapture::~LogCapture()
+{
+    DebugOutputHook = SavedHook;
+    Sys.StartDirectory[0] = 0;
+    Sys.Log.LogNoTimeStamp = 0;
+}
+
+std::string LogCapture::File() const
+{
+    std::ifstream f(Sys.Log.LogFileName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string LogCapture::Debugger() const { return DebuggerText; }
+
+void LogCapture::Clear()
+{
+    StartLogFile();
+    DebuggerText.clear();
+}

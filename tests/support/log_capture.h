@@ -1,0 +1,12 @@
+// Tests that read Log.txt: the log started in the test's working directory,
+// with time stamps off unless a test wants them, and the debugger output caught.
+#pragma once
+#include <string>
+
+struct LogCapture {
+    LogCapture(bool timeStamps = false);
+    ~LogCapture();
+    std::string File() const;      // the bytes of Log.txt
+    std::string Debugger() const;  // what went to the debugger output
+    void Clear();                  // empties both
+};
