@@ -20,7 +20,16 @@ struct Image {
         EXPECT_EQ(0, SetupMEMIMG(&m, w, h, -1, 0, kind, palette, alpha, 0));
     }
     ~Image() { FreeMEMIMG(&m); }
-    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(m.Pixels, m.Pixels + (size_t)m.Pitch * m.Height); }
+    // The pixels' bytes, row by row, without the padding at the rows' ends.
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> out;
+        for (int y = 0; y < m.Height; y++) {
+            const uint8_t *row = m.Pixels + y * m.Pitch;
+            out.insert(out.end(), row, row + m.Width * m.Format->PixelByte);
+        }
+        return out;
+    }
     uint32_t At(int x, int y) const
     {
         uint32_t v = 0;
