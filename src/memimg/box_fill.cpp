@@ -3,6 +3,7 @@
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
 #include "memimg/pixel_rules.h"
+#include <string.h>
 #include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -268,6 +269,20 @@ struct FillOp<MemImgColor32, 4> {
 #endif
 };
 
+// The plain 16-bit fill: two pixels per 32-bit store (a loop the compiler
+// widens further), a pixel before a 4-byte boundary and an odd last pixel alone.
+inline void FillRowPlain16(uint16_t *p, int width, uint32_t colour)
+{
+    int x = 0;
+    if (((uintptr_t)p & 2) && width > 0) p[x++] = (uint16_t)colour;
+    uint32_t pair = (colour & 0xFFFF) * 0x10001u;
+    uint8_t *bytes = (uint8_t *)(p + x);
+    int pairs = (width - x) / 2;
+    for (int i = 0; i < pairs; i++) memcpy(bytes + 4 * i, &pair, 4);
+    x += 2 * pairs;
+    if (x < width) p[x] = (uint16_t)colour;
+}
+
 // The one fill loop, instantiated for every kind and mode: 16 bytes at a time
 // where SSE2 is there, then pixel by pixel.
 template <int Kind, int Mode>
@@ -278,6 +293,10 @@ void FillRows(uint8_t *row, int pitch, int width, int height, const FillConstant
     for (int y = 0; y < height; y++, row += pitch) {
         Pixel *p = (Pixel *)row;
         int x = 0;
+        if (Kind == MemImgColor16 && Mode == 0) {
+            FillRowPlain16((uint16_t *)p, width, k.Colour);
+            continue;
+        }
 #ifdef MORVA_FILL_SIMD
         // The plain fill's loop of constant stores is widened by the compiler.
         if (Mode != 0) {
