@@ -4,6 +4,7 @@ list(APPEND MORVA_PURE_SOURCES
   core/log_format.cpp
   core/random.cpp
   core/routines.cpp
+  core/size_check.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp

@@ -1,0 +1,7 @@
+list(APPEND MORVA_PURE_SOURCES
+  graphics/draw_state.cpp
+  graphics/rect.cpp
+)
+list(APPEND MORVA_WIN_SOURCES
+  graphics/win_records_check.cpp
+)
