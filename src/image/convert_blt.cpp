@@ -11,7 +11,7 @@
 ConvertBltState ConvertBlt = {
     CpuHasMmxFeature(),
 #if defined(__SSE2__)
-    1,
+    1 + ConvertCpuHasAvx2(),
 #else
     0,
 #endif

@@ -296,19 +296,29 @@ void RunMaskOrRows(const ConvertJob &j, uint32_t keep, uint32_t add)
         uint8_t *dp = j.Dst + (intptr_t)y * j.DstPitch;
         int x = 0;
 #ifdef MORVA_CONVERT_SIMD
-        if (ConvertBlt.SimdUsed && (Bytes == 2 || Bytes == 4)) {
+        if (ConvertBlt.SimdLevel && (Bytes == 2 || Bytes == 4)) {
             __m128i k = Bytes == 4 ? _mm_set1_epi32((int)keep) : _mm_set1_epi16((short)keep);
             __m128i a = Bytes == 4 ? _mm_set1_epi32((int)add) : _mm_set1_epi16((short)add);
             const int perBlock = 16 / Bytes;
+            // Whole pixels up to a boundary of the destination, so that the
+            // block stores are aligned (and with AVX2 never split a cache line).
+            uintptr_t align = ConvertBlt.SimdLevel >= 2 ? 31 : 15;
+            for (; x < j.Width && ((uintptr_t)(dp + x * Bytes) & align) != 0; x++)
+                StorePixel(dp + x * Bytes, Bytes, (LoadPixel(sp + x * Bytes, Bytes) & keep) | add);
+            if (ConvertBlt.SimdLevel >= 2) x += MaskOrRowAvx2(sp + x * Bytes, dp + x * Bytes, Bytes, j.Width - x, keep, add);
             for (; x + 4 * perBlock <= j.Width; x += 4 * perBlock) {
                 const __m128i *s = (const __m128i *)(sp + x * Bytes);
                 __m128i *d = (__m128i *)(dp + x * Bytes);
+                // Asking early for the lines about to be written overlaps
+                // their fetch with the work (the images outgrow the caches).
+                _mm_prefetch((const char *)((uintptr_t)s + 1024), _MM_HINT_T0);
+                _mm_prefetch((const char *)((uintptr_t)d + 1024), _MM_HINT_T0);
                 __m128i v0 = _mm_loadu_si128(s), v1 = _mm_loadu_si128(s + 1);
                 __m128i v2 = _mm_loadu_si128(s + 2), v3 = _mm_loadu_si128(s + 3);
-                _mm_storeu_si128(d, _mm_or_si128(_mm_and_si128(v0, k), a));
-                _mm_storeu_si128(d + 1, _mm_or_si128(_mm_and_si128(v1, k), a));
-                _mm_storeu_si128(d + 2, _mm_or_si128(_mm_and_si128(v2, k), a));
-                _mm_storeu_si128(d + 3, _mm_or_si128(_mm_and_si128(v3, k), a));
+                _mm_store_si128(d, _mm_or_si128(_mm_and_si128(v0, k), a));
+                _mm_store_si128(d + 1, _mm_or_si128(_mm_and_si128(v1, k), a));
+                _mm_store_si128(d + 2, _mm_or_si128(_mm_and_si128(v2, k), a));
+                _mm_store_si128(d + 3, _mm_or_si128(_mm_and_si128(v3, k), a));
             }
             for (; x + perBlock <= j.Width; x += perBlock) {
                 __m128i v = _mm_loadu_si128((const __m128i *)(sp + x * Bytes));

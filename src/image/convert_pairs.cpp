@@ -94,7 +94,25 @@ void ConvertPaletteRows(const ConvertJob &j)
     for (int y = 0; y < j.Height; y++, src += j.SrcPitch, dst += j.DstPitch) {
         uint8_t *d = dst;
         int x = 0;
-        // Four indices per load.
+        // Eight indices per iteration; with SSE2 four 32-bit results go out
+        // in one store.
+#ifdef MORVA_CONVERT_SIMD
+        if (Op::DstBytes == 4 && ConvertBlt.SimdLevel) {
+            for (; x + 8 <= j.Width; x += 8, d += 32) {
+                uint32_t lo = LoadPixel32(src + x), hi = LoadPixel32(src + x + 4);
+                __m128i p0 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)table[lo & 0xFF]),
+                                                _mm_cvtsi32_si128((int)table[lo >> 8 & 0xFF]));
+                __m128i p1 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)table[lo >> 16 & 0xFF]),
+                                                _mm_cvtsi32_si128((int)table[lo >> 24]));
+                __m128i p2 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)table[hi & 0xFF]),
+                                                _mm_cvtsi32_si128((int)table[hi >> 8 & 0xFF]));
+                __m128i p3 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)table[hi >> 16 & 0xFF]),
+                                                _mm_cvtsi32_si128((int)table[hi >> 24]));
+                _mm_storeu_si128((__m128i *)d, _mm_unpacklo_epi64(p0, p1));
+                _mm_storeu_si128((__m128i *)(d + 16), _mm_unpacklo_epi64(p2, p3));
+            }
+        }
+#endif
         for (; x + 4 <= j.Width; x += 4, d += 4 * Op::DstBytes) {
             uint32_t four = LoadPixel32(src + x);
             uint32_t a = table[four & 0xFF], b = table[four >> 8 & 0xFF];
@@ -147,14 +165,44 @@ struct Rgb888ToARGB8888Key : NoWide {
     uint32_t Pixel(uint32_t v) const { return v != key ? v | 0xFF000000 : v; }
 };
 
-// RGB888 to 32 bits: four pixels from three 32-bit loads.
+// RGB888 to 32 bits: sixteen pixels from three 16-byte loads with SSE2, else
+// four from three 32-bit loads.
 struct Rgb888To32 {
     enum { SrcBytes = 3, DstBytes = 4 };
-    explicit Rgb888To32(const ConvertJob &) {}
+    int simd;
+    explicit Rgb888To32(const ConvertJob &) : simd(ConvertBlt.SimdLevel) {}
     uint32_t Pixel(uint32_t v) const { return v | 0xFF000000; }
+#ifdef MORVA_CONVERT_SIMD
+    // Four 3-byte pixels in the low 12 bytes spread over four 32-bit lanes:
+    // lane i takes bytes 3i to 3i + 2, which a left shift by i bytes brings there.
+    static __m128i Spread(__m128i g)
+    {
+        const __m128i lane0 = _mm_set_epi32(0, 0, 0, 0xFFFFFF), lane1 = _mm_set_epi32(0, 0, 0xFFFFFF, 0);
+        const __m128i lane2 = _mm_set_epi32(0, 0xFFFFFF, 0, 0), lane3 = _mm_set_epi32(0xFFFFFF, 0, 0, 0);
+        const __m128i alpha = _mm_set1_epi32((int)0xFF000000);
+        __m128i v = _mm_or_si128(_mm_and_si128(g, lane0), _mm_and_si128(_mm_slli_si128(g, 1), lane1));
+        v = _mm_or_si128(v, _mm_and_si128(_mm_slli_si128(g, 2), lane2));
+        v = _mm_or_si128(v, _mm_and_si128(_mm_slli_si128(g, 3), lane3));
+        return _mm_or_si128(v, alpha);
+    }
+#endif
     int Wide(const uint8_t *s, uint8_t *d, int n) const
     {
         int x = 0;
+#ifdef MORVA_CONVERT_SIMD
+        if (simd) {
+            for (; x + 16 <= n; x += 16, s += 48, d += 64) {
+                _mm_prefetch((const char *)((uintptr_t)s + 768), _MM_HINT_T0);
+                _mm_prefetch((const char *)((uintptr_t)d + 1024), _MM_HINT_T0);
+                __m128i a = _mm_loadu_si128((const __m128i *)s), b = _mm_loadu_si128((const __m128i *)(s + 16));
+                __m128i c = _mm_loadu_si128((const __m128i *)(s + 32));
+                _mm_storeu_si128((__m128i *)d, Spread(a));
+                _mm_storeu_si128((__m128i *)(d + 16), Spread(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4))));
+                _mm_storeu_si128((__m128i *)(d + 32), Spread(_mm_or_si128(_mm_srli_si128(b, 8), _mm_slli_si128(c, 8))));
+                _mm_storeu_si128((__m128i *)(d + 48), Spread(_mm_srli_si128(c, 4)));
+            }
+        }
+#endif
         for (; x + 4 <= n; x += 4, s += 12, d += 16) {
             uint32_t a = LoadPixel32(s), b = LoadPixel32(s + 4), c = LoadPixel32(s + 8);
             StorePixel32(d, a | 0xFF000000);
@@ -169,25 +217,30 @@ struct Rgb888To32 {
 struct XRGB8888To565 {
     enum { SrcBytes = 4, DstBytes = 2 };
     int simd;
-    explicit XRGB8888To565(const ConvertJob &) : simd(ConvertBlt.SimdUsed) {}
+    explicit XRGB8888To565(const ConvertJob &) : simd(ConvertBlt.SimdLevel) {}
     uint32_t Pixel(uint32_t v) const { return (v >> 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 3 & 0x1F); }
     int Wide(const uint8_t *s, uint8_t *d, int n) const
     {
         int x = 0;
 #ifdef MORVA_CONVERT_SIMD
         if (!simd) return 0;
-        const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x07E0), blue = _mm_set1_epi32(0x1F);
+        if (simd >= 2) {
+            x = Convert8888To565Avx2(s, d, n);
+            s += 4 * x;
+            d += 2 * x;
+        }
+        // Red and blue cut to 5 bits in one multiply-add: blue × 4 + red ×
+        // 8192 puts them (with green, cut in place) at bits 5 to 20; the sum
+        // moved up to the top half and arithmetically back is the 565 word,
+        // sign-extended so that the signed pack keeps it.
+        const __m128i redBlue = _mm_set1_epi32(0x00F800F8), green = _mm_set1_epi32(0xFC00);
+        const __m128i scale = _mm_set1_epi32(8192 << 16 | 4);
         for (; x + 8 <= n; x += 8, s += 32, d += 16) {
             __m128i a = _mm_loadu_si128((const __m128i *)s), b = _mm_loadu_si128((const __m128i *)(s + 16));
-            __m128i ra = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(a, 8), red),
-                                                   _mm_and_si128(_mm_srli_epi32(a, 5), green)),
-                                      _mm_and_si128(_mm_srli_epi32(a, 3), blue));
-            __m128i rb = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(b, 8), red),
-                                                   _mm_and_si128(_mm_srli_epi32(b, 5), green)),
-                                      _mm_and_si128(_mm_srli_epi32(b, 3), blue));
-            // Sign-extend the 16-bit results so that the signed pack keeps them.
-            ra = _mm_srai_epi32(_mm_slli_epi32(ra, 16), 16);
-            rb = _mm_srai_epi32(_mm_slli_epi32(rb, 16), 16);
+            __m128i ra = _mm_or_si128(_mm_madd_epi16(_mm_and_si128(a, redBlue), scale), _mm_and_si128(a, green));
+            __m128i rb = _mm_or_si128(_mm_madd_epi16(_mm_and_si128(b, redBlue), scale), _mm_and_si128(b, green));
+            ra = _mm_srai_epi32(_mm_slli_epi32(ra, 11), 16);
+            rb = _mm_srai_epi32(_mm_slli_epi32(rb, 11), 16);
             _mm_storeu_si128((__m128i *)d, _mm_packs_epi32(ra, rb));
         }
 #endif
@@ -219,7 +272,7 @@ struct Rgb565To888 : NoWide {
 struct Rgb565ToXRGB8888 {
     enum { SrcBytes = 2, DstBytes = 4 };
     int simd;
-    explicit Rgb565ToXRGB8888(const ConvertJob &) : simd(ConvertBlt.SimdUsed) {}
+    explicit Rgb565ToXRGB8888(const ConvertJob &) : simd(ConvertBlt.SimdLevel) {}
     uint32_t Pixel(uint32_t v) const { return Widen565(v); }
     int Wide(const uint8_t *s, uint8_t *d, int n) const
     {
@@ -251,7 +304,7 @@ template <class Rule>
 struct Rgb16To16 {
     enum { SrcBytes = 2, DstBytes = 2 };
     int simd, mmx;
-    explicit Rgb16To16(const ConvertJob &) : simd(ConvertBlt.SimdUsed), mmx(ConvertBlt.MmxUsed) {}
+    explicit Rgb16To16(const ConvertJob &) : simd(ConvertBlt.SimdLevel), mmx(ConvertBlt.MmxUsed) {}
     uint32_t Pixel(uint32_t v) const { return Rule::Word(v); }
     int Wide(const uint8_t *s, uint8_t *d, int n) const
     {

@@ -1,4 +1,5 @@
 list(APPEND MORVA_PURE_SOURCES
+  image/convert_avx2.cpp
   image/convert_blt.cpp
   image/convert_general.cpp
   image/convert_mmx.cpp

@@ -170,22 +170,21 @@ TEST(ConvertBlt, KeyToAlphaMakesTheKeyTransparentAndTheRestOpaque)
         int src, dst;
         uint32_t keyed, other;         // source pixels
         uint32_t keyedOut, otherOut;   // what they become
-        int general;
     } cases[] = {
         // Equal layouts: the colour is kept, the alpha cleared or set.
-        {TfXRGB8888, TfARGB8888, 0x00FF00FF, 0x00123456, 0x00FF00FF, 0xFF123456, 0},
-        {TfXRGB8888, TfARGB8888, 0x12FF00FF, 0x34123456, 0x00FF00FF, 0xFF123456, 0},
+        {TfXRGB8888, TfARGB8888, 0x00FF00FF, 0x00123456, 0x00FF00FF, 0xFF123456},
+        {TfXRGB8888, TfARGB8888, 0x12FF00FF, 0x34123456, 0x00FF00FF, 0xFF123456},
         // An X1R5G5B5 pixel keys by its colour whatever its unused bit holds.
-        {TfRGB555, TfARGB1555, 0x7C1F, 0x1234, 0x7C1F, 0x9234, 0},
-        {TfRGB555, TfARGB1555, 0xFC1F, 0x1234, 0x7C1F, 0x9234, 0},
+        {TfRGB555, TfARGB1555, 0x7C1F, 0x1234, 0x7C1F, 0x9234},
+        {TfRGB555, TfARGB1555, 0xFC1F, 0x1234, 0x7C1F, 0x9234},
         // Exact pairs.
-        {TfRGB888, TfARGB8888, 0xFF00FF, 0x123456, 0x00FF00FF, 0xFF123456, 0},
-        {TfRGB888, TfARGB1555, 0xFF00FF, 0x123456, 0x7C1F, 0x88CA, 0},
-        {TfRGB888, TfARGB1555, 0xF807F8, 0x123456, 0x7C1F, 0x88CA, 0},  // equal once cut to 5-5-5
-        {TfRGB565, TfARGB1555, 0xF81F, 0x1234, 0x7C1F, 0x8914, 0},
+        {TfRGB888, TfARGB8888, 0xFF00FF, 0x123456, 0x00FF00FF, 0xFF123456},
+        {TfRGB888, TfARGB1555, 0xFF00FF, 0x123456, 0x7C1F, 0x88CA},
+        {TfRGB888, TfARGB1555, 0xF807F8, 0x123456, 0x7C1F, 0x88CA},  // equal once cut to 5-5-5
+        {TfRGB565, TfARGB1555, 0xF81F, 0x1234, 0x7C1F, 0x8914},
         // General path, widening: compared after conversion.
-        {TfRGB565, TfARGB8888, 0xF81F, 0x0000, 0x00FF00FF, 0xFF000000, 1},
-        {TfRGB565, TfARGB4444, 0xF81F, 0x0000, 0x0F0F, 0xF000, 1},
+        {TfRGB565, TfARGB8888, 0xF81F, 0x0000, 0x00FF00FF, 0xFF000000},
+        {TfRGB565, TfARGB4444, 0xF81F, 0x0000, 0x0F0F, 0xF000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.src << " -> " << c.dst << " of 0x" << std::hex << c.keyed);

@@ -133,17 +133,27 @@ const FormCase FormCases[] = {
     {TfRGB555, TfARGB1555, 0}, {TfRGB888, TfRGB888, 0},
 };
 
+// The highest vector level this build and processor run.
+int TopSimdLevel()
+{
+#if defined(__SSE2__)
+    return 1 + ConvertCpuHasAvx2();
+#else
+    return 0;
+#endif
+}
+
 TEST(ConvertPaths, SimdAndMmxFormsGiveTheirScalarTwinsPixels)
 {
     for (const FormCase &c : FormCases) {
         SCOPED_TRACE(testing::Message() << c.Src << " -> " << c.Dst);
-        for (int width : {1, 3, 4, 7, 8, 9, 15, 16, 17, 33, 40}) {
+        for (int width : {1, 3, 4, 7, 8, 9, 15, 16, 17, 33, 40, 47, 64, 100}) {
             TestImage src = RandomImage(c.Src, width, 3, 5 + width, KeyPixel(c.Src), 1);
             std::vector<uint8_t> first;
-            for (int simd = 0; simd < 2; simd++)
+            for (int simd = 0; simd <= TopSimdLevel(); simd++)
                 for (int mmx = 0; mmx < 2; mmx++) {
                     ConvertSwitches keep;
-                    ConvertBlt.SimdUsed = simd;
+                    ConvertBlt.SimdLevel = simd;
                     ConvertBlt.MmxUsed = mmx;
                     TestImage dst(MakeTestFormat(c.Dst), width, 3, width * MakeTestFormat(c.Dst).PixelByte + 2);
                     dst.Fill(0x5C);
@@ -212,13 +222,13 @@ TEST(ConvertPaths, ConversionsInPlaceGiveTheSamePixelsAsIntoAnotherBuffer)
         {TfARGB8888, TfXRGB8888}, {TfXRGB8888, TfXBGR8888}, {TfRGB565, TfBGR565},
     };
     for (const Case &c : cases) {
-        for (int simd = 0; simd < 2; simd++)
+        for (int simd = 0; simd <= TopSimdLevel(); simd++)
             for (int mmx = 0; mmx < 2; mmx++) {
                 SCOPED_TRACE(testing::Message() << c.Src << " -> " << c.Dst << " simd " << simd << " mmx " << mmx);
                 ConvertSwitches keep;
-                ConvertBlt.SimdUsed = simd;
+                ConvertBlt.SimdLevel = simd;
                 ConvertBlt.MmxUsed = mmx;
-                const int w = 21, h = 3;
+                const int w = 85, h = 3;
                 TestImage src = RandomImage(c.Src, w, h, 99, 0, 2);
                 TestImage apart(MakeTestFormat(c.Dst), w, h, src.Pitch);
                 ASSERT_EQ(0, ConvertAll(apart, src));
