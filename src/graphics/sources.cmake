@@ -1,0 +1,3 @@
+list(APPEND MORVA_WIN_SOURCES
+  graphics/graphics_service.cpp
+)
