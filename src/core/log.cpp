@@ -15,20 +15,6 @@
 static DWORD LogClockDefault() { return timeGetTime(); }
 DWORD (*LogClockHook)() = LogClockDefault;
 
-int FormatStringV(char *buffer, size_t size, const char *format, va_list args)
-{
-    return vsnprintf(buffer, size, format, args);
-}
-
-int FormatString(char *buffer, size_t size, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FormatStringV(buffer, size, format, args);
-    va_end(args);
-    return 0;
-}
-
 // StartDirectory\LogFileName. The file is always named by its full path, so the
 // writer never switches the process's current directory under other threads.
 static bool LogFilePath(char *path, size_t size)
@@ -142,17 +128,6 @@ int WriteLogText(const char *text)
     return -1;
 }
 
-int WriteLogFormat(const char *format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    FormatStringV(buffer, sizeof buffer - 1, format, args);  // 1022 bytes, then "\n"
-    va_end(args);
-    AppendString(buffer, "\n");
-    return WriteLogText(buffer);
-}
-
 int IncreaseLogIndent()
 {
     Sys.Log.LogIndent++;
@@ -175,12 +150,3 @@ int ExitWithError(const char *text)
     ExitProcess((UINT)-1);
 }
 
-int ExitWithErrorFormat(const char *format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    FormatStringV(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return ExitWithError(buffer);
-}

@@ -1,8 +1,10 @@
 list(APPEND MORVA_PURE_SOURCES
   core/cpu.cpp
   core/handle.cpp
+  core/log_format.cpp
   core/random.cpp
   core/routines.cpp
+  core/size_check.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp

@@ -21,18 +21,6 @@ int WriteLogText(const char *text)
     return -1;
 }
 
-int WriteLogFormat(const char *format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    FormatStringV(buffer, sizeof buffer - 1, format, args);
-    va_end(args);
-    Text += buffer;
-    Text += "\n";
-    return -1;
-}
-
 int IncreaseLogIndent()
 {
     Indent++;
@@ -51,26 +39,3 @@ int ExitWithError(const char *text)
     exit(255);
 }
 
-int ExitWithErrorFormat(const char *format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    FormatStringV(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return ExitWithError(buffer);
-}
-
-int FormatStringV(char *buffer, size_t size, const char *format, va_list args)
-{
-    return vsnprintf(buffer, size, format, args);
-}
-
-int FormatString(char *buffer, size_t size, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FormatStringV(buffer, size, format, args);
-    va_end(args);
-    return 0;
-}
