@@ -1,4 +1,5 @@
 #include "graphics/graphics_service.h"
+#include "image/pixel_format.h"
 
 static struct {
     int Width, Height, ColorDepth, RefreshRate, GraphColorDepth;
@@ -31,6 +32,9 @@ int ApplyScreenMode(int width, int height, int depth, int force, int refresh, in
 }
 
 int ReadScreenPixelFormat() { return 0; }
+
+static DDPixelFormatRecord ScreenDDFormat;
+DDPixelFormatRecord *GetScreenDDPixelFormat() { return &ScreenDDFormat; }
 int SetHardwareRendering(int) { return 0; }
 int GetSoftwareForced() { return 0; }
 int SetUseTemporaryPrimary(int) { return 0; }

@@ -18,6 +18,8 @@ int GetGraphColorDepth();                    // 16 while unset
 // was changed, so that a caller knows whether a display-change message follows.
 int ApplyScreenMode(int width, int height, int depth, int force, int refresh, int *displayChanged = nullptr);
 int ReadScreenPixelFormat();
+struct DDPixelFormatRecord;
+DDPixelFormatRecord *GetScreenDDPixelFormat();  // all zero until a display mode is read
 int SetHardwareRendering(int hardware);
 int GetSoftwareForced();
 int SetUseTemporaryPrimary(int flag);

@@ -1,4 +1,5 @@
 #include "window/char_input.h"
+#include "core/log.h"
 #include "core/routines.h"
 #include "window/system_state.h"
 
@@ -19,8 +20,10 @@ static bool RingFull()
 
 int InitCharInput()
 {
+    WriteLogText("文字コードバッファの初期化を行います... ");
     CharInput = {};
     CharInput.ActiveKeyInput = -1;
+    WriteLogText("完了しました\n");
     return 0;
 }
 
