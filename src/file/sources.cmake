@@ -1,4 +1,5 @@
 list(APPEND MORVA_PURE_SOURCES
+  file/archive_service.cpp
   file/file_access.cpp
   file/full_path.cpp
   file/memory_stream.cpp

@@ -3,5 +3,6 @@ list(APPEND MORVA_PURE_SOURCES
   graphics/rect.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
+  graphics/graphics_service.cpp
   graphics/win_records_check.cpp
 )
