@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 struct PixelFormat;
+struct GraphImage;
 struct DDPixelFormatRecord;  // the 32 bytes of DirectDraw's DDPIXELFORMAT
 
 // Draw-screen values of the back and the front screen; any other draw screen
@@ -29,7 +30,10 @@ enum { DrawScreenBack = -2, DrawScreenFront = -4 };
     X(Lock, int, FlipScreen, FlipScreen, (), ()) \
     X(Lock, int, ClearDrawTarget, ClearDrawTarget, (), ()) \
     X(Lock, int, SelectDrawScreen, SelectDrawScreen, (int screen), (screen)) \
-    X(NoLock, int, ClipRectByRect, ClipWindowsRectByRect, (RECT * rect, RECT * clip), (rect, clip))
+    X(NoLock, int, ClipRectByRect, ClipWindowsRectByRect, (RECT * rect, RECT * clip), (rect, clip)) \
+    X(Lock, int, CreateXRGB8888GraphImage, CreateXRGB8888GraphImage, (int width, int height, GraphImage *image), \
+      (width, height, image)) \
+    X(Lock, int, FreeGraphImage, FreeGraphImage, (GraphImage * image), (image))
 
 #define MORVA_DECLARE_API(lock, result, name, internal, params, args) result Api##name params;
 MORVA_API_ENTRIES(MORVA_DECLARE_API)

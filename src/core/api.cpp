@@ -6,6 +6,7 @@
 #include "core/lock.h"
 #include "graphics/graphics_service.h"
 #include "graphics/rect.h"
+#include "image/graph_image.h"
 #include "image/pixel_format.h"
 #include "window/message_step.h"
 #include "window/system_state.h"
