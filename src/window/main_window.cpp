@@ -194,14 +194,7 @@ static int OpenMainWindow()
     }
     WriteLogText("ＩＭＥを無効にしました\n");
     DisableWindowIme(Sys.MainWindow);
-    if (Sys.WindowMode) {
-        RECT c;
-        GetClientRect(Sys.MainWindow, &c);
-        POINT tl = {c.left, c.top}, br = {c.right, c.bottom};
-        ClientToScreen(Sys.MainWindow, &tl);
-        ClientToScreen(Sys.MainWindow, &br);
-        Sys.ClientRectOnScreen = {tl.x, tl.y, br.x, br.y};
-    }
+    if (Sys.WindowMode) ReadClientRectOnScreen();
     Sys.CharsetMode = GetOEMCP() == 949 ? 2 : 1;
     ShowMouseCursor(Sys.MouseShownSetting);
     Sys.CloseState = 0;

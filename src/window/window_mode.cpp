@@ -95,7 +95,7 @@ static void MoveWindowTo(int x, int y, int width, int height)
     SetWindowPos(Sys.MainWindow, HWND_NOTOPMOST, x, y, width, height, SWP_FRAMECHANGED);
 }
 
-static void ReadClientRectOnScreen()
+void ReadClientRectOnScreen()
 {
     RECT c;
     GetClientRect(Sys.MainWindow, &c);

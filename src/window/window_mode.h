@@ -25,3 +25,6 @@ int CanWaitVSync();
 extern int (*ApplyScreenModeHook)(int width, int height, int depth, int force, int refresh, int *displayChanged);
 // The longest wait of a switch for the display-change message.
 const int DisplayChangeWaitMs = 3000;
+
+// Stores the main window's client area in screen coordinates in ClientRectOnScreen.
+void ReadClientRectOnScreen();
