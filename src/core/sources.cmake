@@ -4,10 +4,12 @@ list(APPEND MORVA_PURE_SOURCES
   core/log_format.cpp
   core/random.cpp
   core/routines.cpp
+  core/size_check.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp
   core/debug_output.cpp
+  core/api.cpp
   core/library.cpp
   core/lock.cpp
   core/log.cpp

@@ -1,0 +1,29 @@
+// Installing the file-operation table: the archive-aware set by default.
+#include "file/file_access.h"
+#include "file/plain_file.h"
+#include "file/virtual_file.h"
+#include "window/system_state.h"
+
+static const FileAccessTable PlainFileAccessSet = {
+    OpenPlainFile,
+    ClosePlainFile,
+    TellPlainFile,
+    SeekPlainFile,
+    ReadPlainFile,
+    IsPlainFileEof,
+    IsPlainFileIdle,
+    SetPlainCurrentDir,
+    GetPlainCurrentDir,
+    FindFirstPlainFile,
+    FindNextPlainFile,
+    FindClosePlainFile,
+};
+
+static const FileAccessTable *const DefaultFileAccessSet = &VirtualFileAccessSet;
+
+int InstallFileAccessTable(const FileAccessTable *table)
+{
+    if (!table) table = Sys.UsePlainFileAccess == 1 ? &PlainFileAccessSet : DefaultFileAccessSet;
+    InstalledFileAccess = *table;
+    return 0;
+}

@@ -1,0 +1,20 @@
+#include "graphics/draw_state.h"
+#include <string.h>
+
+DrawState Draw;
+
+void ResetDrawState()
+{
+    int suspended = Draw.GraphicsSuspended;
+    memset(&Draw, 0, sizeof Draw);
+    Draw.GraphicsSuspended = suspended;
+
+    Draw.ZCompare = 4;
+    Draw.TextureAddressMode = 3;
+    Draw.DrawZValue2D = 0.2f;
+    Draw.BlendGraph = -1;
+    Draw.Bright = BrightWhite;
+    Draw.MaskUse = 1;
+    Draw.NewGraph.Texture = 1;
+    Draw.NewGraph.Transparent = 1;
+}
