@@ -344,6 +344,17 @@ TEST_F(MemberFileTest, FindsWalkArchiveDirectories)
     find = InstalledFileAccess.FindFirst("DATA\\IMG\\C.BMP", nullptr);
     ASSERT_NE(find, -1);
     InstalledFileAccess.FindClose(find);
+    // A stored name longer than the find record's 260 bytes is cut at a
+    // character boundary: 'A' and 150 times 表 (301 bytes) gives 'A' and 129 表.
+    std::string longName = "A";
+    for (int i = 0; i < 150; i++) longName += "\x95\x5C";
+    std::vector<MvaEntry> named(1);
+    named[0].Path = "LONG\\" + longName;
+    WriteBytes("NAMES.MVA", WriteMva(named));
+    EXPECT_EQ(names("NAMES\\LONG\\*"), (V{"./", "../", longName.substr(0, 259)}));
+    // A pattern too long for a path (and so for the find record) fails the find.
+    EXPECT_EQ(names(("NAMES\\LONG\\" + longName).c_str()), V{});
+
     // Outside archives the plain finds answer.
     WriteBytes("plain.txt", BytesOf("p"));
     EXPECT_EQ(names("PLAIN.TXT"), (V{"plain.txt"}));
