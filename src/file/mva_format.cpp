@@ -84,13 +84,28 @@ void ApplyArchiveKey(void *buffer, uint32_t length, uint32_t fileOffset, const u
             k = (k + 1) % ArchiveKeySize;
         }
 #if defined(__SSE2__)
-        // Three 16-byte vectors hold four whole keys: 48 bytes a step.
+        // Three 16-byte vectors hold four whole keys: 48 bytes a step, two
+        // steps at a time while there is room.
         if (length >= 48) {
             uint8_t wide[48];
             for (int i = 0; i < 48; i++) wide[i] = key[i % ArchiveKeySize];
             const __m128i w0 = _mm_loadu_si128((const __m128i *)wide);
             const __m128i w1 = _mm_loadu_si128((const __m128i *)(wide + 16));
             const __m128i w2 = _mm_loadu_si128((const __m128i *)(wide + 32));
+            for (; length >= 96; length -= 96, p += 96) {
+                __m128i a = _mm_loadu_si128((const __m128i *)p);
+                __m128i b = _mm_loadu_si128((const __m128i *)(p + 16));
+                __m128i c = _mm_loadu_si128((const __m128i *)(p + 32));
+                __m128i d = _mm_loadu_si128((const __m128i *)(p + 48));
+                __m128i e = _mm_loadu_si128((const __m128i *)(p + 64));
+                __m128i f = _mm_loadu_si128((const __m128i *)(p + 80));
+                _mm_storeu_si128((__m128i *)p, _mm_xor_si128(a, w0));
+                _mm_storeu_si128((__m128i *)(p + 16), _mm_xor_si128(b, w1));
+                _mm_storeu_si128((__m128i *)(p + 32), _mm_xor_si128(c, w2));
+                _mm_storeu_si128((__m128i *)(p + 48), _mm_xor_si128(d, w0));
+                _mm_storeu_si128((__m128i *)(p + 64), _mm_xor_si128(e, w1));
+                _mm_storeu_si128((__m128i *)(p + 80), _mm_xor_si128(f, w2));
+            }
             for (; length >= 48; length -= 48, p += 48) {
                 __m128i a = _mm_loadu_si128((const __m128i *)p);
                 __m128i b = _mm_loadu_si128((const __m128i *)(p + 16));
