@@ -1,6 +1,4 @@
-// The archive entries that library start and end call. Until MVA archives are
-// read there is no archive state to clear and no open archive to close.
+// The archive entries that library start and end call: start clears the
+// archive state, end closes the archives that nothing references any more.
 #pragma once
-
-int InitArchives();
-int EndArchives();
+#include "file/archive_cache.h"
