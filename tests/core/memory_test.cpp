@@ -157,14 +157,14 @@ TEST(TrackedMemory, AnOverwrittenHeaderIsReported)
     void *p = AllocTrackedMemory(4, "victim", 5);
     for (int field : {0, 16, 18, 20, 24, 28}) {
         unsigned char *byte = (unsigned char *)Header(p) + field;
-        string line = BlockLine(p);
         *byte ^= 0x40;
         string damaged = BlockLine(p);
         EXPECT_EQ(CheckTrackedMemory(), -1) << field;
         *byte ^= 0x40;
         EXPECT_EQ(CheckTrackedMemory(), 0);
-        if (field < 24)  // a damaged link would make the line unreadable
+        if (field < 24) {  // a damaged link would make the line unreadable
             EXPECT_NE(log.File().find("以下のメモリ確保情報が破損しました" + damaged), string::npos) << field;
+        }
         log.Clear();
     }
     FreeTrackedMemory(p);
