@@ -1,6 +1,11 @@
 list(APPEND MORVA_PURE_SOURCES
   memimg/blend_tables.cpp
+  memimg/blit.cpp
+  memimg/blit_decision.cpp
+  memimg/blit_kernels.cpp
+  memimg/blit_setup.cpp
   memimg/box_fill.cpp
   memimg/memimg.cpp
   memimg/pixel_rules.cpp
+  memimg/run_codes.cpp
 )
