@@ -6,6 +6,7 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/blit_setup.cpp
   memimg/box_fill.cpp
   memimg/memimg.cpp
+  memimg/memimg_copy.cpp
   memimg/pixel_rules.cpp
   memimg/run_codes.cpp
 )
