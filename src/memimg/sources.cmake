@@ -9,4 +9,5 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/memimg_copy.cpp
   memimg/pixel_rules.cpp
   memimg/run_codes.cpp
+  memimg/store_image.cpp
 )
