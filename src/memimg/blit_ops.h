@@ -568,8 +568,23 @@ inline void DrawSpan(const BlitConstants &constants, const Access &src, uint8_t 
     // A local copy: the stores to dst cannot change it, so its values and the
     // vectors made from them stay in registers through the loop.
     const BlitConstants k = constants;
-    if (Op::RowCopy && Access::Contiguous) {
-        CopyRowBytes(dst, src.Ptr(0), (size_t)count * Op::DstBytes);
+    if (Op::RowCopy) {
+        if (Access::Contiguous) {
+            CopyRowBytes(dst, src.Ptr(0), (size_t)count * Op::DstBytes);
+        } else {
+            int x = 0;
+#ifdef MORVA_BLIT_SIMD
+            // Gathered pixels leave in 16-byte stores.
+            if (Op::DstBytes == 4)
+                for (; x + 4 <= count; x += 4) _mm_storeu_si128((__m128i *)(dst + (intptr_t)x * 4), src.Load4x32(x));
+            else
+                for (; x + 8 <= count; x += 8) _mm_storeu_si128((__m128i *)(dst + (intptr_t)x * 2), src.Load8x16(x));
+#endif
+            for (; x < count; x++) {
+                const uint32_t v = src.template Raw<Op::SrcBytes>(x);
+                memcpy(dst + (intptr_t)x * Op::DstBytes, &v, Op::DstBytes);
+            }
+        }
         return;
     }
     int x = 0;

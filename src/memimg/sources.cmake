@@ -10,4 +10,6 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/pixel_rules.cpp
   memimg/run_codes.cpp
   memimg/store_image.cpp
+  memimg/stretch.cpp
+  memimg/stretch_kernels.cpp
 )

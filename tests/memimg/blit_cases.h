@@ -220,3 +220,71 @@ inline void RandomiseBlendGraphTable(std::mt19937 &rng)
 {
     for (int i = 0; i < 256; i++) BlendGraphAlphaTable[i] = (uint8_t)(i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : rng());
 }
+
+// The stretched blit's rectangle for a case: a random size around the
+// source's (never exactly the source's size unmirrored, which the unscaled
+// blit draws), mirrored at random.
+inline IntRect MakeStretchRect(std::mt19937 &rng, const BlitCase &c)
+{
+    int w, h;
+    for (;;) {
+        static const int scales[] = {1, 2, 3, 4, 6, 8};  // in quarters
+        w = rng() % 4 ? std::max(1, c.SrcW * scales[rng() % 6] / 4 + (int)(rng() % 3) - 1) : 1 + (int)(rng() % 40);
+        h = rng() % 4 ? std::max(1, c.SrcH * scales[rng() % 6] / 4 + (int)(rng() % 3) - 1) : 1 + (int)(rng() % 12);
+        bool mx = rng() % 3 == 0, my = rng() % 3 == 0;
+        if (w == c.SrcW && h == c.SrcH && !mx && !my) continue;
+        IntRect r = {c.X, c.Y, c.X + w, c.Y + h};
+        if (mx) std::swap(r.left, r.right);
+        if (my) std::swap(r.top, r.bottom);
+        return r;
+    }
+}
+
+// What the stretched blit must leave in dst: every destination pixel of the
+// clipped rectangle from the source pixel of the closed form of the sampler,
+// through the stretched blit's reference.
+inline void ModelStretchedDraw(TestImage &dst, const TestImage &srcImage, const BlitCase &c, IntRect rect,
+                               const TestImage *blend)
+{
+    const MEMIMG &s = srcImage.m;
+    if (blend && (blend->m.Width < s.Width || blend->m.Height < s.Height)) return;
+    const bool mx = rect.right < rect.left, my = rect.bottom < rect.top;
+    const int64_t left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
+    const int64_t top = std::min(rect.top, rect.bottom), bottom = std::max(rect.top, rect.bottom);
+    const int64_t dw = right - left, dh = bottom - top;
+    if (dw == 0 || dh == 0) return;
+    if (dw == s.Width && dh == s.Height && !mx && !my) {
+        BlitCase at = c;
+        at.X = (int)left;
+        at.Y = (int)top;
+        ModelUnscaledDraw(dst, srcImage, at, blend);
+        return;
+    }
+    const int64_t sx = (dw << 16) / s.Width, sy = (dh << 16) / s.Height;
+    if (sx == 0 || sy == 0) return;
+    PixelRuleParams pr = {};
+    pr.Kind = s.Kind;
+    pr.Source = s.PaletteFlag == 1 ? PixelSourcePalette : s.AlphaFlag == 1 ? PixelSourceAlpha : PixelSourcePlain;
+    pr.Palette = s.Palette;
+    pr.Trans = c.Trans;
+    pr.TransKey = s.PaletteFlag == 1 ? s.TransColor & 0xFF : s.Kind == MemImgColor16 ? s.TransColor & 0xFFFF : s.TransColor;
+    pr.Mode = (uint32_t)c.Mode;
+    pr.Param = c.Param;
+    pr.Bright = c.Bright;
+    pr.BlendImage = blend != nullptr;
+    pr.Mmx = c.Mmx;
+    const int sb = PixelBytesOf(s), db = PixelBytesOf(dst.m);
+    for (int y = 0; y < dst.m.Height; y++)
+        for (int x = 0; x < dst.m.Width; x++) {
+            if (x < left || x >= right || y < top || y >= bottom) continue;
+            if (x < c.Clip.left || x >= c.Clip.right || y < c.Clip.top || y >= c.Clip.bottom) continue;
+            int64_t col = ((x - left) << 16) / sx, row = ((y - top) << 16) / sy;
+            if (mx) col = s.Width - 1 - col;
+            if (my) row = s.Height - 1 - row;
+            uint32_t raw = 0, d = 0;
+            memcpy(&raw, srcImage.Row((int)row) + col * sb, (size_t)sb);
+            memcpy(&d, dst.Row(y) + (size_t)x * db, (size_t)db);
+            d = StretchReferencePixel(pr, raw, blend ? blend->Row((int)row)[col] : 0, d);
+            memcpy(dst.Row(y) + (size_t)x * db, &d, (size_t)db);
+        }
+}
