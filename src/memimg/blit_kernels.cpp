@@ -12,10 +12,11 @@ struct UnscaledKernel {
     static void Rows(const BlitJob &j)
     {
         using Op = BlitOp<KeyIndex>;
+        const BlitConstants k = j.K;
         const uint8_t *s = j.Src, *b = j.Blend;
         uint8_t *d = j.Dst;
         for (int y = 0; y < j.Height; y++) {
-            DrawSpan<Op>(j.K, RowAccess<Op::SrcBytes>{s, b}, d, j.Width);
+            DrawSpan<Op>(k, RowAccess<Op::SrcBytes>{s, b}, d, j.Width);
             s += j.SrcPitch;
             d += j.DstPitch;
             if (Op::Blend) b += j.BlendPitch;
@@ -27,6 +28,7 @@ struct UnscaledKernel {
         using Opaque = BlitOp<KeyIndex, 1>;
         using Translucent = BlitOp<KeyIndex, 2>;
         constexpr int sb = Opaque::SrcBytes, db = Opaque::DstBytes;
+        const BlitConstants k = j.K;
         const uint8_t *code = j.RunCodes;
         const uint8_t *s = j.Src, *b = j.Blend;
         uint8_t *d = j.Dst;
@@ -38,8 +40,8 @@ struct UnscaledKernel {
                 int length = (int)(c & 0x3F) + 1;
                 if (length > j.Width - x) length = j.Width - x;  // codes that no longer fit the row
                 const RowAccess<sb> at{s + (intptr_t)x * sb, Opaque::Blend ? b + x : nullptr};
-                if (c >> 6 == 1) DrawSpan<Opaque>(j.K, at, d + (intptr_t)x * db, length);
-                else if (c >> 6 == 2) DrawSpan<Translucent>(j.K, at, d + (intptr_t)x * db, length);
+                if (c >> 6 == 1) DrawSpan<Opaque>(k, at, d + (intptr_t)x * db, length);
+                else if (c >> 6 == 2) DrawSpan<Translucent>(k, at, d + (intptr_t)x * db, length);
                 x += length;
             }
             s += j.SrcPitch;

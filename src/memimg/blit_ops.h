@@ -544,12 +544,21 @@ struct SampledAccess {
 
 // ---- The span loop ----------------------------------------------------------
 
-// The plain copy of a row: very short rows inline, the others by memcpy.
+// The plain copy of a row: short rows (sprites) inline, 64 bytes a round,
+// long ones by memcpy.
 inline void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes)
 {
 #ifdef MORVA_BLIT_SIMD
-    if (bytes < 64) {
+    if (bytes < 512) {
         size_t i = 0;
+        for (; i + 64 <= bytes; i += 64) {
+            __m128i a = _mm_loadu_si128((const __m128i *)(src + i)), b = _mm_loadu_si128((const __m128i *)(src + i + 16));
+            __m128i c = _mm_loadu_si128((const __m128i *)(src + i + 32)), d = _mm_loadu_si128((const __m128i *)(src + i + 48));
+            _mm_storeu_si128((__m128i *)(dst + i), a);
+            _mm_storeu_si128((__m128i *)(dst + i + 16), b);
+            _mm_storeu_si128((__m128i *)(dst + i + 32), c);
+            _mm_storeu_si128((__m128i *)(dst + i + 48), d);
+        }
         for (; i + 16 <= bytes; i += 16) _mm_storeu_si128((__m128i *)(dst + i), _mm_loadu_si128((const __m128i *)(src + i)));
         for (; i + 4 <= bytes; i += 4) memcpy(dst + i, src + i, 4);
         for (; i < bytes; i++) dst[i] = src[i];
@@ -559,15 +568,12 @@ inline void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes)
     memcpy(dst, src, bytes);
 }
 
-// Draws count pixels of one row with Op: blocks of 16 destination bytes, then
-// (16-bit special forms) pairs, then single pixels. Pairs and blocks start at
-// the span's left end.
+// k should be the kernel's local copy of the job's constants: the stores to
+// dst cannot change it, so its values and the vectors made from them stay in
+// registers through every span of the draw.
 template <class Op, class Access>
-inline void DrawSpan(const BlitConstants &constants, const Access &src, uint8_t *dst, int count)
+inline void DrawSpan(const BlitConstants &k, const Access &src, uint8_t *dst, int count)
 {
-    // A local copy: the stores to dst cannot change it, so its values and the
-    // vectors made from them stay in registers through the loop.
-    const BlitConstants k = constants;
     if (Op::RowCopy) {
         if (Access::Contiguous) {
             CopyRowBytes(dst, src.Ptr(0), (size_t)count * Op::DstBytes);

@@ -14,6 +14,7 @@ struct StretchedKernel {
 
     static void Run(const BlitJob &j)
     {
+        const BlitConstants k = j.K;
         uint8_t *d = j.Dst;
         const size_t rowBytes = (size_t)j.Width * Op::DstBytes;
         for (int y = 0; y < j.Height; y++, d += j.DstPitch) {
@@ -24,7 +25,7 @@ struct StretchedKernel {
             }
             const SampledAccess<Op::SrcBytes> at{j.Src + (intptr_t)row * j.SrcPitch,
                                                  Op::Blend ? j.Blend + (intptr_t)row * j.BlendPitch : nullptr, j.Columns};
-            DrawSpan<Op>(j.K, at, d, j.Width);
+            DrawSpan<Op>(k, at, d, j.Width);
         }
     }
 };
