@@ -356,3 +356,37 @@ uint32_t FillReferencePixel(int kind, uint32_t mode, int param, uint32_t colour,
     pr.NoShortcuts = 1;
     return ReferencePixel(pr, kind == MemImgColor16 ? colour & 0xFFFF : colour, 0, 0, dst);
 }
+
+uint32_t StretchReferencePixel(const PixelRuleParams &params, uint32_t raw, int blendValue, uint32_t dst)
+{
+    const bool c16 = params.Kind == MemImgColor16;
+    const bool white = (params.Bright & 0xFFFFFF) == 0xFFFFFF;
+    uint32_t s = c16 ? raw & 0xFFFF : raw;
+    if (params.Source == PixelSourcePalette) {
+        s = c16 ? ((const uint16_t *)params.Palette)[raw & 0xFF] : ((const uint32_t *)params.Palette)[raw & 0xFF];
+        raw &= 0xFF;
+    }
+
+    // Mode 3's special form, one pixel at a time.
+    if (params.Mode == 3 && params.Param == 255 && params.Source != PixelSourceAlpha && !params.BlendImage && white) {
+        if (params.Trans && (params.Source == PixelSourcePalette ? raw : s) == params.TransKey) return dst;
+        if (c16) return PackedSubtract16(s, dst & 0xFFFF);
+        return params.Mmx ? SaturatedSubtract32(s, dst) : PackedSubtract32(s, dst);
+    }
+
+    // Everything else is the run-coded form of the rules, which has none of the
+    // shortcut forms, with each pixel's run type taken from its transparency:
+    // transparent pixels are left, opaque ones drawn plainly, and an alpha
+    // source's other pixels (all of them without transparency) weigh by a.
+    int runType = 1;
+    if (params.Source == PixelSourceAlpha) {
+        const uint32_t a = c16 ? raw >> 16 & 0xFF : raw >> 24;
+        if (!params.Trans) runType = 2;
+        else runType = a == 0 ? 0 : a == 255 ? 1 : 2;
+    } else if (params.Trans && (params.Source == PixelSourcePalette ? raw : s) == params.TransKey) {
+        runType = 0;
+    }
+    PixelRuleParams runCoded = params;
+    runCoded.RunCoded = 1;
+    return ReferencePixel(runCoded, raw, blendValue, runType, dst);
+}

@@ -67,3 +67,13 @@ uint32_t SaturatedSubtract32(uint32_t s, uint32_t d);
 uint32_t FillBrightColor(int kind, uint32_t colour, uint32_t bright);
 // One destination pixel under a fill of a colour that already has its bright.
 uint32_t FillReferencePixel(int kind, uint32_t mode, int param, uint32_t colour, uint32_t dst);
+
+// The stretched blit. It keeps the rules above except: mode 1 has no average
+// form and its 16-bit form is always the signed one (no Blend64Table); mode 2
+// has no special form; mode 3's special form (p = 255, non-alpha source, no
+// blend image, white bright) takes one pixel at a time (16-bit: the one-pixel
+// packed subtract; 32-bit: the saturating subtract with the MMX flag, else the
+// packed one); an alpha source drawn with transparency leaves a = 0 alone in
+// every mode, and drawn without it always weighs by a, in mode 0 too.
+// Transparency as above. params.RunCoded is not used.
+uint32_t StretchReferencePixel(const PixelRuleParams &params, uint32_t raw, int blendValue, uint32_t dst);

@@ -1,0 +1,86 @@
+#include "memimg/blit.h"
+#include "core/size_check.h"
+#include "graphics/draw_state.h"
+#include "memimg/blit_kernels.h"
+#include "memimg/memimg_state.h"
+#include "memimg/pixel_rules.h"
+
+void (*BlitKernelTrace)(int keyIndex);
+
+namespace {
+
+// The plain reference in place of the kernel, over the same rectangle; the
+// run-code path hands the reference each pixel's run type.
+void DrawUnscaledReference(const BlitJob &j, const MEMIMG *src, int trans, int runCoded, int blendImage)
+{
+    static uint8_t runTypes[MaxImageSide + 1];
+    PixelRuleParams pr = {};
+    pr.Kind = src->Kind;
+    pr.Source = src->PaletteFlag == 1 ? PixelSourcePalette : src->AlphaFlag == 1 ? PixelSourceAlpha : PixelSourcePlain;
+    pr.Palette = j.K.Palette;
+    pr.Trans = trans;
+    pr.TransKey = j.K.Key;
+    pr.Mode = (uint32_t)Draw.BlendMode;
+    pr.Param = j.K.Param;
+    pr.Bright = j.K.Bright;
+    pr.BlendImage = blendImage;
+    pr.RunCoded = runCoded;
+    pr.Mmx = SoftRender.MmxUsed;
+    const uint8_t *code = j.RunCodes;
+    for (int y = 0; y < j.Height; y++) {
+        if (runCoded) {
+            int x = 0;
+            for (uint32_t c; (c = *code++) < 0xC0;)
+                for (int n = (int)(c & 0x3F) + 1; n > 0 && x < j.Width; n--) runTypes[x++] = (uint8_t)(c >> 6);
+        }
+        ReferenceDrawRow(pr, j.Src + (intptr_t)y * j.SrcPitch, blendImage ? j.Blend + (intptr_t)y * j.BlendPitch : nullptr,
+                         runCoded ? runTypes : nullptr, j.Dst + (intptr_t)y * j.DstPitch, j.Width);
+    }
+}
+
+}  // namespace
+
+void RenderMEMIMGAt(MEMIMG *dest, const MEMIMG *src, int x, int y, int trans, const MEMIMG *blend)
+{
+    if (src->Kind != dest->Kind || dest->PaletteFlag == 1 || dest->AlphaFlag == 1) return;
+    // The blend image is read at the source's coordinates: it must cover the source.
+    if (blend && (blend->Width < src->Width || blend->Height < src->Height)) return;
+
+    // The source's rectangle on the destination, clipped by the draw clip and,
+    // since the clip is in draw-screen pixels, by the destination itself.
+    int64_t right = (int64_t)x + src->Width, bottom = (int64_t)y + src->Height;
+    IntRect r = {x, y, (int32_t)(right > INT32_MAX ? INT32_MAX : right), (int32_t)(bottom > INT32_MAX ? INT32_MAX : bottom)};
+    ClipRectByRect(&r, &Draw.DrawClipRect);
+    const IntRect whole = {0, 0, dest->Width, dest->Height};
+    ClipRectByRect(&r, &whole);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    const int ox = (int)((int64_t)r.left - x), oy = (int)((int64_t)r.top - y);
+
+    const int runCoded = trans == 1 && src->RunCodesValid == 1 && src->RunCodes && w == src->Width && h == src->Height;
+    const int p = CurrentBlitParam();
+    const int key = ChooseBlitKernel(runCoded ? BlitRunCoded : BlitUnscaled, src->Kind, src->PaletteFlag, src->AlphaFlag,
+                                     (uint32_t)Draw.BlendMode, p, blend != nullptr, Draw.Bright, trans, SoftRender.MmxUsed);
+    if (key < 0) return;
+
+    BlitJob j = {};
+    // Pixel sizes by the kinds and flags the kernels were chosen by.
+    const int sb = src->PaletteFlag == 1 ? 1 : src->Kind == MemImgColor16 && src->AlphaFlag != 1 ? 2 : 4;
+    const int db = dest->Kind == MemImgColor16 ? 2 : 4;
+    j.Src = src->Pixels + (intptr_t)ox * sb + (intptr_t)oy * src->Pitch;
+    j.SrcPitch = src->Pitch;
+    j.Dst = dest->Pixels + (intptr_t)r.left * db + (intptr_t)r.top * dest->Pitch;
+    j.DstPitch = dest->Pitch;
+    if (blend) {
+        j.Blend = blend->Pixels + ox + (intptr_t)oy * blend->Pitch;
+        j.BlendPitch = blend->Pitch;
+    }
+    j.Width = w;
+    j.Height = h;
+    j.RunCodes = runCoded ? src->RunCodes : nullptr;
+    PrepareBlitConstants(&j.K, src, p);
+
+    if (BlitKernelTrace) BlitKernelTrace(key);
+    if (SoftRender.ForceReference) DrawUnscaledReference(j, src, trans, runCoded, blend != nullptr);
+    else UnscaledBlitKernel(key)(j);
+}
