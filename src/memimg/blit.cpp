@@ -14,18 +14,8 @@ namespace {
 void DrawUnscaledReference(const BlitJob &j, const MEMIMG *src, int trans, int runCoded, int blendImage)
 {
     static uint8_t runTypes[MaxImageSide + 1];
-    PixelRuleParams pr = {};
-    pr.Kind = src->Kind;
-    pr.Source = src->PaletteFlag == 1 ? PixelSourcePalette : src->AlphaFlag == 1 ? PixelSourceAlpha : PixelSourcePlain;
-    pr.Palette = j.K.Palette;
-    pr.Trans = trans;
-    pr.TransKey = j.K.Key;
-    pr.Mode = (uint32_t)Draw.BlendMode;
-    pr.Param = j.K.Param;
-    pr.Bright = j.K.Bright;
-    pr.BlendImage = blendImage;
+    PixelRuleParams pr = BlitReferenceParams(j.K, src, trans, blendImage);
     pr.RunCoded = runCoded;
-    pr.Mmx = SoftRender.MmxUsed;
     const uint8_t *code = j.RunCodes;
     for (int y = 0; y < j.Height; y++) {
         if (runCoded) {

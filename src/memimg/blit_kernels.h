@@ -55,3 +55,6 @@ enum { BlitFamilyKeys = BlitKeySpace / 3 };
 void PrepareBlitConstants(BlitConstants *k, const MEMIMG *src, int p);
 // The blend parameter of the draw state, clamped to 0..255.
 int CurrentBlitParam();
+// The pixel rules' parameters of a draw prepared by PrepareBlitConstants, for
+// the plain reference that tests force in place of the kernels.
+PixelRuleParams BlitReferenceParams(const BlitConstants &k, const MEMIMG *src, int trans, int blendImage);

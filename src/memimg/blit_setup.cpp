@@ -1,6 +1,7 @@
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit_kernels.h"
+#include "memimg/memimg_state.h"
 
 namespace {
 
@@ -35,4 +36,20 @@ void PrepareBlitConstants(BlitConstants *k, const MEMIMG *src, int p)
     } else {
         k->Key = src->Kind == MemImgColor16 ? src->TransColor & 0xFFFF : src->TransColor;
     }
+}
+
+PixelRuleParams BlitReferenceParams(const BlitConstants &k, const MEMIMG *src, int trans, int blendImage)
+{
+    PixelRuleParams pr = {};
+    pr.Kind = src->Kind;
+    pr.Source = src->PaletteFlag == 1 ? PixelSourcePalette : src->AlphaFlag == 1 ? PixelSourceAlpha : PixelSourcePlain;
+    pr.Palette = k.Palette;
+    pr.Trans = trans;
+    pr.TransKey = k.Key;
+    pr.Mode = (uint32_t)Draw.BlendMode;
+    pr.Param = k.Param;
+    pr.Bright = k.Bright;
+    pr.BlendImage = blendImage;
+    pr.Mmx = SoftRender.MmxUsed;
+    return pr;
 }

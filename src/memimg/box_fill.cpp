@@ -1,13 +1,11 @@
 #include "memimg/box_fill.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
+#include "memimg/blit_simd.h"
 #include "memimg/memimg_state.h"
 #include "memimg/pixel_rules.h"
 #include <string.h>
 #include <type_traits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -36,12 +34,9 @@ inline int32_t SignedDiv255(int32_t y)
 template <int Kind, int Mode>
 struct FillOp;
 
-#if defined(__SSE2__)
+#ifdef MORVA_BLIT_SIMD
 #define MORVA_FILL_SIMD 1
-inline __m128i Splat16(uint32_t v) { return _mm_set1_epi16((short)v); }
-inline __m128i Splat32(uint32_t v) { return _mm_set1_epi32((int)v); }
-// Lanes whose top bit is set become all ones.
-inline __m128i TopBitMask16(__m128i v) { return _mm_srai_epi16(v, 15); }
+using namespace blitsimd;
 #endif
 
 // 16-bit pixels: RGB565.
@@ -72,11 +67,7 @@ struct FillOp<MemImgColor16, 1> {
 #ifdef MORVA_FILL_SIMD
     static __m128i Channel(__m128i d, __m128i c, __m128i p)
     {
-        __m128i y = _mm_mullo_epi16(_mm_sub_epi16(c, d), p);  // |y| ≤ 254·63
-        __m128i m = TopBitMask16(y);
-        __m128i a = _mm_sub_epi16(_mm_xor_si128(y, m), m);
-        __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(a, Splat16(0x8081)), 7);
-        return _mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(q, m), m));
+        return _mm_add_epi16(d, blitsimd::SignedDiv255(_mm_mullo_epi16(_mm_sub_epi16(c, d), p)));  // |p·(c − d)| ≤ 254·63
     }
     __m128i Block(__m128i d) const
     {
@@ -95,26 +86,9 @@ struct FillOp<MemImgColor16, 2> {
     // found from the operands' top bits, since the lanes are 16 bits wide.
     uint32_t s;
     explicit FillOp(const FillConstants &k) : s(k.Scaled) {}
-    uint32_t Pixel(uint32_t d) const
-    {
-        uint32_t t = (s & 0xF7DF) + (d & 0xF7DF);
-        uint32_t c = t & 0x10820;
-        uint32_t m = (c - (c >> 5)) & 0xFFFF;
-        return (t | m | ((s | d) & 0x0820)) & 0xFFFF;
-    }
+    uint32_t Pixel(uint32_t d) const { return PackedAdd16(s, d, 1); }
 #ifdef MORVA_FILL_SIMD
-    __m128i Block(__m128i d) const
-    {
-        __m128i vs = Splat16(s);
-        __m128i a = _mm_and_si128(vs, Splat16(0xF7DF)), b = _mm_and_si128(d, Splat16(0xF7DF));
-        __m128i t = _mm_add_epi16(a, b);
-        __m128i carry = _mm_or_si128(_mm_and_si128(a, b), _mm_andnot_si128(t, _mm_or_si128(a, b)));
-        __m128i c = _mm_and_si128(t, Splat16(0x0820));
-        __m128i m = _mm_or_si128(_mm_sub_epi16(c, _mm_srli_epi16(c, 5)),
-                                 _mm_and_si128(TopBitMask16(carry), Splat16(0xF800)));
-        __m128i low = _mm_and_si128(_mm_or_si128(vs, d), Splat16(0x0820));
-        return _mm_or_si128(_mm_or_si128(t, m), low);
-    }
+    __m128i Block(__m128i d) const { return blitsimd::PackedAdd16(Splat16(s), d, true); }
 #endif
 };
 
@@ -124,24 +98,9 @@ struct FillOp<MemImgColor16, 3> {
     // red did not borrow.
     uint32_t s;
     explicit FillOp(const FillConstants &k) : s(k.Scaled) {}
-    uint32_t Pixel(uint32_t d) const
-    {
-        uint32_t t = (d | 0x10820) - (s & 0xF7DF);
-        uint32_t c = t & 0x10820;
-        uint32_t m = (c - (c >> 5)) & 0xFFFF;
-        return t & m & 0xFFFF;
-    }
+    uint32_t Pixel(uint32_t d) const { return PackedSubtract16(s, d); }
 #ifdef MORVA_FILL_SIMD
-    __m128i Block(__m128i d) const
-    {
-        __m128i a = _mm_or_si128(d, Splat16(0x0820)), b = Splat16(s & 0xF7DF);
-        __m128i t = _mm_sub_epi16(a, b);
-        __m128i borrow = _mm_or_si128(_mm_andnot_si128(a, b), _mm_andnot_si128(_mm_xor_si128(a, b), t));
-        __m128i c = _mm_and_si128(t, Splat16(0x0820));
-        __m128i m = _mm_or_si128(_mm_sub_epi16(c, _mm_srli_epi16(c, 5)),
-                                 _mm_andnot_si128(TopBitMask16(borrow), Splat16(0xF800)));
-        return _mm_and_si128(t, m);
-    }
+    __m128i Block(__m128i d) const { return blitsimd::PackedSubtract16(Splat16(s), d); }
 #endif
 };
 
@@ -208,21 +167,9 @@ template <>
 struct FillOp<MemImgColor32, 2> {
     uint32_t s;
     explicit FillOp(const FillConstants &k) : s(k.Scaled) {}
-    uint32_t Pixel(uint32_t d) const
-    {
-        uint32_t t = (s & 0xFEFEFF) + (d & 0xFEFEFF);
-        uint32_t c = t & 0x1010100;
-        return t | (c - (c >> 8)) | ((s | d) & 0x10100);
-    }
+    uint32_t Pixel(uint32_t d) const { return PackedAdd32(s, d, 1); }
 #ifdef MORVA_FILL_SIMD
-    __m128i Block(__m128i d) const
-    {
-        __m128i t = _mm_add_epi32(Splat32(s & 0xFEFEFF), _mm_and_si128(d, Splat32(0xFEFEFF)));
-        __m128i c = _mm_and_si128(t, Splat32(0x1010100));
-        __m128i m = _mm_sub_epi32(c, _mm_srli_epi32(c, 8));
-        __m128i low = _mm_and_si128(_mm_or_si128(Splat32(s), d), Splat32(0x10100));
-        return _mm_or_si128(_mm_or_si128(t, m), low);
-    }
+    __m128i Block(__m128i d) const { return blitsimd::PackedAdd32(Splat32(s), d, true); }
 #endif
 };
 
@@ -230,19 +177,9 @@ template <>
 struct FillOp<MemImgColor32, 3> {
     uint32_t s;
     explicit FillOp(const FillConstants &k) : s(k.Scaled) {}
-    uint32_t Pixel(uint32_t d) const
-    {
-        uint32_t t = (d | 0x1010100) - (s & 0xFEFEFEFF);
-        uint32_t c = t & 0x1010100;
-        return t & (c - (c >> 8));
-    }
+    uint32_t Pixel(uint32_t d) const { return PackedSubtract32(s, d); }
 #ifdef MORVA_FILL_SIMD
-    __m128i Block(__m128i d) const
-    {
-        __m128i t = _mm_sub_epi32(_mm_or_si128(d, Splat32(0x1010100)), Splat32(s & 0xFEFEFEFF));
-        __m128i c = _mm_and_si128(t, Splat32(0x1010100));
-        return _mm_and_si128(t, _mm_sub_epi32(c, _mm_srli_epi32(c, 8)));
-    }
+    __m128i Block(__m128i d) const { return blitsimd::PackedSubtract32(Splat32(s), d); }
 #endif
 };
 

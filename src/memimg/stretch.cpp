@@ -35,17 +35,7 @@ void Sample(int32_t *out, int count, int64_t offset, int64_t step, int size, boo
 
 void DrawStretchedReference(const BlitJob &j, const MEMIMG *src, int trans, int blendImage)
 {
-    PixelRuleParams pr = {};
-    pr.Kind = src->Kind;
-    pr.Source = src->PaletteFlag == 1 ? PixelSourcePalette : src->AlphaFlag == 1 ? PixelSourceAlpha : PixelSourcePlain;
-    pr.Palette = j.K.Palette;
-    pr.Trans = trans;
-    pr.TransKey = j.K.Key;
-    pr.Mode = (uint32_t)Draw.BlendMode;
-    pr.Param = j.K.Param;
-    pr.Bright = j.K.Bright;
-    pr.BlendImage = blendImage;
-    pr.Mmx = SoftRender.MmxUsed;
+    const PixelRuleParams pr = BlitReferenceParams(j.K, src, trans, blendImage);
     const int sb = pr.Source == PixelSourcePalette ? 1 : src->Kind == MemImgColor16 && pr.Source == PixelSourcePlain ? 2 : 4;
     const int db = src->Kind == MemImgColor16 ? 2 : 4;
     for (int y = 0; y < j.Height; y++) {
