@@ -2,6 +2,10 @@
 // pixels combine, the Z settings, the settings that shape new graphs and the 3D
 // matrices. The software renderer reads its fields directly at every draw.
 #pragma once
+// windows.h names DrawStateA so; Morva's record keeps the name.
+#ifdef DrawState
+#undef DrawState
+#endif
 #include "graphics/rect.h"
 #include <stdint.h>
 
@@ -75,6 +79,7 @@ struct DrawState {
     int VertexAlpha;               // the parameter is vertex alpha even in mode 0
 
     int GraphicsSuspended;         // survives ResetDrawState
+    int Direct3DUsable;            // graph-management start found Direct3D
     int DrawingOff;                // set while DrawClipRect is empty
 
     Matrix4 World, View, Projection, Viewport;

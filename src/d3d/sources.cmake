@@ -1,0 +1,3 @@
+list(APPEND MORVA_PURE_SOURCES
+  d3d/d3d_entries.cpp
+)
