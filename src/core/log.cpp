@@ -7,6 +7,7 @@
 #include "core/lock.h"
 #include "core/memory.h"
 #include "core/routines.h"
+#include "window/main_window.h"
 #include "window/system_state.h"
 #include <mmsystem.h>
 #include <stdio.h>
@@ -144,6 +145,7 @@ int ExitWithError(const char *text)
     WriteLogText(text);
     WriteLogText("\n");
     EndLibrary();
+    RestoreScreenSaver();
     ReleaseLibraryLockResources();
     ExitProcess((UINT)-1);
 }

@@ -9,6 +9,7 @@ list(APPEND MORVA_PURE_SOURCES
 list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp
   core/debug_output.cpp
+  core/api.cpp
   core/library.cpp
   core/lock.cpp
   core/log.cpp

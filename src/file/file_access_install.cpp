@@ -1,7 +1,7 @@
-// Installing the file-operation table. The archive-aware set becomes the
-// default once the archive reader exists; until then the default is the plain set.
+// Installing the file-operation table: the archive-aware set by default.
 #include "file/file_access.h"
 #include "file/plain_file.h"
+#include "file/virtual_file.h"
 #include "window/system_state.h"
 
 static const FileAccessTable PlainFileAccessSet = {
@@ -19,7 +19,7 @@ static const FileAccessTable PlainFileAccessSet = {
     FindClosePlainFile,
 };
 
-static const FileAccessTable *const DefaultFileAccessSet = &PlainFileAccessSet;
+static const FileAccessTable *const DefaultFileAccessSet = &VirtualFileAccessSet;
 
 int InstallFileAccessTable(const FileAccessTable *table)
 {

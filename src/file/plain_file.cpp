@@ -222,6 +222,27 @@ int ReadPlainFile(void *buffer, unsigned size, unsigned count, int file)
     return (int)(delivered / size);
 }
 
+int ReadPlainFileWaited(void *buffer, unsigned size, unsigned count, int file)
+{
+    PlainFileRecord *r = RecordOf(file);
+    if (!r) return -1;
+    const int async = r->Async;
+    r->Async = 0;
+    int n = ReadPlainFile(buffer, size, count, file);
+    r->Async = async;
+    return n;
+}
+
+unsigned GetPlainFileReadEnd(int file)
+{
+    PlainFileRecord *r = RecordOf(file);
+    if (!r) return 0;
+    if (!r->Threaded) return (unsigned)r->Position;
+    // The read position moved past the cached part; the length became what
+    // the direct part delivered.
+    return r->Thread.ReadPosition + r->Thread.ReadLength;
+}
+
 int IsPlainFileEof(int file)
 {
     PlainFileRecord *r = RecordOf(file);

@@ -17,6 +17,12 @@ int SeekPlainFile(int file, int offset, int origin);
 int ReadPlainFile(void *buffer, unsigned size, unsigned count, int file);
 int IsPlainFileEof(int file);
 int IsPlainFileIdle(int file);
+// The archive reader's two needs: a read that is complete when it returns, also
+// on a file opened for asynchronous reads (as ReadPlainFile reads a synchronous
+// one); and, once an asynchronous read has finished, where the bytes that it
+// delivered end in the file.
+int ReadPlainFileWaited(void *buffer, unsigned size, unsigned count, int file);
+unsigned GetPlainFileReadEnd(int file);
 
 int SetPlainCurrentDir(const char *path);
 int GetPlainCurrentDir(char *buffer);

@@ -11,3 +11,16 @@ list(APPEND MORVA_WIN_SOURCES
   file/plain_find.cpp
   file/temp_file.cpp
 )
+list(APPEND MORVA_PURE_SOURCES
+  file/archive_dir.cpp
+  file/archive_path.cpp
+  file/lz_decode.cpp
+  file/mva_format.cpp
+)
+list(APPEND MORVA_WIN_SOURCES
+  file/archive_cache.cpp
+  file/archive_find.cpp
+  file/archive_member.cpp
+  file/archive_open.cpp
+  file/virtual_file.cpp
+)

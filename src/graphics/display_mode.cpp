@@ -373,7 +373,11 @@ int ReadScreenPixelFormat()
 int RestoreDesktopDisplayMode()
 {
     if (Screen.GdiOutput) {
-        DDChangeDisplaySettings(nullptr, 0);
+        // Only a mode the library set is given back: the call announces a
+        // display change even when nothing changes, and the window would
+        // answer it by restoring the device in the middle of the end.
+        if (Screen.DisplayModeChanged) DDChangeDisplaySettings(nullptr, 0);
+        Screen.DisplayModeChanged = 0;
     } else {
         if (!Screen.DirectDraw) return -1;
         if (Screen.CooperativeLevel & DDSCL_EXCLUSIVE) {

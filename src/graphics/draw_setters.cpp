@@ -6,9 +6,9 @@
 #include <math.h>
 #include <string.h>
 
-int SetDrawOffsetRect(const IntRect *rect)
+int SetDrawOffsetRect(const RECT *rect)
 {
-    Draw.DrawOffsetRect = *rect;
+    Draw.DrawOffsetRect = {rect->left, rect->top, rect->right, rect->bottom};
     return 0;
 }
 

@@ -2,8 +2,9 @@
 // of the default camera. Each change is mirrored to Direct3D while it is usable.
 #pragma once
 #include "graphics/draw_state.h"
+#include <windows.h>
 
-int SetDrawOffsetRect(const IntRect *rect);
+int SetDrawOffsetRect(const RECT *rect);
 int ChangeBlendMode(int mode, int parameter);
 int SetBrightPacked(uint32_t rgb);
 int SetNewGraphTexture(int flag);

@@ -24,11 +24,13 @@ enum BlendModeValue {
     BlendKeepColor = 8,    // depth-only drawing
 };
 
-enum {
-    DrawScreenFront = -4,
-    DrawScreenBack = -2,
-    BrightWhite = 0x00FFFFFF,
-};
+// The draw-screen values of the two screens, as the public header has them.
+#ifndef MORVA_DRAW_SCREEN_VALUES
+#define MORVA_DRAW_SCREEN_VALUES
+enum { DrawScreenBack = -2, DrawScreenFront = -4 };
+#endif
+
+enum { BrightWhite = 0x00FFFFFF };
 
 // The settings that shape graphs made from now on.
 struct GraphCreateSettings {

@@ -108,7 +108,7 @@ int IsDrawingToWindowPrimary()
 
 int IsDirectDrawOutput() { return Screen.GdiOutput == 0; }
 const PixelFormat *GetScreenPixelFormat() { return &Screen.ScreenFormat; }
-const DDPixelFormatRecord *GetScreenDDPixelFormat() { return &Screen.ScreenDDFormat; }
+DDPixelFormatRecord *GetScreenDDPixelFormat() { return &Screen.ScreenDDFormat; }
 
 const DDPIXELFORMAT *GetUsableOverlayFormat()
 {

@@ -111,6 +111,6 @@ IDirectDrawSurface7 *GetWorkSurface();
 int IsDrawingToWindowPrimary();
 int IsDirectDrawOutput();
 const PixelFormat *GetScreenPixelFormat();
-const DDPixelFormatRecord *GetScreenDDPixelFormat();
+DDPixelFormatRecord *GetScreenDDPixelFormat();
 const DDPIXELFORMAT *GetUsableOverlayFormat();
 void *CopyDirectDrawCaps(void *destination);

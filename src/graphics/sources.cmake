@@ -20,6 +20,6 @@ list(APPEND MORVA_WIN_SOURCES
   graphics/soft_bridge.cpp
   graphics/surface2d.cpp
   graphics/win_records_check.cpp
-  graphics/window_link_standin.cpp
+  graphics/screen_log_link.cpp
 )
 list(APPEND MORVA_WIN_LIBS ddraw dxguid ole32 uuid gdi32)

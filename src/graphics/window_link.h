@@ -1,27 +1,13 @@
 // What the display reads of the main window, the message step, window mode,
-// menus and the on-screen log. These entries belong to the window side; the
-// declarations repeat theirs exactly.
+// menus, the on-screen log, input and movies.
 #pragma once
-#include <windows.h>
+#include "input/input_service.h"
+#include "movie/movie_service.h"
+#include "window/menu_cursor.h"
+#include "window/message_step.h"
+#include "window/screen_log.h"
+#include "window/window_mode.h"
 
-int ProcessMessage();
-void WaitWhileInactive();
-int GetClientRectOnScreen(RECT *rect);
-HWND GetMainWindow();
-int IsWindowMode();
-int GetDesktopMode(int *width, int *height, int *colorBits);
-int IsWindowActive();
-int IsWindowRegionSet();
-int ApplyWindowStyle();
-double GetWindowScale();
-int CanWaitVSync();
-int IsMenuInUse();
-
-// The on-screen log.
-int InitScreenLog();
+// The on-screen log's drawing (fonts and text).
 int IsScreenLogVisible();
 int DrawScreenLog();
-
-// Input devices and movies, which a device restore ends and reopens.
-int EndInput();
-int ReopenDirectShowMovies();

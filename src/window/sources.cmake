@@ -1,3 +1,12 @@
 list(APPEND MORVA_WIN_SOURCES
+  window/char_input.cpp
+  window/main_window.cpp
+  window/menu_cursor.cpp
+  window/message_step.cpp
+  window/screen_log.cpp
+  window/step_trace.cpp
   window/system_state.cpp
+  window/window_mode.cpp
+  window/window_proc.cpp
 )
+list(APPEND MORVA_WIN_LIBS winmm shell32 imm32 ole32)

@@ -180,6 +180,11 @@ struct SystemState {
     int DroppedFileCount;
 
     int CharsetMode;         // 1: code-page-932 lead bytes; 2: every byte from 0x80 up
+
+    // The screen-saver setting found at start, put back exactly at the end, after
+    // a failed start and on ExitWithError (ScreenSaverSaved: a value is held).
+    int ScreenSaverWasActive;
+    int ScreenSaverSaved;
 };
 
 extern SystemState Sys;
@@ -241,7 +246,9 @@ extern SystemState Sys;
     X(NoGraphics) \
     X(NoSound) \
     X(NoInput) \
-    X(ComStarted)
+    X(ComStarted) \
+    X(ScreenSaverWasActive) \
+    X(ScreenSaverSaved)
 
 // Zeroes SystemState except the fields of MORVA_SYSTEM_SETTINGS.
 void ClearSystemStateKeepingSettings();

@@ -5,6 +5,7 @@
 #include "file/memory_stream.h"
 #include "file/plain_file.h"
 #include "file/stream.h"
+#include "file/virtual_file.h"
 #include "file_fixture.h"
 #include "window/system_state.h"
 #include <string.h>
@@ -32,16 +33,17 @@ void ExpectPlainSet(const FileAccessTable &t)
     EXPECT_EQ(t.FindClose, FindClosePlainFile);
 }
 
-TEST(FileAccessTable, StartInstallsThePlainSetUntilArchivesExist)
+TEST(FileAccessTable, StartInstallsTheArchiveSetUnlessThePlainOneIsAsked)
 {
     SavedTable saved;
-    for (int setting : {0, 1}) {
-        Sys.UsePlainFileAccess = setting;
-        memset(&InstalledFileAccess, 0, sizeof InstalledFileAccess);
-        EXPECT_EQ(InstallFileAccessTable(nullptr), 0);
-        ExpectPlainSet(InstalledFileAccess);
-    }
+    Sys.UsePlainFileAccess = 1;
+    memset(&InstalledFileAccess, 0, sizeof InstalledFileAccess);
+    EXPECT_EQ(InstallFileAccessTable(nullptr), 0);
+    ExpectPlainSet(InstalledFileAccess);
     Sys.UsePlainFileAccess = 0;
+    EXPECT_EQ(InstallFileAccessTable(nullptr), 0);
+    EXPECT_EQ(memcmp(&InstalledFileAccess, &VirtualFileAccessSet, sizeof InstalledFileAccess), 0);
+    EXPECT_EQ(InstalledFileAccess.Open, OpenVirtualFile);
 }
 
 TEST(FileAccessTable, InstallingCopiesTheCallersSlots)
@@ -57,10 +59,13 @@ TEST(FileAccessTable, InstallingCopiesTheCallersSlots)
     EXPECT_EQ(InstalledFileAccess.Close, nullptr);  // all twelve replaced at once
 }
 
+// The plain set's results; the archive set's are tested with the archives.
 TEST(FileAccessTable, DataFileDirectoryIsTheCurrentDirectory)
 {
     SavedTable saved;
+    Sys.UsePlainFileAccess = 1;
     InstallFileAccessTable(nullptr);
+    Sys.UsePlainFileAccess = 0;
     char start[260];
     int n = GetDataFileDir(start);
     EXPECT_GT(n, 0);

@@ -1,7 +1,9 @@
 #include "display_fixture.h"
 #include "core/memory.h"
 #include "d3d/d3d_entries.h"
-#include "file/file_access.h"
+#include "core/lock.h"
+#include "graphics/display_mode.h"
+#include "morva/morva.h"
 #include "graphics/graphics_start.h"
 #include "graphics/window_link.h"
 #include <string.h>
@@ -28,18 +30,6 @@ static HRESULT RecordCall(DDCall *call)
     return Seam.Answer ? Seam.Answer(call) : DD_OK;
 }
 
-static LRESULT CALLBACK TestWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    if (m == WM_ACTIVATEAPP || m == WM_ACTIVATE) return 0;
-    // The picture is the display's: nothing is painted over it.
-    if (m == WM_ERASEBKGND) return 1;
-    if (m == WM_PAINT) {
-        ValidateRect(w, nullptr);
-        return 0;
-    }
-    return DefWindowProcA(w, m, wp, lp);
-}
-
 void ResetDisplayState()
 {
     memset(&Screen, 0, sizeof Screen);
@@ -52,56 +42,37 @@ void ResetDisplayState()
 
 void DisplayTest::SetUp()
 {
+    Sys = SystemState{};
+    Sys.NoSound = 1;  // these tests do not listen
     Log = new LogCapture();
-    CoInitialize(nullptr);
     ResetDisplayState();
     Seam.Calls.clear();
     Seam.Answer = nullptr;
     DDCallHook = RecordCall;
     ClearD3DEntryTrace();
     LiveBlocksAtStart = TrackedBlockCount();
-
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = TestWindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "MorvaDisplayTest";
-    RegisterClassA(&wc);
-    Sys.BackgroundRed = Sys.BackgroundGreen = Sys.BackgroundBlue = 0;
-    Sys.WindowScale = 0;
-    Sys.QuitRequested = 0;
-    Sys.MainThreadId = GetCurrentThreadId();
-    Sys.OsVersionCode = 0x107;
-    Sys.UsePlainFileAccess = 1;
-    InstallFileAccessTable(nullptr);  // as start does
 }
 
 int DisplayTest::Start(int windowMode, int width, int height, int depth)
 {
     Sys.WindowMode = windowMode;
-    RECT r = {0, 0, width, height};
-    DWORD style = windowMode ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU : WS_POPUP;
-    AdjustWindowRect(&r, style, FALSE);
-    Window = CreateWindowA("MorvaDisplayTest", "display test", style | WS_VISIBLE, 40, 30, r.right - r.left,
-                           r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    SetForegroundWindow(Window);
-    Pump(50);
-    Sys.MainWindow = Window;
-    Sys.WindowActive = 1;
-    ApplyWindowStyle();
-    Screen.Width = width;
-    Screen.Height = height;
-    Screen.ColorDepth = depth;
-    Sys.StartInProgress = 1;
-    int result = StartGraphics(Window);
-    Sys.StartInProgress = 0;
-    Sys.LibraryStarted = 1;
+    ApplyScreenMode(width, height, depth, 0, -1);  // before start: recorded only
+    int result = ApiInitLibrary();
+    Window = Sys.MainWindow;
+    if (result == 0) {
+        Started = true;
+        EnterLibraryLock();
+        Pump(50);
+    }
     return result;
 }
 
 void DisplayTest::Stop()
 {
-    if (Screen.DirectDraw || Screen.GdiOutput) StopGraphics();
-    Sys.LibraryStarted = 0;
+    if (!Started) return;
+    Started = false;
+    LeaveLibraryLock();
+    ApiEndLibrary();
 }
 
 void DisplayTest::TearDown()
@@ -109,11 +80,7 @@ void DisplayTest::TearDown()
     Stop();
     DDCallHook = nullptr;
     Seam.Answer = nullptr;
-    if (Window) DestroyWindow(Window);
     Window = nullptr;
-    Sys.MainWindow = nullptr;
-    Pump(10);
-    CoUninitialize();
     delete Log;
 }
 
@@ -128,8 +95,7 @@ void DisplayTest::Pump(int ms)
 {
     DWORD end = GetTickCount() + ms;
     do {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        ProcessMessage();
         Sleep(1);
     } while ((int)(end - GetTickCount()) > 0);
 }

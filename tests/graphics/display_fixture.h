@@ -1,6 +1,7 @@
-// Display tests: a plain window of the test's own, entered in SystemState as
-// the window start would, the log caught, and a DirectDraw call trace through
-// the seam, from which a test may fail chosen calls.
+// Display tests: the library started for real (its window, then the display),
+// the library lock held while a test works as the public entries hold it, the
+// log caught, and a DirectDraw call trace through the seam, from which a test
+// may fail chosen calls.
 #pragma once
 #include "graphics/dd_seam.h"
 #include "graphics/screen_state.h"
@@ -24,7 +25,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Window mode (1) or full screen (0), then StartGraphics; 0 or the result.
+    // Window mode (1) or full screen (0) with the screen mode recorded before
+    // start, then the library start; its result.
     int Start(int windowMode = 1, int width = 640, int height = 480, int depth = 16);
     void Stop();
     void SetBackground(int r, int g, int b);
@@ -40,6 +42,7 @@ protected:
     LogCapture *Log = nullptr;
     HWND Window = nullptr;
     int LiveBlocksAtStart = 0;
+    bool Started = false;
 };
 
 // The display state as before any start (the fields that tests change).

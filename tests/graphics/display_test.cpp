@@ -376,6 +376,7 @@ TEST_F(DisplayTest, DrawClipRect)
     ASSERT_EQ(0, SelectDrawScreen(DrawScreenFront));
     EXPECT_EQ(70, Draw.DrawClipRect.right);
 
+    RECT keptClient = Sys.ClientRectOnScreen;
     // The front screen stays inside the desktop: a client area 50 pixels left
     // of it moves a smaller left edge, keeps a larger one.
     Sys.ClientRectOnScreen = {-50, 10, 590, 490};
@@ -389,7 +390,7 @@ TEST_F(DisplayTest, DrawClipRect)
     EXPECT_EQ(0, Draw.DrawClipRect.left);
     EXPECT_EQ(0, Draw.DrawClipRect.right);
     EXPECT_EQ(1, Draw.DrawingOff);
-    ApplyWindowStyle();
+    Sys.ClientRectOnScreen = keptClient;
 
     // A free graph slot and a handle of no live graph are refused; the back screen stays.
     ASSERT_EQ(0, SelectDrawScreen(DrawScreenBack));

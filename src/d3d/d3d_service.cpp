@@ -1,0 +1,3 @@
+#include "d3d/d3d_service.h"
+
+int RestoreAllSurface3DData() { return 0; }

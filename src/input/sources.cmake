@@ -1,0 +1,3 @@
+list(APPEND MORVA_PURE_SOURCES
+  input/input_service.cpp
+)

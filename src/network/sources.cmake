@@ -1,0 +1,3 @@
+list(APPEND MORVA_WIN_SOURCES
+  network/network_service.cpp
+)

@@ -1,0 +1,3 @@
+list(APPEND MORVA_WIN_SOURCES
+  sound/sound_service.cpp
+)

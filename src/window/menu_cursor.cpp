@@ -1,0 +1,217 @@
+#include "window/menu_cursor.h"
+#include "core/memory.h"
+#include "core/routines.h"
+#include "graphics/display.h"
+#include "window/system_state.h"
+#include "window/window_mode.h"
+#include <commctrl.h>
+
+static char MenuNameScratch[128];
+
+int IsMenuShowable()
+{
+    if (!Sys.MainWindow || !Sys.MenuInUse || Sys.MenuHidden == 1) return 0;
+    return Sys.MenuAlwaysShown == 1 || Sys.WindowMode || Sys.CursorNearTop ? 1 : 0;
+}
+
+int IsMenuShown() { return Sys.MenuHidden == 0 ? 1 : 0; }
+int IsMenuInUse() { return Sys.MenuInUse; }
+
+int UpdateMenuBar(int flag)
+{
+    if (!Sys.MenuInUse) return 0;
+    Sys.MenuHidden = flag ? 0 : 1;
+    if (!Sys.MainWindow) return 0;
+    int showable = IsMenuShowable();
+    if (showable == Sys.MenuShown) return 0;
+    SetMenu(Sys.MainWindow, showable ? Sys.Menu : nullptr);
+    if (Sys.WindowMode) ApplyWindowStyle();
+    UpdateWindow(Sys.MainWindow);
+    Sys.MenuShown = showable;
+    return 0;
+}
+
+int SetMenuInUse(int flag)
+{
+    if (flag == Sys.MenuInUse) return 0;
+    if (flag) {
+        if (!Sys.Menu) {
+            Sys.Menu = CreateMenu();
+            if (!Sys.Menu) return -1;
+        }
+        Sys.MenuInUse = 1;
+        Sys.MenuShown = 0;
+        UpdateMenuBar(1);
+    } else {
+        if (Sys.Menu) {
+            UpdateMenuBar(0);
+            DestroyMenu(Sys.Menu);
+            Sys.Menu = nullptr;
+        }
+        Sys.MenuInUse = 0;
+    }
+    Sys.SelectedMenuIdCount = 0;
+    Sys.MenuItemCount = 0;
+    return 0;
+}
+
+int GetMenuItemData(HMENU menu, int position, MENUITEMINFOA *info)
+{
+    FillBytes(info, 0, sizeof *info);
+    info->cbSize = sizeof *info;
+    info->fMask = MIIM_TYPE;
+    if (!GetMenuItemInfoA(menu, position, TRUE, info)) return -1;
+    if (info->fType & MFT_SEPARATOR) return 1;
+    FillBytes(info, 0, sizeof *info);
+    info->cbSize = sizeof *info;
+    info->fMask = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_TYPE;
+    info->dwTypeData = MenuNameScratch;
+    info->cch = sizeof MenuNameScratch;
+    return GetMenuItemInfoA(menu, position, TRUE, info) ? 0 : -1;
+}
+
+int RegisterMenuItems(HMENU menu)
+{
+    int count = GetMenuItemCount(menu);
+    if (count < 0) return -1;
+    for (int position = 0; position < count; position++) {
+        MENUITEMINFOA info;
+        int r = GetMenuItemData(menu, position, &info);
+        if (r == -1) return -1;
+        if (r == 1) continue;
+        if (Sys.MenuItemCount < 128) {
+            MenuItemEntry &e = Sys.MenuItems[Sys.MenuItemCount++];
+            e.Menu = menu;
+            e.Position = (int16_t)position;
+            e.Id = (int16_t)info.wID;
+            CopyString(e.Name, MenuNameScratch);
+        }
+        if (info.hSubMenu && RegisterMenuItems(info.hSubMenu) == -1) return -1;
+    }
+    return 0;
+}
+
+static MenuItemEntry *FindMenuItemEntryById(int id)
+{
+    for (int i = 0; i < Sys.MenuItemCount; i++)
+        if (Sys.MenuItems[i].Id == (int16_t)id) return &Sys.MenuItems[i];
+    return nullptr;
+}
+
+int GetMenuItemNameById(int id, char *buffer)
+{
+    if (!Sys.MenuInUse) return -1;
+    MenuItemEntry *e = FindMenuItemEntryById(id);
+    if (!e) return -1;
+    MENUITEMINFOA info;
+    if (GetMenuItemData(e->Menu, e->Position, &info) != 0) return -1;
+    CopyString(buffer, MenuNameScratch);
+    return 0;
+}
+
+int UpdateMenuAutoShow()
+{
+    if (Sys.WindowMode) return 0;
+    int y;
+    GetMousePosition(nullptr, &y);
+    Sys.CursorNearTop = y <= 59 ? 1 : 0;
+    SetScreenMenuShown(GetScreenMenuShown());
+    ShowMouseCursor(Sys.MouseShownSetting);
+    UpdateMenuBar(IsMenuShown());
+    return 0;
+}
+
+int DeleteToolbarButtons()
+{
+    if (!Sys.ToolbarWindow) return -1;
+    for (int i = 0; i < Sys.ToolbarButtonCount; i++) SendMessageA(Sys.ToolbarWindow, TB_DELETEBUTTON, 0, 0);
+    Sys.ToolbarButtonCount = 0;
+    return 0;
+}
+
+int SetupToolbar(const char *bitmapFile, int buttonCount, int resourceId)
+{
+    if (!Sys.WindowMode) return 0;
+    if (!bitmapFile && resourceId < 0 && !Sys.ToolbarWindow) return 0;
+    DeleteToolbarButtons();
+    if (!bitmapFile && resourceId < 0) {
+        SendMessageA(Sys.ToolbarWindow, WM_CLOSE, 0, 0);
+        Sys.ToolbarWindow = nullptr;
+        if (Sys.ToolbarBitmap) DeleteObject(Sys.ToolbarBitmap);
+        Sys.ToolbarBitmap = nullptr;
+        Sys.ToolbarInUse = 0;
+        FitWindowToScreen();
+        return 0;
+    }
+    return -1;
+}
+
+int FindToolbarButton(int commandId)
+{
+    if (!Sys.ToolbarWindow) return -1;
+    for (int i = 0; i < Sys.ToolbarButtonCount; i++)
+        if (Sys.ToolbarButtons[i].Type != 3 && Sys.ToolbarButtons[i].CommandId == commandId) return i;
+    return -1;
+}
+
+int GetToolbarHeight()
+{
+    if (!Sys.ToolbarWindow) return 0;
+    RECT r;
+    if (!GetWindowRect(Sys.ToolbarWindow, &r)) return 0;
+    return r.bottom - r.top;
+}
+
+int SetWindowRegionFromFile(const char *maskFile)
+{
+    if (maskFile) return -1;
+    if (Sys.WindowRegion) {
+        // A region given to a window belongs to it; one that no window holds is ours.
+        if (Sys.MainWindow && IsWindow(Sys.MainWindow)) SetWindowRgn(Sys.MainWindow, nullptr, FALSE);
+        else DeleteObject(Sys.WindowRegion);
+    }
+    Sys.WindowRegion = nullptr;
+    return 0;
+}
+
+int ShowMouseCursor(int flag)
+{
+    Sys.MouseShownSetting = flag;
+    int show = flag == 1 || IsMenuShowable() == 1 ? 1 : 0;
+    if (show == Sys.MouseShownState) return 0;
+    if (show) {
+        while (ShowCursor(TRUE) < 0) {
+        }
+    } else {
+        while (ShowCursor(FALSE) >= 0) {
+        }
+    }
+    if (Sys.MainWindow) PostMessageA(Sys.MainWindow, WM_SETCURSOR, (WPARAM)Sys.MainWindow, 0);
+    Sys.MouseShownState = show;
+    return 0;
+}
+
+int GetMousePosition(int *x, int *y)
+{
+    POINT p;
+    GetCursorPos(&p);
+    int px = p.x, py = p.y;
+    if (Sys.WindowMode) {
+        double scale = Sys.WindowScale > 0.0 ? Sys.WindowScale : 1.0;
+        px = (int)((px - Sys.ClientRectOnScreen.left) / scale);
+        py = (int)((py - Sys.ClientRectOnScreen.top - GetToolbarHeight()) / scale);
+    }
+    if (x) *x = px;
+    if (y) *y = py;
+    return 0;
+}
+
+int FreeDroppedFiles()
+{
+    for (int i = 0; i < Sys.DroppedFileCount; i++) {
+        MV_FREE(Sys.DroppedFiles[i]);
+        Sys.DroppedFiles[i] = nullptr;
+    }
+    Sys.DroppedFileCount = 0;
+    return 0;
+}

@@ -1,0 +1,170 @@
+#include "window/message_step.h"
+#include "core/lock.h"
+#include "graphics/display.h"
+#include "input/input_service.h"
+#include "network/network_service.h"
+#include "sound/sound_service.h"
+#include "window/char_input.h"
+#include "window/menu_cursor.h"
+#include "window/system_state.h"
+#include "window/window_mode.h"
+
+void (*MessagePassHook)() = nullptr;
+void (*MessageServicesHook)(DWORD threadId) = nullptr;
+
+// How deep the application thread is inside ProcessMessage. The inactive wait
+// must not park a draw made from a handler that the step dispatched.
+static int MessageStepDepth;
+
+static bool OnApplicationThread() { return GetCurrentThreadId() == Sys.MainThreadId; }
+
+// Takes the messages that wait for the dialog and the extra windows.
+static void PumpDialogAndExtraWindows()
+{
+    MSG m;
+    if (Sys.DialogWindow && PeekMessageA(&m, Sys.DialogWindow, 0, 0, PM_REMOVE)) IsDialogMessageA(Sys.DialogWindow, &m);
+    for (int i = 0; i < Sys.ExtraWindowCount && i < 100; i++) {
+        if (PeekMessageA(&m, Sys.ExtraWindows[i], 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+}
+
+// The message passes: drains the queue, parks the application thread while the
+// window is inactive, and ends a pass after every fifth message so that quit and
+// the inactive services are looked at often.
+static void RunMessagePasses(bool onMain)
+{
+    int dispatched = 0, idle = 0;
+    while ((!Sys.CloseRequested && !Sys.WindowActive && !Sys.AlwaysRun) || (!idle && !Sys.QuitRequested)) {
+        if (MessagePassHook) MessagePassHook();
+        idle = 1;
+        if (!Sys.WindowActive && !Sys.AlwaysRun) Sleep(1);
+        for (;;) {
+            MSG msg;
+            bool took = PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != 0;
+            if (took) {
+                if (Sys.DialogWindow && IsDialogMessageA(Sys.DialogWindow, &msg)) {
+                    idle = 0;
+                } else {
+                    if (msg.message == WM_ACTIVATEAPP && Sys.WindowMode) Sys.WindowActive = LOWORD(msg.wParam);
+                    if (Sys.QuitRequested) return;
+                    if (msg.message == WM_QUIT) Sys.QuitRequested = 1;
+                    if (!Sys.Accelerator || !TranslateAcceleratorA(Sys.MainWindow, Sys.Accelerator, &msg)) {
+                        TranslateMessage(&msg);
+                        DispatchMessageA(&msg);
+                    }
+                    if (++dispatched == 5) {
+                        dispatched = 0;
+                        break;  // a group of five ends the pass and leaves idle as it was
+                    }
+                    idle = 0;
+                }
+            }
+            PumpDialogAndExtraWindows();
+            if (!took) break;
+        }
+        if (!Sys.WindowActive) {
+            PumpNetWorkWindow(1);
+            StepAllDownloads();
+            RefillStreamSounds();
+            Sleep(1);
+        }
+        if (Sys.QuitRequested || !onMain) break;
+    }
+}
+
+int ProcessMessage()
+{
+    if (InKeyInputStep) return 0;
+    bool onMain = OnApplicationThread();
+    if (!Sys.NoWindow) {
+        if (!Sys.MainWindow) return Sys.QuitRequested == 1 ? -1 : 0;
+        if (!Sys.UserWindow) {
+            if (onMain) MessageStepDepth++;
+            if (Sys.WindowModeToggleRequested == 1 && Sys.WindowModeToggleEnabled == 1 && onMain) {
+                Sys.WindowModeToggleRequested = 0;
+                ChangeWindowMode(Sys.WindowMode == 1 ? 0 : 1);
+                if (Sys.WindowModeChangedCallback) Sys.WindowModeChangedCallback(Sys.WindowModeChangedParam);
+            }
+            RunMessagePasses(onMain);
+            if (onMain && Sys.MenuAlwaysShown == 0) UpdateMenuAutoShow();
+            if (onMain) MessageStepDepth--;
+        }
+    }
+    RefillStreamSounds();
+    UpdateMusicStates();
+    UpdateJoypadVibrationTimers();
+    PumpNetWorkWindow(1);
+    StepAllDownloads();
+    InKeyInputStep = 1;
+    StepKeyInput();
+    InKeyInputStep = 0;
+    if (MessageServicesHook) MessageServicesHook(GetCurrentThreadId());
+    return Sys.QuitRequested == 1 ? -1 : 0;
+}
+
+void WaitWhileInactive()
+{
+    if (Sys.Painting || Sys.WindowActive || Sys.UserWindow) return;
+    // Without a window nothing can ever activate it (the display still starts).
+    if (Sys.NoWindow) return;
+    // Off the application thread, or inside its message step, waiting could
+    // only deadlock: the step that would re-activate the window is not running.
+    if (!OnApplicationThread() || MessageStepDepth > 0 || InKeyInputStep) return;
+    bool wait = Sys.WindowMode ? Sys.AlwaysRun == 0 : !(Sys.AlwaysRun && GetScreenMenuShown());
+    if (!wait) return;
+    while (ProcessMessage() == 0 && !Sys.WindowActive) {
+    }
+    RestoreAllGraphSurfaces();
+}
+
+// The inactive picture joins with the image records; until then none is held.
+int RedrawInactiveWindow(HDC)
+{
+    if (Sys.CloseState == 1) return 0;
+    return -1;
+}
+
+DWORD WINAPI MessageThreadProc(LPVOID)
+{
+    while (Sys.QuitRequested != 1) {
+        if (!EnterLibraryLockUnlessQuit()) break;
+        int result = ProcessMessage();
+        LeaveLibraryLockNoYield();
+        if (result < 0) break;
+        Sleep(MessageThreadSleepMs);
+    }
+    Sys.MessageThreadEnded = 1;
+    return 0;
+}
+
+int IsQuitRequested() { return Sys.QuitRequested; }
+
+int GetClientRectOnScreen(RECT *rect)
+{
+    *rect = Sys.ClientRectOnScreen;
+    int toolbar = GetToolbarHeight();
+    rect->top += toolbar;
+    rect->bottom += toolbar;
+    return 0;
+}
+
+HWND GetMainWindow() { return Sys.MainWindow; }
+int IsWindowMode() { return Sys.WindowMode; }
+
+int GetDesktopMode(int *width, int *height, int *colorBits)
+{
+    if (width) *width = Sys.DesktopWidth;
+    if (height) *height = Sys.DesktopHeight;
+    if (colorBits) *colorBits = Sys.DesktopColorBits;
+    return 0;
+}
+
+int IsWindowActive() { return Sys.WindowActive; }
+int IsMouseShown() { return Sys.MouseShownSetting; }
+int IsMmxUsed() { return Sys.CpuHasMmx; }
+int IsWindowClosing() { return Sys.CloseRequested; }
+int IsWindowRegionSet() { return Sys.WindowRegion ? 1 : 0; }
+SystemReport *GetSystemReport() { return &Sys.Report; }

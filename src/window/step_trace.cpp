@@ -1,0 +1,3 @@
+#include "window/step_trace.h"
+
+void (*StepTraceHook)(const char *step) = nullptr;

@@ -1,0 +1,37 @@
+// Fuzz target of the LZ decoder: any bytes as a stream, its header's sizes
+// made to fit the input and a bounded output (unless the first byte asks for
+// the header as it is). The decoder must agree with the plain reference:
+// success exactly when the reference fills the output, with the same bytes.
+#include "file/lz_decode.h"
+#include "lz_encode.h"
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1 + 9) return 0;
+    std::vector<uint8_t> stream(data + 1, data + size);
+    uint32_t decoded;
+    memcpy(&decoded, stream.data(), 4);
+    if (!(data[0] & 1)) {
+        decoded %= 1u << 18;
+        uint32_t total = (uint32_t)stream.size();
+        memcpy(stream.data(), &decoded, 4);
+        memcpy(stream.data() + 4, &total, 4);
+    } else if (decoded > (1u << 18)) {
+        return 0;
+    }
+
+    std::vector<uint8_t> out(decoded), expect(decoded);
+    uint8_t none;
+    int64_t got = DecodeArchiveLz(stream.data(), (uint32_t)stream.size(), decoded ? out.data() : &none, decoded);
+    long long reference = DecodeArchiveLzReference(stream.data(), stream.size(), decoded ? expect.data() : &none, decoded);
+    uint32_t total;
+    memcpy(&total, stream.data() + 4, 4);
+    bool shouldDecode = total == stream.size() && reference == (long long)decoded;
+    if ((got >= 0) != shouldDecode) abort();
+    if (got >= 0 && (got != decoded || out != expect)) abort();
+    return 0;
+}

@@ -1,0 +1,58 @@
+// A small version-3 archive written out by hand, field by field, so that the
+// writer of the tests and the reader cannot share one misunderstanding.
+//   A.TXT        stored, "Hello"
+//   SUB\b.bin    compressed, "xxxxxxxxyz" (a literal and a match at distance 1)
+// The bytes below are before scrambling; GoldenArchiveFile() XORs them with
+// the default key, also written out here rather than computed.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include <vector>
+
+static const uint8_t GoldenArchivePlain[256] = {
+    // header: "MV", version 3, block size 212, data start 24, block at 44,
+    // file table at 48 and directory table at 180 within the block
+    0x4D, 0x56, 0x03, 0x00, 0xD4, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00,
+    0x2C, 0x00, 0x00, 0x00, 0x30, 0x00, 0x00, 0x00, 0xB4, 0x00, 0x00, 0x00,
+    // data start (24): "Hello" at data offset 0
+    'H', 'e', 'l', 'l', 'o',
+    // at data offset 5, 15 bytes: decoded size 10, stream size 15, escape 0xFF,
+    // 'x', escape + code 0x18 (length 3 + 4, one distance byte) + value 0 (distance 1), 'y', 'z'
+    0x0A, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0xFF,
+    'x', 0xFF, 0x18, 0x00, 'y', 'z',
+    // block (44). Name table, block offset 0: "A.TXT", 2 words, checksum 0x016F
+    0x02, 0x00, 0x6F, 0x01, 'A', '.', 'T', 'X', 'T', 0x00, 0x00, 0x00,
+    'A', '.', 'T', 'X', 'T', 0x00,
+    // block offset 18: "SUB", 1 word, checksum 0x00EA
+    0x01, 0x00, 0xEA, 0x00, 'S', 'U', 'B', 0x00, 'S', 'U', 'B', 0x00,
+    // block offset 30: "b.bin", key B.BIN, 2 words, checksum 0x0149
+    0x02, 0x00, 0x49, 0x01, 'B', '.', 'B', 'I', 'N', 0x00, 0x00, 0x00,
+    'b', '.', 'b', 'i', 'n', 0x00,
+    // file table, block offset 48. Entry 0: A.TXT, name 0, attributes 0x20,
+    // three zero times, data offset 0, size 5, stored as it is
+    0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+    // entry 1: SUB, name 18, directory, its record at 16 in the directory table
+    0x12, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    // entry 2: b.bin, name 30, data offset 5, size 10, stored size 15
+    0x1E, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x05, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00,
+    // directory table, block offset 180. Root: no parent, 2 entries from 0
+    0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    // SUB: parent the root, 1 entry from file table offset 88
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x58, 0x00, 0x00, 0x00,
+};
+
+// The key made from no key string, byte for byte.
+static const uint8_t GoldenDefaultKey[12] = {0x7F, 0xAB, 0xC7, 0xCC, 0x38, 0xD6, 0xEF, 0xD2, 0x26, 0xE5, 0xCC, 0x29};
+
+inline std::vector<uint8_t> GoldenArchiveFile()
+{
+    std::vector<uint8_t> f(GoldenArchivePlain, GoldenArchivePlain + sizeof GoldenArchivePlain);
+    for (size_t i = 0; i < f.size(); i++) f[i] ^= GoldenDefaultKey[i % 12];
+    return f;
+}
