@@ -137,12 +137,15 @@ int StopDirectDraw()
         ReleaseScreenSurfaces();
         if (Screen.Clipper) Screen.Clipper->Release();
         Screen.Clipper = nullptr;
+        // The desktop's mode is given back while the object that set it still
+        // exists; without the object the step could only refuse.
+        RestoreDesktopDisplayMode();
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
         Screen.DirectDraw->Release();
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     }
+    if (Screen.GdiOutput) RestoreDesktopDisplayMode();
     Screen.DirectDraw = nullptr;
-    RestoreDesktopDisplayMode();
     DecreaseLogIndent();
     WriteLogText("DirectDraw 関連の終了処理は正常に終了しました\n");
     Screen.DirectDrawStarted = 0;

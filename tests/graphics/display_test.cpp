@@ -186,8 +186,9 @@ TEST_F(DisplayTest, FullScreenFlipsTheChain)
     EXPECT_EQ(flipsBefore + 1, Seam.Count(DDCallFlip));
 
     Stop();
-    // The end releases the object before it would restore the mode, and the
-    // release itself gives the desktop its mode back.
+    EXPECT_TRUE(Has(Log->File(), "画面モードを元に戻す処理は正常に終了しました"));
+    EXPECT_EQ(0, Screen.DisplayModeChanged);
+    for (int i = 0; i < 40 && GetSystemMetrics(SM_CXSCREEN) != 1024; i++) Sleep(50);
     EXPECT_EQ(1024, GetSystemMetrics(SM_CXSCREEN));
 }
 
