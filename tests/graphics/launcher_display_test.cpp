@@ -145,5 +145,11 @@ TEST(LauncherDisplay, FullScreenPresentsFramesUntilClosed)
     EXPECT_TRUE(Has(log, "画面解像度を変更します... 成功しました"));
     EXPECT_TRUE(Has(log, "DirectDraw 関連の終了処理は正常に終了しました"));
     EXPECT_TRUE(Has(log, "Total size:0(0.000kb)  Alloc num:0"));
+    // The desktop's own size comes back; this process learns it by message.
+    for (int i = 0; i < 60 && GetSystemMetrics(SM_CXSCREEN) != 1024; i++) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(50);
+    }
     EXPECT_EQ(1024, GetSystemMetrics(SM_CXSCREEN));
 }
