@@ -11,7 +11,10 @@ struct DDPixelFormatRecord;  // the 32 bytes of DirectDraw's DDPIXELFORMAT
 
 // Draw-screen values of the back and the front screen; any other draw screen
 // is a drawable graph.
+#ifndef MORVA_DRAW_SCREEN_VALUES
+#define MORVA_DRAW_SCREEN_VALUES
 enum { DrawScreenBack = -2, DrawScreenFront = -4 };
+#endif
 
 // Every entry, one line each: X(lock, result, name, internal operation,
 // (parameters), (arguments)). lock is Lock or NoLock. Start and end answer

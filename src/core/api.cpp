@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/library.h"
 #include "core/lock.h"
-#include "graphics/graphics_service.h"
+#include "graphics/display.h"
 #include "graphics/rect.h"
 #include "image/graph_image.h"
 #include "image/pixel_format.h"

@@ -6,7 +6,7 @@
 #include "file/archive_service.h"
 #include "file/file_access.h"
 #include "file/stream.h"
-#include "graphics/graphics_service.h"
+#include "graphics/display.h"
 #include "input/input_service.h"
 #include "movie/movie_service.h"
 #include "network/network_service.h"
@@ -161,8 +161,8 @@ int InitLibrary()
     MV_STEP(SetVSyncWait)(1);
     if (Sys.WindowMode == 0 && Sys.UserWindow == 0) MV_STEP(ForceForegroundWindow)(Sys.MainWindow, 1);
     MV_STEP(InitScreenLog)();
-    MV_STEP(SelectDrawScreen)(GraphicsDrawScreenBack);
-    MV_STEP(SelectDrawScreen)(GraphicsDrawScreenFront);
+    MV_STEP(SelectDrawScreen)(DrawScreenBack);
+    MV_STEP(SelectDrawScreen)(DrawScreenFront);
     if (!Sys.NoGraphics) MV_STEP(WarmUpGraphics)();
     Sys.StartInProgress = 0;
     return 0;

@@ -2,6 +2,10 @@
 // pixels combine, the Z settings, the settings that shape new graphs and the 3D
 // matrices. The software renderer reads its fields directly at every draw.
 #pragma once
+// windows.h names DrawStateA so; Morva's record keeps the name.
+#ifdef DrawState
+#undef DrawState
+#endif
 #include "graphics/rect.h"
 #include <stdint.h>
 
@@ -20,11 +24,13 @@ enum BlendModeValue {
     BlendKeepColor = 8,    // depth-only drawing
 };
 
-enum {
-    DrawScreenFront = -4,
-    DrawScreenBack = -2,
-    BrightWhite = 0x00FFFFFF,
-};
+// The draw-screen values of the two screens, as the public header has them.
+#ifndef MORVA_DRAW_SCREEN_VALUES
+#define MORVA_DRAW_SCREEN_VALUES
+enum { DrawScreenBack = -2, DrawScreenFront = -4 };
+#endif
+
+enum { BrightWhite = 0x00FFFFFF };
 
 // The settings that shape graphs made from now on.
 struct GraphCreateSettings {
@@ -75,6 +81,7 @@ struct DrawState {
     int VertexAlpha;               // the parameter is vertex alpha even in mode 0
 
     int GraphicsSuspended;         // survives ResetDrawState
+    int Direct3DUsable;            // graph-management start found Direct3D
     int DrawingOff;                // set while DrawClipRect is empty
 
     Matrix4 World, View, Projection, Viewport;

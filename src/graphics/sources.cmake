@@ -1,8 +1,25 @@
 list(APPEND MORVA_PURE_SOURCES
+  graphics/default_palette.cpp
   graphics/draw_state.cpp
   graphics/rect.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
-  graphics/graphics_service.cpp
+  graphics/dd_backend.cpp
+  graphics/dd_seam.cpp
+  graphics/directdraw_device.cpp
+  graphics/display_mode.cpp
+  graphics/display_timing.cpp
+  graphics/draw_screen.cpp
+  graphics/draw_setters.cpp
+  graphics/graph_table.cpp
+  graphics/graphics_start.cpp
+  graphics/mask_screen.cpp
+  graphics/present.cpp
+  graphics/screen_state.cpp
+  graphics/screen_surfaces.cpp
+  graphics/soft_bridge.cpp
+  graphics/surface2d.cpp
   graphics/win_records_check.cpp
+  graphics/screen_log_link.cpp
 )
+list(APPEND MORVA_WIN_LIBS ddraw dxguid ole32 uuid gdi32)

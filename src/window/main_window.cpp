@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/routines.h"
-#include "graphics/graphics_service.h"
+#include "graphics/display.h"
 #include "window/char_input.h"
 #include "window/menu_cursor.h"
 #include "window/message_step.h"

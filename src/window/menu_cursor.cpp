@@ -1,7 +1,7 @@
 #include "window/menu_cursor.h"
 #include "core/memory.h"
 #include "core/routines.h"
-#include "graphics/graphics_service.h"
+#include "graphics/display.h"
 #include "window/system_state.h"
 #include "window/window_mode.h"
 #include <commctrl.h>

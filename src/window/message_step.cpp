@@ -1,6 +1,6 @@
 #include "window/message_step.h"
 #include "core/lock.h"
-#include "graphics/graphics_service.h"
+#include "graphics/display.h"
 #include "input/input_service.h"
 #include "network/network_service.h"
 #include "sound/sound_service.h"
@@ -108,6 +108,8 @@ int ProcessMessage()
 void WaitWhileInactive()
 {
     if (Sys.Painting || Sys.WindowActive || Sys.UserWindow) return;
+    // Without a window nothing can ever activate it (the display still starts).
+    if (Sys.NoWindow) return;
     // Off the application thread, or inside its message step, waiting could
     // only deadlock: the step that would re-activate the window is not running.
     if (!OnApplicationThread() || MessageStepDepth > 0 || InKeyInputStep) return;

@@ -16,6 +16,8 @@ struct SystemReport {
     double AvailablePhysicalMb;
     char VideoCardName[512]; // filled by the DirectDraw start
     char VideoCardDriver[512];
+    uint32_t FreeVideoMemory;   // bytes, filled by the DirectDraw start
+    uint32_t TotalVideoMemory;
 };
 
 struct LogState {

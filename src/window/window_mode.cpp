@@ -1,7 +1,7 @@
 #include "window/window_mode.h"
 #include "core/clock.h"
 #include "core/log.h"
-#include "graphics/graphics_service.h"
+#include "graphics/display.h"
 #include "window/menu_cursor.h"
 #include "window/message_step.h"
 #include "window/system_state.h"
@@ -189,7 +189,7 @@ int HandleWindowMove(LPARAM lParam)
     if (!GetClientRect(Sys.MainWindow, &c)) return 0;
     int left = (short)LOWORD(lParam), top = (short)HIWORD(lParam);
     Sys.ClientRectOnScreen = {left, top, left + c.right - c.left, top + c.bottom - c.top};
-    if (GetCurrentDrawScreen() == GraphicsDrawScreenFront) {
+    if (GetCurrentDrawScreen() == DrawScreenFront) {
         int masked = IsMaskEnabled();
         SetMaskEnabled(0);
         if (!GetUseTemporaryPrimary()) SetDrawOffsetRect(&Sys.ClientRectOnScreen);

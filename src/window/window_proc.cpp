@@ -2,7 +2,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "d3d/d3d_service.h"
-#include "graphics/graphics_service.h"
+#include "graphics/display.h"
 #include "input/input_service.h"
 #include "movie/movie_service.h"
 #include "network/network_service.h"
@@ -102,7 +102,7 @@ static void HandlePaint(HWND window)
                 brush = CreateSolidBrush(RGB(Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue));
             FillRect(dc, &ps.rcPaint, brush ? brush : (HBRUSH)GetStockObject(BLACK_BRUSH));
             if (brush) DeleteObject(brush);
-        } else if (GetCurrentDrawScreen() == GraphicsDrawScreenBack) {
+        } else if (GetCurrentDrawScreen() == DrawScreenBack) {
             int wait = GetVSyncWait();
             SetVSyncWait(0);
             CopyBackBufferToScreen();

@@ -85,6 +85,16 @@ std::string ReadFileBytes(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// Start has ended once its last logged step (the text input) is in the log.
+void WaitForStartToEnd(const std::string &dir)
+{
+    for (int waited = 0; waited < 30000; waited += 50) {
+        if (ReadFileBytes(dir + "\\Log.txt").find("文字コードバッファの初期化を行います... 完了しました") != std::string::npos)
+            return;
+        Sleep(50);
+    }
+}
+
 HWND ChildByText(HWND parent, const char *text) { return FindWindowExA(parent, nullptr, "BUTTON", text); }
 
 RECT ChildRect(HWND parent, HWND child)
@@ -157,6 +167,7 @@ TEST(Launcher, ChooserThenWindowModeUntilTheWindowIsClosed)
     EXPECT_EQ(c.bottom, 480);
     GetWindowTextA(main, title, sizeof title);
     EXPECT_STREQ(title, "Morva");
+    WaitForStartToEnd(l.Dir);
     Sleep(500);  // the frame loop runs
     EXPECT_TRUE(IsWindow(main));
 
@@ -205,6 +216,7 @@ TEST(Launcher, ASecondInstanceIsRefusedAndLeavesTheFirstLogAlone)
     Launched first = StartLauncher(dir);
     HWND main = StartInWindowMode(first);
     ASSERT_NE(main, nullptr);
+    WaitForStartToEnd(dir);
     Sleep(300);
     std::string before = ReadFileBytes(dir + "\\Log.txt");
     ASSERT_FALSE(before.empty());

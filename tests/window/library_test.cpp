@@ -3,7 +3,7 @@
 // refusals, the clean-up of a failed start, and the lock of the public layer.
 #include "window_fixture.h"
 #include "core/library.h"
-#include "graphics/graphics_service.h"
+#include "graphics/display.h"
 #include "morva/morva.h"
 #include "window/step_trace.h"
 #include <algorithm>
@@ -83,7 +83,7 @@ TEST_F(LibraryTest, StartAndEndRunTheirStepsInOrder)
     EXPECT_EQ(LibrarySteps(), StartSteps);
     EXPECT_EQ(Sys.LibraryStarted, 1);
     EXPECT_EQ(Sys.StartInProgress, 0);
-    EXPECT_EQ(GetCurrentDrawScreen(), (int)GraphicsDrawScreenFront);
+    EXPECT_EQ(GetCurrentDrawScreen(), (int)DrawScreenFront);
     EXPECT_EQ(GetVSyncWait(), 1);
 
     Steps.clear();

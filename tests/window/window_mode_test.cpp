@@ -1,7 +1,7 @@
 // Window mode and full screen: the switch in both directions, the style table,
 // and the wait for the display change that never lasts forever.
 #include "window_fixture.h"
-#include "graphics/graphics_service.h"
+#include "graphics/display.h"
 #include "window/window_mode.h"
 #include <chrono>
 

@@ -1,0 +1,34 @@
+#include "d3d/d3d_entries.h"
+#include <string.h>
+
+static char Trace[4096];
+
+static void Note(const char *name)
+{
+    size_t used = strlen(Trace), n = strlen(name);
+    if (used + n + 2 > sizeof Trace) return;  // a full trace keeps its start
+    memcpy(Trace + used, name, n);
+    Trace[used + n] = ' ';
+    Trace[used + n + 1] = 0;
+}
+
+const char *D3DEntryTrace() { return Trace; }
+void ClearD3DEntryTrace() { Trace[0] = 0; }
+
+int G_D3D_InitSystem() { return Note("InitSystem"), 0; }
+int G_D3D_EndSystem() { return Note("EndSystem"), -1; }
+int G_D3D_InitGraphSystem() { return Note("InitGraphSystem"), -1; }
+int G_D3D_ReleaseObject() { return Note("ReleaseObject"), -1; }
+int G_D3D_ReacquireObject() { return Note("ReacquireObject"), 0; }
+int G_D3D_FlushBatch() { return Note("FlushBatch"), -1; }
+int G_D3D_EndScene() { return Note("EndScene"), -1; }
+int G_D3D_SelectDrawScreen(int) { return Note("SelectDrawScreen"), 0; }
+int G_D3D_ClearDrawTarget() { return Note("ClearDrawTarget"), -1; }
+int G_D3D_SetViewportFromRect(const IntRect *) { return Note("SetViewportFromRect"), -1; }
+int G_D3D_SetMaskTarget(int) { return Note("SetMaskTarget"), -1; }
+int G_D3D_SetDrawFilter(int) { return Note("SetDrawFilter"), -1; }
+int G_D3D_RefreshDiffuseColor() { return Note("RefreshDiffuseColor"), -1; }
+int G_D3D_SetWorldTransform(const Matrix4 *, int) { return Note("SetWorldTransform"), -1; }
+int G_D3D_SetViewTransform(const Matrix4 *) { return Note("SetViewTransform"), -1; }
+int G_D3D_SetProjectionTransform(const Matrix4 *) { return Note("SetProjectionTransform"), -1; }
+int G_D3D_FlushBeforeZStateChange(int) { return Note("FlushBeforeZStateChange"), -1; }

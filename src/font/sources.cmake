@@ -1,0 +1,3 @@
+list(APPEND MORVA_WIN_SOURCES
+  font/font_entries.cpp
+)

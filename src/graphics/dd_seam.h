@@ -1,0 +1,84 @@
+// Every DirectDraw and GDI call of the display goes through these wrappers, so
+// that tests can see the flags passed and make any call fail. Without a hook
+// each wrapper is the plain call.
+#pragma once
+#include <windows.h>
+#include <ddraw.h>
+#include <stdint.h>
+
+enum DDCallId {
+    DDCallCreateObject,       // CoCreateInstance of the DirectDraw object
+    DDCallInitialize,
+    DDCallSetCooperativeLevel,
+    DDCallSetDisplayMode,
+    DDCallRestoreDisplayMode,
+    DDCallGetDisplayMode,     // Out: the DDSURFACEDESC2 read
+    DDCallCreateSurface,      // Flags: the DDSCAPS caps asked for
+    DDCallCreateClipper,
+    DDCallCreatePalette,
+    DDCallGetCaps,
+    DDCallGetDeviceIdentifier,
+    DDCallGetAvailableVidMem,
+    DDCallFlip,
+    DDCallBlt,
+    DDCallBltFast,
+    DDCallLock,
+    DDCallIsLost,
+    DDCallRestore,
+    DDCallGetAttachedSurface,
+    DDCallAddAttachedSurface,
+    DDCallGetVerticalBlankStatus,  // Out: the BOOL read
+    DDCallGetScanLine,             // Out: the DWORD read
+    DDCallWaitForVerticalBlank,
+    DDCallFlipToGDISurface,
+    DDCallSurfaceGetDC,
+    DDCallChangeDisplaySettings,
+    DDCallSetDIBitsToDevice,
+    DDCallStretchDIBits,
+    DDCallIdCount
+};
+
+struct DDCall {
+    DDCallId Id;
+    const void *Object;      // the interface called, or the window's DC
+    uint32_t Flags;
+    int Width, Height, Depth, Refresh;
+    void *Out;               // the call's output, for a hook that answers itself
+};
+
+// A hook's answer DDSeamHandled means: the hook did the call (and filled Out);
+// the wrapper returns success without calling. Any other answer but DD_OK is
+// returned in place of the call's own.
+const HRESULT DDSeamHandled = 0x00000D0D;
+extern HRESULT (*DDCallHook)(DDCall *call);
+
+HRESULT DDCreateObject(IDirectDraw7 **out);
+HRESULT DDInitialize(IDirectDraw7 *dd, GUID *guid);
+HRESULT DDSetCooperativeLevel(IDirectDraw7 *dd, HWND window, DWORD flags);
+HRESULT DDSetDisplayMode(IDirectDraw7 *dd, int width, int height, int depth, int refresh);
+HRESULT DDRestoreDisplayMode(IDirectDraw7 *dd);
+HRESULT DDGetDisplayMode(IDirectDraw7 *dd, DDSURFACEDESC2 *desc);
+HRESULT DDCreateSurface(IDirectDraw7 *dd, DDSURFACEDESC2 *desc, IDirectDrawSurface7 **out);
+HRESULT DDCreateClipper(IDirectDraw7 *dd, IDirectDrawClipper **out);
+HRESULT DDCreatePalette(IDirectDraw7 *dd, DWORD flags, PALETTEENTRY *entries, IDirectDrawPalette **out);
+HRESULT DDGetCaps(IDirectDraw *dd, DDCAPS *caps);
+HRESULT DDGetDeviceIdentifier(IDirectDraw7 *dd, DDDEVICEIDENTIFIER2 *id);
+HRESULT DDGetAvailableVidMem(IDirectDraw7 *dd, DWORD caps, DWORD *total, DWORD *free);
+HRESULT DDFlip(IDirectDrawSurface7 *s, DWORD flags);
+HRESULT DDBlt(IDirectDrawSurface7 *dst, RECT *dstRect, IDirectDrawSurface7 *src, RECT *srcRect, DWORD flags,
+              DDBLTFX *fx);
+HRESULT DDBltFast(IDirectDrawSurface7 *dst, int x, int y, IDirectDrawSurface7 *src, RECT *srcRect, DWORD flags);
+HRESULT DDLock(IDirectDrawSurface7 *s, RECT *rect, DDSURFACEDESC2 *desc, DWORD flags);
+HRESULT DDIsLost(IDirectDrawSurface7 *s);
+HRESULT DDRestore(IDirectDrawSurface7 *s);
+HRESULT DDGetAttachedSurface(IDirectDrawSurface7 *s, DWORD caps, IDirectDrawSurface7 **out);
+HRESULT DDAddAttachedSurface(IDirectDrawSurface7 *s, IDirectDrawSurface7 *attach);
+HRESULT DDGetVerticalBlankStatus(IDirectDraw7 *dd, BOOL *inBlank);
+HRESULT DDGetScanLine(IDirectDraw7 *dd, DWORD *line);
+HRESULT DDWaitForVerticalBlank(IDirectDraw7 *dd, DWORD flags);
+HRESULT DDFlipToGDISurface(IDirectDraw7 *dd);
+HRESULT DDSurfaceGetDC(IDirectDrawSurface7 *s, HDC *dc);
+LONG DDChangeDisplaySettings(DEVMODEA *mode, DWORD flags);
+int DDSetDIBitsToDevice(HDC dc, int width, int height, const void *bits, const BITMAPINFO *info);
+int DDStretchDIBits(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const void *bits,
+                    const BITMAPINFO *info);

@@ -1,0 +1,425 @@
+#include "graphics/display_mode.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "d3d/d3d_entries.h"
+#include "font/font_entries.h"
+#include "graphics/dd_seam.h"
+#include "graphics/directdraw_device.h"
+#include "graphics/draw_screen.h"
+#include "graphics/draw_setters.h"
+#include "graphics/graph_table.h"
+#include "graphics/graphics_start.h"
+#include "graphics/present.h"
+#include "graphics/screen_state.h"
+#include "graphics/screen_surfaces.h"
+#include "graphics/surface2d.h"
+#include "graphics/window_link.h"
+#include "memimg/memimg_state.h"
+#include "window/system_state.h"
+#include <string.h>
+
+// Counts the display modes set or left, so that a change can tell its caller
+// whether the display changed.
+static int ModeSets;
+
+static DWORD WithMultithread(DWORD level)
+{
+    return Screen.MultithreadedLevel ? level | DDSCL_MULTITHREADED : level;
+}
+
+// The full-screen level accepts a window that another level already holds.
+static bool IsAcceptedFullScreenResult(HRESULT hr)
+{
+    return SUCCEEDED(hr) || hr == DDERR_HWNDSUBCLASSED || hr == DDERR_HWNDALREADYSET ||
+           hr == DDERR_EXCLUSIVEMODEALREADYSET;
+}
+
+static bool SetModeWithGdi(int width, int height, int depth, int refresh, DWORD flags)
+{
+    DEVMODEA mode;
+    memset(&mode, 0, sizeof mode);
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    mode.dmBitsPerPel = depth;
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    if (refresh) {
+        mode.dmFields |= DM_DISPLAYFREQUENCY;
+        mode.dmDisplayFrequency = refresh;
+    }
+    if (DDChangeDisplaySettings(&mode, flags) != DISP_CHANGE_SUCCESSFUL) return false;
+    ModeSets++;
+    return true;
+}
+
+static bool SetModeWithDirectDraw(int width, int height, int depth, int refresh)
+{
+    if (FAILED(DDSetDisplayMode(Screen.DirectDraw, width, height, depth, refresh))) return false;
+    ModeSets++;
+    return true;
+}
+
+static bool TryMode(int width, int height, int depth, int refresh, bool first)
+{
+    if (Screen.GdiOutput) return SetModeWithGdi(width, height, depth, refresh, first ? CDS_FULLSCREEN : 0);
+    return SetModeWithDirectDraw(width, height, depth, refresh);
+}
+
+static void LeaveFullScreenMode()
+{
+    if (Screen.GdiOutput)
+        DDChangeDisplaySettings(nullptr, 0);
+    else if (Screen.DirectDraw)
+        DDRestoreDisplayMode(Screen.DirectDraw);
+    ModeSets++;
+}
+
+// A change after start: the new mode, the new mode at the driver's refresh
+// rate, the old mode, then 640 by 480 by 16 (result -2); nothing left is fatal.
+static int RunModeFallback(int oldWidth, int oldHeight, int oldDepth, int oldRefresh)
+{
+    if (TryMode(Screen.Width, Screen.Height, Screen.ColorDepth, Screen.RefreshRate, true)) return 0;
+    Screen.RefreshRate = 0;
+    if (TryMode(Screen.Width, Screen.Height, Screen.ColorDepth, 0, false)) return 0;
+    Screen.Width = oldWidth;
+    Screen.Height = oldHeight;
+    Screen.ColorDepth = oldDepth;
+    Screen.RefreshRate = oldRefresh;
+    if (TryMode(oldWidth, oldHeight, oldDepth, oldRefresh, false)) return 0;
+    Screen.Width = 640;
+    Screen.Height = 480;
+    Screen.ColorDepth = 16;
+    Screen.RefreshRate = 0;
+    if (TryMode(640, 480, 16, 0, false)) return -2;
+    return ExitWithError("予期せぬ画面モード変更不能現象が起きました2\n");
+}
+
+static int ChangeModeAfterStart(int oldWidth, int oldHeight, int oldDepth, int oldRefresh)
+{
+    HWND window = GetGraphicsWindow();
+    int result = 0;
+    if (Screen.GdiOutput) {
+        Screen.DisplayModeChanged = 0;
+        if (!IsWindowMode()) {
+            WriteLogText("画面解像度を変更します... ");
+            result = RunModeFallback(oldWidth, oldHeight, oldDepth, oldRefresh);
+            Screen.DisplayModeChanged = 1;
+            WriteLogText("成功しました\n");
+        }
+        return result;
+    }
+    WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
+    if (Screen.DirectDraw) {
+        DDSetCooperativeLevel(Screen.DirectDraw, window, WithMultithread(DDSCL_NORMAL));
+        Screen.DirectDraw->Release();
+        Screen.DirectDraw = nullptr;
+    }
+    WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
+    // Without an object nothing below could work: as fatal as at a restore.
+    if (CreateDirectDrawObject(&Screen.DirectDraw) == -1)
+        return ExitWithError("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
+    if (IsWindowMode()) {
+        DWORD level = WithMultithread(DDSCL_NORMAL);
+        if (FAILED(DDSetCooperativeLevel(Screen.DirectDraw, window, level)))
+            return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
+        Screen.CooperativeLevel = level;
+    } else {
+        DWORD level = WithMultithread(DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
+        if (!IsAcceptedFullScreenResult(DDSetCooperativeLevel(Screen.DirectDraw, window, level)))
+            return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
+        Screen.CooperativeLevel = level;
+    }
+    Screen.DisplayModeChanged = 0;
+    if (!IsWindowMode()) {
+        WriteLogText("画面解像度を変更します... ");
+        result = RunModeFallback(oldWidth, oldHeight, oldDepth, oldRefresh);
+        Screen.DisplayModeChanged = 1;
+        WriteLogText("成功しました\n");
+    }
+    return result;
+}
+
+static int ChangeFirstMode(int oldWidth, int oldHeight, int oldDepth, int oldRefresh)
+{
+    HWND window = GetGraphicsWindow();
+    if (!IsWindowMode()) ApplyWindowStyle();
+    int desktopWidth, desktopHeight;
+    GetDesktopMode(&desktopWidth, &desktopHeight, nullptr);
+    if (Screen.Width == 0) Screen.Width = 640;
+    if (Screen.Height == 0) Screen.Height = 480;
+    if (Screen.ColorDepth == 0) Screen.ColorDepth = 16;
+    int requestedWidth = Screen.Width, requestedHeight = Screen.Height, requestedDepth = Screen.ColorDepth;
+    if (SetCooperativeAndDisplayMode(Screen.DirectDraw, desktopWidth, desktopHeight, Screen.Width, Screen.Height,
+                                     Screen.ColorDepth, &Screen.ColorDepth, &Screen.CooperativeLevel,
+                                     IsWindowMode(), &Screen.DisplayModeChanged, window) != -1)
+        return 0;
+
+    int result = -1;
+    Screen.Width = oldWidth;
+    Screen.Height = oldHeight;
+    Screen.ColorDepth = oldDepth;
+    Screen.RefreshRate = oldRefresh;
+    if (!IsWindowMode()) ApplyWindowStyle();
+    bool sameAsOld = requestedWidth == oldWidth && requestedHeight == oldHeight && requestedDepth == oldDepth &&
+                     oldRefresh == 0;
+    if (sameAsOld || SetCooperativeAndDisplayMode(Screen.DirectDraw, desktopWidth, desktopHeight, oldWidth,
+                                                  oldHeight, oldDepth, &Screen.ColorDepth,
+                                                  &Screen.CooperativeLevel, IsWindowMode(),
+                                                  &Screen.DisplayModeChanged, window) == -1) {
+        result = -2;
+        Screen.Width = 640;
+        Screen.Height = 480;
+        Screen.ColorDepth = 16;
+        Screen.RefreshRate = 0;
+        if (IsWindowMode()) ApplyWindowStyle();
+        if (SetCooperativeAndDisplayMode(Screen.DirectDraw, desktopWidth, desktopHeight, 640, 480, 16,
+                                         &Screen.ColorDepth, &Screen.CooperativeLevel, IsWindowMode(),
+                                         &Screen.DisplayModeChanged, window) == -1)
+            return ExitWithError("予期せぬ画面モード変更不能現象が起きました\n");
+    }
+    return result;
+}
+
+int ApplyScreenMode(int width, int height, int depth, int force, int refresh, int *displayChanged)
+{
+    if (displayChanged) *displayChanged = 0;
+    if (width == -1) width = Screen.Width;
+    if (height == -1) height = Screen.Height;
+    if (depth == -1) depth = Screen.ColorDepth;
+    if (refresh == -1) refresh = Screen.RefreshRate;
+    if (width == Screen.Width && height == Screen.Height && depth == Screen.ColorDepth &&
+        refresh == Screen.RefreshRate && force == 0)
+        return 0;
+
+    WriteLogText("画面モード変更処理を開始します\n");
+    IncreaseLogIndent();
+    int fontSize = -1, fontThickness = -1;
+    if (IsFontHandleValid(GetBaseFontHandle()))
+        GetFontParameters(nullptr, &fontSize, &fontThickness, GetBaseFontHandle());
+
+    int oldWidth = Screen.Width, oldHeight = Screen.Height, oldDepth = Screen.ColorDepth;
+    int oldRefresh = Screen.RefreshRate;
+    Screen.Width = width;
+    Screen.Height = height;
+    Screen.ColorDepth = depth;
+    Screen.RefreshRate = refresh;
+
+    if ((!Sys.StartInProgress && !Sys.LibraryStarted) || (!Screen.DirectDraw && !Screen.GdiOutput)) {
+        DecreaseLogIndent();
+        return 0;
+    }
+    int modeSetsBefore = ModeSets;
+
+    Screen.MenuShownState = -1;
+    int now = GetMillisecondCount();
+    int elapsed = now - Screen.LastModeChange;
+    if (Screen.LastModeChange != 0 && elapsed < 2000)
+        Sleep(2000 - elapsed + 60);
+    else
+        Sleep(60);
+    Screen.LastModeChange = GetMillisecondCount();
+
+    DestroyAllGraphs(1);
+    StopGraphManagement();
+    G_D3D_EndSystem();
+    ReleaseScreenPalette();
+    ReleaseScreenSurfaces();
+
+    int result;
+    uint32_t keptTransColor = Draw.NewGraph.TransColor;
+    bool afterStart = Screen.DirectDrawStarted != 0;
+    if (afterStart) {
+        DeleteAllSurface2D();
+        result = ChangeModeAfterStart(oldWidth, oldHeight, oldDepth, oldRefresh);
+    } else {
+        result = ChangeFirstMode(oldWidth, oldHeight, oldDepth, oldRefresh);
+    }
+
+    ReadScreenPixelFormat();
+    if (IsWindowMode() || Screen.GdiOutput) ApplyWindowStyle();
+
+    if (CreateScreenSurfaces() == -1) {
+        DecreaseLogIndent();
+        WriteLogText("DirectDrawSurface の初期化に失敗しました\n");
+        if (displayChanged) *displayChanged = ModeSets != modeSetsBefore;
+        return -1;
+    }
+    if (!Screen.GdiOutput && !Screen.SoftwareForced && !Screen.SoftwareRendering && G_D3D_InitSystem() == -1) {
+        DecreaseLogIndent();
+        ReleaseScreenSurfaces();
+        if (displayChanged) *displayChanged = ModeSets != modeSetsBefore;
+        return -1;
+    }
+    StartGraphManagement();
+    SetDefaultFontSizeAndThickness(nullptr, fontSize, fontThickness);
+    InitScreenLog();
+    CreateScreenPalette();
+
+    if (!Screen.MemImgScreens) MeasureSurfaceCopy();
+    MeasureFrameTiming();
+
+    if (Screen.DirectDrawStarted) Draw.NewGraph.TransColor = keptTransColor;
+    DecreaseLogIndent();
+    WriteLogText("画面モード変更処理は正常に終了しました\n");
+    ProcessMessage();
+    ResetFlipCount();
+    if (displayChanged) *displayChanged = ModeSets != modeSetsBefore;
+    return result;
+}
+
+int SetCooperativeAndDisplayMode(IDirectDraw7 *dd, int desktopWidth, int desktopHeight, int width, int height,
+                                 int depth, int *depthOut, uint32_t *levelOut, int windowFlag, int *modeChanged,
+                                 HWND window)
+{
+    WriteLogFormat("画面モードの変更処理を開始します %u x %u  %u bit ", width, height, depth);
+    IncreaseLogIndent();
+    if (Screen.MultithreadedLevel) WriteLogText("協調レベルはマルチスレッド対応にします\n");
+    bool ddOutput = !Screen.GdiOutput && dd;
+
+    if (windowFlag) {
+        WriteLogText("ウインドウモードにします\n");
+        if (width > desktopWidth || height > desktopHeight)
+            return ExitWithError("デスクトップ画面のサイズが足りません、ソフトを終了します");
+        if (*modeChanged == 1) {
+            WriteLogText("フルスクリーンモードから抜けます\n");
+            LeaveFullScreenMode();
+            *modeChanged = 0;
+        }
+        int desktopDepth;
+        GetDesktopMode(nullptr, nullptr, &desktopDepth);
+        if (desktopDepth == 24) {
+            DecreaseLogIndent();
+            return -1;
+        }
+        if (depthOut) *depthOut = desktopDepth;
+        DWORD level = WithMultithread(DDSCL_NORMAL);
+        if (ddOutput && FAILED(DDSetCooperativeLevel(dd, window, level)))
+            return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
+        if (levelOut) *levelOut = level;
+    } else {
+        if (depth == 24) {
+            DecreaseLogIndent();
+            return -1;
+        }
+        WriteLogText("画面解像度を変更します... ");
+        if (ddOutput) {
+            DWORD level = WithMultithread(DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
+            if (!IsAcceptedFullScreenResult(DDSetCooperativeLevel(dd, window, level)))
+                return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
+            if (levelOut) *levelOut = level;
+        }
+        bool set;
+        if (Screen.GdiOutput) {
+            set = SetModeWithGdi(width, height, depth, Screen.RefreshRate, CDS_FULLSCREEN);
+            if (!set) {
+                Screen.RefreshRate = 0;
+                set = SetModeWithGdi(width, height, depth, 0, 0);
+            }
+        } else {
+            set = SetModeWithDirectDraw(width, height, depth, Screen.RefreshRate);
+            if (!set) {
+                Screen.RefreshRate = 0;
+                set = SetModeWithDirectDraw(width, height, depth, 0);
+            }
+        }
+        if (!set) {
+            WriteLogText("画面モードの変更に失敗しました\n");
+            DecreaseLogIndent();
+            return -1;
+        }
+        if (depthOut) *depthOut = depth;
+        *modeChanged = 1;
+        WriteLogText("成功しました\n");
+    }
+    DecreaseLogIndent();
+    WriteLogText("画面モードの変更は正常に終了しました \n");
+    return 0;
+}
+
+int ReadScreenPixelFormat()
+{
+    if (Screen.GdiOutput) {
+        if (Screen.ColorDepth != 16 && Screen.ColorDepth != 32) Screen.ColorDepth = 16;
+        Screen.ScreenFormatClass = Screen.ColorDepth == 16 ? 1 : 2;
+        Screen.ScreenFormat = *GetStandardPixelFormat(Screen.ScreenFormatClass - 1, 0, 0);
+        return 0;
+    }
+    if (!Screen.DirectDraw) return 0;
+    DDSURFACEDESC2 desc;
+    memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    desc.ddpfPixelFormat.dwSize = sizeof desc.ddpfPixelFormat;
+    DDGetDisplayMode(Screen.DirectDraw, &desc);
+    memcpy(&Screen.ScreenDDFormat, &desc.ddpfPixelFormat, sizeof Screen.ScreenDDFormat);
+    MakePixelFormatFromDDPF(&Screen.ScreenDDFormat, &Screen.ScreenFormat);
+    const DDPIXELFORMAT &f = desc.ddpfPixelFormat;
+    WriteLogText("カラー情報\n");
+    IncreaseLogIndent();
+    WriteLogFormat("A:%08x  B:%08x  G:%08x  B:%08x", (unsigned)f.dwRGBAlphaBitMask, (unsigned)f.dwRBitMask,
+                   (unsigned)f.dwGBitMask, (unsigned)f.dwBBitMask);
+    DecreaseLogIndent();
+    Screen.ColorDepth = f.dwRGBBitCount;
+    if (f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0 && f.dwBBitMask == 0x001F)
+        Screen.ScreenFormatClass = 0;
+    else if (f.dwRBitMask == 0x7C00 && f.dwGBitMask == 0x03E0 && f.dwBBitMask == 0x001F)
+        Screen.ScreenFormatClass = 1;
+    else if (f.dwRBitMask == 0xFF0000 && f.dwGBitMask == 0x00FF00 && f.dwBBitMask == 0x0000FF)
+        Screen.ScreenFormatClass = 2;
+    else
+        Screen.ScreenFormatClass = 3;
+    return 0;
+}
+
+int RestoreDesktopDisplayMode()
+{
+    if (Screen.GdiOutput) {
+        // Only a mode the library set is given back: the call announces a
+        // display change even when nothing changes, and the window would
+        // answer it by restoring the device in the middle of the end.
+        if (Screen.DisplayModeChanged) DDChangeDisplaySettings(nullptr, 0);
+        Screen.DisplayModeChanged = 0;
+    } else {
+        if (!Screen.DirectDraw) return -1;
+        if (Screen.CooperativeLevel & DDSCL_EXCLUSIVE) {
+            DDSetCooperativeLevel(Screen.DirectDraw, GetGraphicsWindow(), WithMultithread(DDSCL_NORMAL));
+            DDRestoreDisplayMode(Screen.DirectDraw);
+        }
+        Screen.DisplayModeChanged = 0;
+    }
+    WriteLogText("画面モードを元に戻す処理は正常に終了しました\n");
+    return 0;
+}
+
+int SetHardwareRendering(int hardware)
+{
+    int software = Screen.GdiOutput == 1 || hardware == 0;
+    if (software) {
+        SetNewGraphTexture(0);
+        SetNewGraphVideoMemory(0);
+        Screen.GdiOutput = 1;
+    }
+    Screen.SoftwareRendering = software;
+    if (!Screen.DirectDraw) return 0;
+    int kept = Draw.DrawScreen;
+    DestroyAllGraphs(1);
+    ApplyScreenMode(-1, -1, -1, 1, -1);
+    if (kept == DrawScreenFront || kept == DrawScreenBack) SelectDrawScreen(kept);
+    return 0;
+}
+
+int SetScreenMenuShown(int flag)
+{
+    int state = flag == 1 || IsMenuInUse();
+    if (state == Screen.MenuShownState) return 0;
+    Screen.ScreenMenuShown = flag;
+    if (!Screen.DirectDraw) return 0;
+    if (state == 1) DDFlipToGDISurface(Screen.DirectDraw);
+    IntRect clip = Draw.DrawClipRect;
+    int kept = Draw.DrawScreen;
+    SelectDrawScreen(DrawScreenBack);
+    SelectDrawScreen(DrawScreenFront);
+    SelectDrawScreen(kept);
+    SetDrawClipRect(clip.left, clip.top, clip.right, clip.bottom);
+    Screen.MenuShownState = state;
+    return 0;
+}

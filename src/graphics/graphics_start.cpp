@@ -1,0 +1,173 @@
+#include "graphics/graphics_start.h"
+#include "core/log.h"
+#include "d3d/d3d_entries.h"
+#include "file/file_access.h"
+#include "font/font_entries.h"
+#include "graphics/dd_backend.h"
+#include "graphics/directdraw_device.h"
+#include "graphics/display_mode.h"
+#include "graphics/draw_screen.h"
+#include "graphics/draw_setters.h"
+#include "graphics/graph_table.h"
+#include "graphics/mask_screen.h"
+#include "graphics/present.h"
+#include "graphics/screen_state.h"
+#include "graphics/screen_surfaces.h"
+#include "graphics/surface2d.h"
+#include "graphics/window_link.h"
+#include "window/system_state.h"
+#include <string.h>
+
+// Graph management's own state; the handler survives every clear.
+static struct {
+    GraphRestoreHandler RestoreHandler;
+    int Started;
+    int GraphicsStartedGuard;  // nothing sets it
+    HWND Window;
+} Graphics;
+
+int IsGraphManagementStarted() { return Graphics.Started; }
+int IsGraphicsReady() { return Screen.DirectDraw != nullptr || Screen.GdiOutput; }
+HWND GetGraphicsWindow() { return Graphics.Window; }
+
+int StartGraphics(HWND window)
+{
+    if (Graphics.GraphicsStartedGuard == 1) return -1;
+    Graphics.Window = window;
+    if (StartDirectDraw() < 0) {
+        if (Screen.SoftwareRendering) return ExitWithError("DirectDraw の初期化に失敗しました");
+        WriteLogText("ソフトウエアレンダリングモードに変更します\n");
+        SetHardwareRendering(0);
+        if (StartDirectDraw() < 0) return ExitWithError("DirectDraw の初期化に失敗しました");
+    }
+    Graphics.Started = 1;
+    return 0;
+}
+
+int StopGraphics()
+{
+    StopDirectDraw();
+    Graphics.Started = 0;
+    return 0;
+}
+
+int StartGraphManagement()
+{
+    if (Graphics.Started) return 0;
+    WriteLogText("グラフィック管理系の初期化を行います\n");
+    IncreaseLogIndent();
+
+    // The whole state is cleared; ResetDrawState keeps the suspend flag and
+    // puts the draw state's defaults in place.
+    ResetDrawState();
+    GraphTable.Count = 0;
+    GraphTable.Mark = 0;
+    memset(&Mask, 0, sizeof Mask);
+    SetBrightPacked(0xFFFFFF);
+    Graphics.Started = 1;
+
+    InitSurface2DTable();
+    Draw.Direct3DUsable = G_D3D_InitGraphSystem() != -1;
+    WriteLogText(Draw.Direct3DUsable ? "３Ｄグラフィック描画機能を使用します\n" : "３Ｄグラフィック描画機能は使用しません\n");
+
+    SetNewGraphColorDepth(0);
+    Draw.MaskUse = 1;
+    Draw.MaskActive = Draw.MaskUse && Mask.MaskCreated;
+
+    Draw.DrawScreen = DrawScreenBack;
+    SelectDrawScreen(DrawScreenFront);
+    int w, h;
+    GetGraphOrScreenSize(Draw.DrawScreen, &w, &h);
+    SetDrawClipRect(0, 0, w, h);
+
+    Draw.GraphicsSuspended = 0;
+    memset(&DefaultFont, 0, sizeof DefaultFont);
+    DefaultFont.Size = 16;
+    DefaultFont.Thickness = 6;
+    DefaultFont.CharsetIndex = 1;
+    DefaultFont.EdgeSize = 1;
+    InitFontSystem();
+
+    DecreaseLogIndent();
+    WriteLogText("グラフィック管理系の初期化は正常に終了しました\n");
+    return 0;
+}
+
+int StopGraphManagement()
+{
+    if (!Graphics.Started) return 0;
+    DestroyMaskScreen();
+    DeleteAllMasks();
+    DestroyAllGraphs(0);
+    EndFontSystem();
+    Graphics.Started = 0;
+    WriteLogText("グラフィック管理系の終了処理は正常に終了しました\n");
+    return 0;
+}
+
+int RegisterGraphRestoreHandler(GraphRestoreHandler handler)
+{
+    Graphics.RestoreHandler = handler ? handler : DefaultGraphRestoreHandler;
+    return 0;
+}
+
+int HasGraphRestoreHandler() { return Graphics.RestoreHandler != nullptr; }
+
+int ReloadLostGraphs()
+{
+    for (int slot = 0, seen = 0; slot < GraphTableSize && seen < GraphTable.Count; slot++) {
+        GraphRecord *g = GraphTable.Records[slot];
+        if (!g) continue;
+        g->LostFlag = 1;
+        seen++;
+    }
+    if (Graphics.RestoreHandler) Graphics.RestoreHandler();
+    RecreateAllFonts();
+    return 0;
+}
+
+// Reloads every lost graph from the file it came from. Graphs cannot be loaded
+// yet, so no graph has a file: each lost graph keeps its flag.
+int DefaultGraphRestoreHandler()
+{
+    WriteLogText("グラフィックを復帰します\n");
+    char kept[260];
+    if (GetDataFileDir(kept) != 0) kept[0] = 0;
+    return kept[0] ? SetDataFileDir(kept) : 0;
+}
+
+int RestoreGraphicsDevice()
+{
+    if (!Sys.NoGraphics) {
+        G_D3D_ReleaseObject();
+        ReleaseMaskScreenObjects();
+        ReleaseScreenSurfaces();
+    }
+    EndInput();
+    if (Sys.NoGraphics) return 0;
+    ReleaseAllSurface2DData();
+    ReleaseScreenClipper();
+    if (Screen.ScreenMenuShown) {
+        ReapplyDisplayMode();
+        RecreateAllSurface2DData();
+        RecreateScreenClipper();
+    } else {
+        ReleaseDirectDrawObjects();
+        RecreateDirectDrawObject();
+    }
+    CreateScreenSurfaces();
+    RecreateScreenPalette();
+    G_DD_SelectDrawScreen(Draw.DrawScreen, Draw.DrawScreen);
+    G_D3D_ReacquireObject();
+    ClearDrawTarget();
+    FlipScreen();
+    ReloadLostGraphs();
+    ReopenDirectShowMovies();
+    RebuildMaskScreen();
+    Matrix4 world = Draw.World, view = Draw.View, projection = Draw.Projection, viewport = Draw.Viewport;
+    SetWorldTransform(&world, 0);
+    SetViewTransform(&view);
+    SetProjectionTransform(&projection);
+    SetViewportTransform(&viewport);
+    return 0;
+}

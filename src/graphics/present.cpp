@@ -1,0 +1,251 @@
+#include "graphics/present.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "d3d/d3d_entries.h"
+#include "graphics/dd_seam.h"
+#include "graphics/draw_screen.h"
+#include "graphics/draw_setters.h"
+#include "graphics/screen_state.h"
+#include "graphics/window_link.h"
+#include "window/system_state.h"
+#include <string.h>
+
+int ResetFlipCount()
+{
+    Screen.FlipCount = 0;
+    return 0;
+}
+
+int CountFlip()
+{
+    Screen.FlipCount++;
+    return 0;
+}
+
+uint64_t GetFlipCount() { return Screen.FlipCount; }
+
+static bool IsVSyncOn() { return Screen.VSyncWait && CanWaitVSync(); }
+
+// The on-screen log goes into the frame with the whole screen as clip and no
+// blending; the draw state is put back after it.
+static void DrawScreenLogIntoFrame()
+{
+    if (!IsScreenLogVisible()) return;
+    IntRect clip = Draw.DrawClipRect;
+    int mode = Draw.BlendMode, parameter = Draw.BlendParam;
+    uint32_t bright = Draw.Bright;
+    SetDrawClipRect(0, 0, Screen.Width, Screen.Height);
+    ChangeBlendMode(0, 0);
+    SetBrightPacked(0xFFFFFF);
+    DrawScreenLog();
+    SetDrawClipRect(clip.left, clip.top, clip.right, clip.bottom);
+    ChangeBlendMode(mode, parameter);
+    SetBrightPacked(bright);
+}
+
+int FlipScreen()
+{
+    if (!Screen.GdiOutput && !Screen.DirectDraw) return -1;
+    WaitWhileInactive();
+    if (Screen.SoftwareRendering || Screen.ScreenMenuShown || Screen.GdiOutput || IsWindowMode() ||
+        IsMenuInUse() || Screen.Mode320x240)
+        return CopyBackBufferToScreen();
+    DrawScreenLogIntoFrame();
+    if (Draw.DrawScreen == DrawScreenFront && Screen.VSyncWait) {
+        CountFlip();
+        return IsVSyncOn() ? WaitVerticalBlanks(1) : 0;
+    }
+    G_D3D_FlushBatch();
+    G_D3D_EndScene();
+    DDFlip(Screen.PrimarySurface, DDFLIP_WAIT | (IsVSyncOn() ? 0 : DDFLIP_NOVSYNC));
+    if (IsVSyncOn()) Sleep(1);
+    CountFlip();
+    return 0;
+}
+
+// The BITMAPINFO of a software screen: its rows are MEMIMG rows, so the DIB is
+// as wide as the pitch holds pixels, and only the screen's columns are copied.
+struct ScreenBitmapInfo {
+    BITMAPINFOHEADER Header;
+    DWORD Masks[3];
+};
+
+static void DescribeScreenImage(ScreenBitmapInfo *info, const MEMIMG *img)
+{
+    memset(info, 0, sizeof *info);
+    const PixelFormat *f = img->Format;
+    info->Header.biSize = sizeof info->Header;
+    info->Header.biWidth = img->Pitch / f->PixelByte;
+    info->Header.biHeight = -img->Height;
+    info->Header.biPlanes = 1;
+    info->Header.biBitCount = f->ColorBitDepth;
+    info->Header.biCompression = BI_BITFIELDS;
+    info->Masks[0] = f->RM;
+    info->Masks[1] = f->GM;
+    info->Masks[2] = f->BM;
+}
+
+static void PresentSoftwareWithGdi(const RECT &dst, bool doubled)
+{
+    MEMIMG *img = &Screen.BackImage;
+    if (IsVSyncOn()) WaitVerticalBlankTimed();
+    ScreenBitmapInfo info;
+    DescribeScreenImage(&info, img);
+    HWND window = GetMainWindow();
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    const BITMAPINFO *bi = (const BITMAPINFO *)&info;
+    int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+    if (doubled) {
+        // StretchDIBits counts a DIB's source y from the bottom row.
+        DDStretchDIBits(dc, 0, 0, 640, 480, 0, img->Height - 240, 320, 240, img->Pixels, bi);
+    } else if (dw == Screen.Width && dh == Screen.Height) {
+        DDSetDIBitsToDevice(dc, Screen.Width, Screen.Height, img->Pixels, bi);
+    } else {
+        DDStretchDIBits(dc, 0, 0, dw, dh, 0, 0, Screen.Width, Screen.Height, img->Pixels, bi);
+    }
+    ReleaseDC(window, dc);
+}
+
+int CopyBackBufferToScreen()
+{
+    if (!Screen.GdiOutput && !Screen.DirectDraw) return -1;
+    DrawScreenLogIntoFrame();
+    if (Draw.DrawScreen == DrawScreenFront) {
+        CountFlip();
+        return WaitVerticalBlanks(1);
+    }
+    int w, h;
+    GetScreenSize(&w, &h);
+    RECT src = {0, 0, w, h};
+    bool doubled = Screen.Mode320x240 && w == 640 && h == 480;
+    if (doubled) src = {0, 0, 320, 240};
+    RECT dst = src;
+    if (IsWindowMode()) {
+        RECT client;
+        GetClientRectOnScreen(&client);
+        double scale = GetWindowScale();
+        dst = {client.left, client.top, client.left + (int)(w * scale), client.top + (int)(h * scale)};
+    }
+
+    if (Screen.SoftwareRendering) {
+        GetMillisecondCount();
+        // Software screens are always shown through GDI (see CreateScreenSurfaces).
+        if (!HasMEMIMGPixels(&Screen.BackImage)) return 0;
+        PresentSoftwareWithGdi(dst, doubled);
+        Screen.FrontImageStale = 1;
+        CountFlip();
+        return 0;
+    }
+
+    G_D3D_FlushBatch();
+    G_D3D_EndScene();
+    IDirectDrawSurface7 *primary = Screen.PrimarySurface, *back = Screen.BackSurface;
+    if (!primary || !back) return 0;
+    if (IsWindowMode()) {
+        if (IsVSyncOn()) WaitVerticalBlankTimed();
+        DDBlt(primary, &dst, back, &src, DDBLT_WAIT, nullptr);
+    } else if (Sys.OsVersionCode == 0x108 && doubled && Screen.SmallPrimarySurface) {
+        RECT small = {0, 0, 320, 240};
+        DDBlt(Screen.SmallPrimarySurface, nullptr, back, &src, DDBLT_WAIT, nullptr);
+        DDBlt(back, nullptr, Screen.SmallPrimarySurface, &small, DDBLT_WAIT, nullptr);
+        DDFlip(primary, DDFLIP_WAIT | (IsVSyncOn() ? 0 : DDFLIP_NOVSYNC));
+    } else if (Screen.ScreenMenuShown == 1 || IsMenuInUse() || doubled) {
+        if (IsVSyncOn()) WaitVerticalBlankTimed();
+        DDBlt(primary, nullptr, back, &src, DDBLT_WAIT, nullptr);
+        // On Vista a shown menu needs the GDI surface in front.
+        if (Sys.OsVersionCode == 0x108 && !doubled) DDFlipToGDISurface(Screen.DirectDraw);
+    } else {
+        if (IsVSyncOn()) WaitVerticalBlankTimed();
+        if (FAILED(DDBltFast(primary, 0, 0, back, &src, DDBLTFAST_WAIT)))
+            DDBlt(primary, &src, back, &src, DDBLT_WAIT, nullptr);
+    }
+    CountFlip();
+    return 0;
+}
+
+int WaitVerticalBlanks(int count)
+{
+    if (!Screen.DirectDraw) return -1;
+    if (Draw.GraphicsSuspended) return 0;
+    WaitWhileInactive();
+    BOOL blank = FALSE;
+    if (count == 0) {
+        do {
+            if (ProcessMessage() != 0) break;
+            DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
+        } while (!blank);
+        return 0;
+    }
+    for (int i = 0; i < count; i++) {
+        bool quit = false;
+        do {  // out of the blank that may be on now
+            if (ProcessMessage() != 0) {
+                quit = true;
+                break;
+            }
+            blank = FALSE;
+            DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
+        } while (blank);
+        while (!quit) {  // into the next one
+            if (ProcessMessage() != 0) break;
+            blank = FALSE;
+            DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
+            if (blank) break;
+        }
+    }
+    if (ProcessMessage() < 0) return -1;
+    return 0;
+}
+
+int WaitVerticalBlankTimed()
+{
+    int threshold = Screen.VSyncThreshold == -1 ? 5 : Screen.VSyncThreshold;
+    if (GetMillisecondCount() - Screen.LastVBlankWait < threshold) {
+        while (GetMillisecondCount() - Screen.LastVBlankWait < threshold) Sleep(1);
+        if (Screen.DirectDraw) DDWaitForVerticalBlank(Screen.DirectDraw, DDWAITVB_BLOCKBEGIN);
+    } else {
+        Sleep(0);
+        BOOL blank = FALSE;
+        if (Screen.DirectDraw) {
+            DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
+            if (!blank) DDWaitForVerticalBlank(Screen.DirectDraw, DDWAITVB_BLOCKBEGIN);
+        }
+    }
+    Screen.LastVBlankWait = GetMillisecondCount();
+    return Screen.LastVBlankWait;
+}
+
+int CopySurfaceRect(IDirectDrawSurface7 *dst, IDirectDrawSurface7 *src, int x, int y, RECT *rect, int method)
+{
+    if (method == -1) method = Screen.PreferBitBlt ? 1 : 0;
+    if (method == 0) {
+        if (SUCCEEDED(DDBltFast(dst, x, y, src, rect, 0))) return 0;
+        // BltFast refuses a clipped destination: the same copy by Blt.
+        RECT to = {x, y, x + rect->right - rect->left, y + rect->bottom - rect->top};
+        return SUCCEEDED(DDBlt(dst, &to, src, rect, DDBLT_WAIT, nullptr)) ? 0 : -1;
+    }
+    HDC dstDc = nullptr, srcDc = nullptr;
+    if (FAILED(DDSurfaceGetDC(dst, &dstDc))) return -1;
+    if (FAILED(DDSurfaceGetDC(src, &srcDc))) {
+        dst->ReleaseDC(dstDc);
+        return -1;
+    }
+    BOOL ok = BitBlt(dstDc, x, y, rect->right - rect->left, rect->bottom - rect->top, srcDc, rect->left, rect->top,
+                     SRCCOPY);
+    GdiFlush();
+    src->ReleaseDC(srcDc);
+    dst->ReleaseDC(dstDc);
+    return ok ? 0 : -1;
+}
+
+int GetScreenClientRect(RECT *out)
+{
+    *out = {0, 0, Screen.Width, Screen.Height};
+    if (!Screen.UseTemporaryPrimary) {
+        RECT client;
+        GetClientRectOnScreen(&client);
+        OffsetRect(out, client.left, client.top);
+    }
+    return 0;
+}

@@ -1,0 +1,233 @@
+#include "graphics/screen_surfaces.h"
+#include "core/log.h"
+#include "graphics/dd_seam.h"
+#include "graphics/draw_state.h"
+#include "graphics/graphics_start.h"
+#include "graphics/screen_state.h"
+#include "graphics/window_link.h"
+#include "window/system_state.h"
+#include <string.h>
+
+uint32_t EncodeScreenColor(int red, int green, int blue)
+{
+    if (!Screen.MemImgScreens && Screen.ColorDepth == 8) {
+        // The nearest entry of the screen palette, the first of equals.
+        int best = 0, bestDistance = 0x7FFFFFFF;
+        for (int i = 0; i < 256; i++) {
+            const PALETTEENTRY &e = Screen.PaletteEntries[i];
+            int dr = e.peRed - red, dg = e.peGreen - green, db = e.peBlue - blue;
+            int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) bestDistance = d, best = i;
+        }
+        return (uint32_t)best;
+    }
+    if (Screen.SoftwareRendering)
+        return EncodePixel(GetStandardPixelFormat(GetGraphColorDepth() == 16 ? MemImgColor16 : MemImgColor32, 0, 0),
+                           red, green, blue, 255);
+    return EncodePixel(&Screen.ScreenFormat, red, green, blue, 255);
+}
+
+static void FillWithBackground(IDirectDrawSurface7 *s)
+{
+    DDBLTFX fx;
+    memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = EncodeScreenColor(Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue);
+    DDBlt(s, nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+}
+
+static IDirectDrawSurface7 *MakeSurface(DWORD flags, DWORD caps, int width, int height, const char *fatal)
+{
+    DDSURFACEDESC2 desc;
+    memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = flags;
+    desc.ddsCaps.dwCaps = caps;
+    desc.dwWidth = width;
+    desc.dwHeight = height;
+    IDirectDrawSurface7 *s = nullptr;
+    if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &s)) || !s) {
+        if (fatal) ExitWithError(fatal);
+        return nullptr;
+    }
+    return s;
+}
+
+static IDirectDrawSurface7 *MakeOffscreen(DWORD caps, int width, int height, const char *fatal)
+{
+    return MakeSurface(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH, caps, width, height, fatal);
+}
+
+static void SetUpSoftwareScreens()
+{
+    Screen.WorkSurface1 = Screen.WorkSurface2 = nullptr;
+    Screen.ZSurface = nullptr;
+    int is32 = GetGraphColorDepth() != 16;
+    // The screens are shown through GDI only: software rendering always sets
+    // GdiOutput (SetHardwareRendering), so there is no DirectDraw form here.
+    if (SetupColorMEMIMG(&Screen.FrontImage, Screen.Width, Screen.Height, is32) != 0)
+        ExitWithError("プライマリサーフェス用の MEMIMG の作成に失敗しました\n");
+    if (SetupColorMEMIMG(&Screen.BackImage, Screen.Width, Screen.Height, is32) != 0)
+        ExitWithError("バックサーフェス用の MEMIMG の作成に失敗しました\n");
+    if (SetupDepthMEMIMG(&Screen.ZImage, Screen.Width, Screen.Height) != 0)
+        ExitWithError("Ｚバッファサーフェス用の MEMIMG の作成に失敗しました\n");
+    MEMIMG *images[2] = {&Screen.FrontImage, &Screen.BackImage};
+    for (MEMIMG *img : images)
+        FillMEMIMGRaw(img, nullptr,
+                      EncodePixel(img->Format, Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue, 255));
+}
+
+// 0, or -1 when the Z buffer is refused.
+static int SetUpDirectDrawScreens()
+{
+    Screen.GraphColorDepth = Screen.ColorDepth;
+    int w = Screen.Width, h = Screen.Height;
+    if (IsWindowMode()) {
+        Screen.PrimarySurface = MakeSurface(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE, 0, 0,
+                                            "プライマリサーフェスの作成に失敗しました");
+        Screen.BackSurface = MakeOffscreen(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, w, h,
+                                           "バックサーフェスの作成に失敗しました");
+        FillWithBackground(Screen.BackSurface);
+        // The clipper keeps every copy to the primary inside the window.
+        if (Screen.Clipper) Screen.PrimarySurface->SetClipper(Screen.Clipper);
+    } else {
+        DDSURFACEDESC2 desc;
+        memset(&desc, 0, sizeof desc);
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+        desc.dwBackBufferCount = 1;
+        if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &Screen.PrimarySurface)) || !Screen.PrimarySurface)
+            ExitWithError("プライマリサーフェスの作成に失敗しました");
+        if (FAILED(DDGetAttachedSurface(Screen.PrimarySurface, DDSCAPS_BACKBUFFER, &Screen.BackSurface)) ||
+            !Screen.BackSurface)
+            ExitWithError("バックバッファのポインタ取得に失敗しました");
+        for (int i = 0; i < 3; i++) {
+            FillWithBackground(Screen.BackSurface);
+            DDFlip(Screen.PrimarySurface, DDFLIP_NOVSYNC);
+        }
+    }
+    if (Screen.UseTemporaryPrimary) {
+        Screen.TemporaryPrimary = MakeOffscreen(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, w, h,
+                                                "テンポラリプライマリサーフェスの作成に失敗しました");
+        FillWithBackground(Screen.TemporaryPrimary);
+    }
+    if (Sys.OsVersionCode == 0x108) {
+        Screen.SmallPrimarySurface = MakeOffscreen(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 320, 240,
+                                                   "320x240用テンポラリプライマリサーフェスの作成に失敗しました");
+        FillWithBackground(Screen.SmallPrimarySurface);
+    }
+    Screen.WorkSurface1 = MakeOffscreen(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, w, h,
+                                        "作業用サーフェスの作成に失敗しました");
+    Screen.WorkSurface2 = MakeOffscreen(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, w, h,
+                                        "作業用サーフェス２の作成に失敗しました");
+    DDCOLORKEY key = {0, 0};
+    Screen.WorkSurface1->SetColorKey(DDCKEY_SRCBLT, &key);
+    Screen.WorkSurface2->SetColorKey(DDCKEY_SRCBLT, &key);
+
+    DDSURFACEDESC2 z;
+    memset(&z, 0, sizeof z);
+    z.dwSize = sizeof z;
+    z.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+    z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER;
+    z.dwWidth = w;
+    z.dwHeight = h;
+    z.ddpfPixelFormat.dwSize = sizeof z.ddpfPixelFormat;
+    z.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
+    z.ddpfPixelFormat.dwZBufferBitDepth = 16;
+    z.ddpfPixelFormat.dwZBitMask = 0xFFFF;
+    if (FAILED(DDCreateSurface(Screen.DirectDraw, &z, &Screen.ZSurface)) || !Screen.ZSurface) {
+        Screen.ZSurface = nullptr;
+        WriteLogText("Ｚバッファの作成に失敗しました\n");
+        DecreaseLogIndent();
+        return -1;
+    }
+    DDAddAttachedSurface(Screen.BackSurface, Screen.ZSurface);
+    return 0;
+}
+
+static const char *MemoryName(IDirectDrawSurface7 *s)
+{
+    DDSCAPS2 caps = {};
+    if (s) s->GetCaps(&caps);
+    return caps.dwCaps & DDSCAPS_VIDEOMEMORY ? "VIDEOMEMORY" : "SYSTEMMEMORY";
+}
+
+int CreateScreenSurfaces()
+{
+    if (Sys.NoGraphics) return 0;
+    if (!Screen.GdiOutput && (!Screen.DirectDraw || Screen.PrimarySurface)) return -1;
+    WriteLogText("出力画面用の DirectDrawSurface を作成します\n");
+    IncreaseLogIndent();
+    Screen.MemImgScreens = Screen.SoftwareRendering && Screen.ColorDepth != 8;
+
+    if (Screen.SoftwareRendering) {
+        SetUpSoftwareScreens();
+    } else if (SetUpDirectDrawScreens() == -1) {
+        return -1;
+    }
+
+    WriteLogText("各スクリーンメモリの配置位置\n");
+    IncreaseLogIndent();
+    if (Screen.MemImgScreens) {
+        WriteLogText("PrimaryBuffer : SYSTEMMEMORY( MEMIMG ) ");
+        WriteLogText("BaskBuffer : SYSTEMMEMORY( MEMIMG ) ");
+    } else {
+        WriteLogFormat("PrimaryBuffer : %s  ", MemoryName(Screen.PrimarySurface));
+        WriteLogFormat("BaskBuffer : %s  ", MemoryName(Screen.BackSurface));
+    }
+    DecreaseLogIndent();
+    DecreaseLogIndent();
+    WriteLogText("出力画面用の DirectDrawSurface の作成は正常に終了しました\n");
+    return 0;
+}
+
+static void ReleaseSurface(IDirectDrawSurface7 **s)
+{
+    if (*s) (*s)->Release();
+    *s = nullptr;
+}
+
+int ReleaseScreenSurfaces()
+{
+    if (!Screen.DirectDraw && !Screen.GdiOutput) return -1;
+    if (Screen.ZSurface) {
+        if (Screen.BackSurface) Screen.BackSurface->DeleteAttachedSurface(0, Screen.ZSurface);
+        ReleaseSurface(&Screen.ZSurface);
+    }
+    if (Screen.PrimarySurface) {
+        WriteLogText("メインサーフェスを破棄をします... 完了しました\n");
+        Screen.PrimarySurface->SetClipper(nullptr);
+        ReleaseSurface(&Screen.BackSurface);
+        ReleaseSurface(&Screen.PrimarySurface);
+    }
+    ReleaseSurface(&Screen.BackSurface);
+    ReleaseSurface(&Screen.TemporaryPrimary);
+    ReleaseSurface(&Screen.SmallPrimarySurface);
+    ReleaseSurface(&Screen.WorkSurface1);
+    ReleaseSurface(&Screen.WorkSurface2);
+    Screen.TargetSurface = nullptr;
+    if (Screen.MemImgScreens) {
+        FreeMEMIMG(&Screen.FrontImage);
+        FreeMEMIMG(&Screen.BackImage);
+        FreeMEMIMG(&Screen.ZImage);
+        memset(&Screen.FrontImage, 0, sizeof Screen.FrontImage);
+        memset(&Screen.BackImage, 0, sizeof Screen.BackImage);
+        memset(&Screen.ZImage, 0, sizeof Screen.ZImage);
+        Screen.MemImgScreens = 0;
+    }
+    Screen.TargetImage = nullptr;
+    Screen.TargetZImage = nullptr;
+    return 0;
+}
+
+int RestoreLostScreenSurfaces()
+{
+    if (Draw.GraphicsSuspended) return 0;
+    if (!Screen.DirectDraw) return -1;
+    IDirectDrawSurface7 *surfaces[5] = {Screen.PrimarySurface, Screen.TemporaryPrimary, Screen.SmallPrimarySurface,
+                                        Screen.BackSurface, Screen.ZSurface};
+    for (IDirectDrawSurface7 *s : surfaces)
+        if (s && DDIsLost(s) == DDERR_SURFACELOST) DDRestore(s);
+    return 0;
+}

@@ -1,0 +1,155 @@
+// End to end: the launcher started by a Windows-side driver shows its frames
+// in window mode and in full screen until its window is closed, exits 0 and
+// leaves nothing live in the log's dump.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct Launched {
+    PROCESS_INFORMATION Process = {};
+    std::string Dir;
+};
+
+Launched StartLauncher(const char *name)
+{
+    char cwd[MAX_PATH];
+    GetCurrentDirectoryA(sizeof cwd, cwd);
+    Launched l;
+    l.Dir = std::string(cwd) + "\\" + name;
+    CreateDirectoryA(l.Dir.c_str(), nullptr);
+    DeleteFileA((l.Dir + "\\Log.txt").c_str());
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    char command[] = MORVA_LAUNCHER_PATH;
+    EXPECT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, l.Dir.c_str(), &si, &l.Process));
+    return l;
+}
+
+struct Search {
+    const char *Class;
+    DWORD Pid;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM p)
+{
+    Search *s = (Search *)p;
+    char name[64];
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == s->Pid && GetClassNameA(w, name, sizeof name) && lstrcmpA(name, s->Class) == 0 && IsWindowVisible(w)) {
+        s->Found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForWindow(const char *cls, const Launched &l)
+{
+    for (int waited = 0; waited < 30000; waited += 50) {
+        Search s = {cls, l.Process.dwProcessId, nullptr};
+        EnumWindows(MatchWindow, (LPARAM)&s);
+        if (s.Found) return s.Found;
+        if (WaitForSingleObject(l.Process.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+DWORD WaitForExit(const Launched &l)
+{
+    if (WaitForSingleObject(l.Process.hProcess, 30000) != WAIT_OBJECT_0) {
+        TerminateProcess(l.Process.hProcess, 99);
+        WaitForSingleObject(l.Process.hProcess, 5000);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(l.Process.hProcess, &code);
+    CloseHandle(l.Process.hProcess);
+    CloseHandle(l.Process.hThread);
+    return code;
+}
+
+std::string ReadLog(const Launched &l)
+{
+    std::ifstream f(l.Dir + "\\Log.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool Has(const std::string &log, const char *text) { return log.find(text) != std::string::npos; }
+
+// A client pixel as the screen shows it.
+COLORREF ScreenPixel(HWND w, int x, int y)
+{
+    POINT p = {x, y};
+    ClientToScreen(w, &p);
+    HDC dc = GetDC(nullptr);
+    COLORREF c = GetPixel(dc, p.x, p.y);
+    ReleaseDC(nullptr, dc);
+    return c;
+}
+
+// Answers the chooser (full screen or window mode) and returns the main window.
+HWND Choose(const Launched &l, bool fullScreen)
+{
+    HWND dialog = WaitForWindow("RadioButtonChooser", l);
+    if (!dialog) return nullptr;
+    if (fullScreen) SendMessageA(FindWindowExA(dialog, nullptr, "BUTTON", "フルスクリーン"), BM_CLICK, 0, 0);
+    HWND start = FindWindowExA(dialog, nullptr, "BUTTON", "ゲーム起動");
+    SetFocus(start);
+    PostMessageA(start, WM_KEYUP, VK_RETURN, 0);
+    return WaitForWindow("M552604V", l);
+}
+
+}  // namespace
+
+TEST(LauncherDisplay, WindowModePresentsFramesUntilClosed)
+{
+    Launched l = StartLauncher("display-window");
+    HWND main = Choose(l, false);
+    ASSERT_NE(nullptr, main);
+    // The window's background brush is empty: only presented frames paint it
+    // in the background colour, black.
+    bool black = false;
+    for (int i = 0; i < 100 && !black; i++) {
+        Sleep(50);
+        black = ScreenPixel(main, 320, 240) == RGB(0, 0, 0) && ScreenPixel(main, 639, 479) == RGB(0, 0, 0);
+    }
+    EXPECT_TRUE(black);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, WaitForExit(l));
+    std::string log = ReadLog(l);
+    EXPECT_TRUE(Has(log, "ウインドウモードにします"));
+    EXPECT_TRUE(Has(log, "DirectDraw 関連の初期化は正常に終了しました"));
+    EXPECT_TRUE(Has(log, "DirectDraw 関連の終了処理は正常に終了しました"));
+    EXPECT_TRUE(Has(log, "Total size:0(0.000kb)  Alloc num:0"));
+}
+
+TEST(LauncherDisplay, FullScreenPresentsFramesUntilClosed)
+{
+    Launched l = StartLauncher("display-full");
+    HWND main = Choose(l, true);
+    ASSERT_NE(nullptr, main);
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; i++) {
+        Sleep(50);
+        shown = GetSystemMetrics(SM_CXSCREEN) == 640 && ScreenPixel(main, 320, 240) == RGB(0, 0, 0);
+    }
+    EXPECT_TRUE(shown);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, WaitForExit(l));
+    std::string log = ReadLog(l);
+    EXPECT_TRUE(Has(log, "画面解像度を変更します... 成功しました"));
+    EXPECT_TRUE(Has(log, "DirectDraw 関連の終了処理は正常に終了しました"));
+    EXPECT_TRUE(Has(log, "Total size:0(0.000kb)  Alloc num:0"));
+    // The desktop's own size comes back; this process learns it by message.
+    for (int i = 0; i < 60 && GetSystemMetrics(SM_CXSCREEN) != 1024; i++) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(50);
+    }
+    EXPECT_EQ(1024, GetSystemMetrics(SM_CXSCREEN));
+}
