@@ -94,20 +94,22 @@ static int RunModeFallback(int oldWidth, int oldHeight, int oldDepth, int oldRef
     return ExitWithError("予期せぬ画面モード変更不能現象が起きました2\n");
 }
 
+// In full screen the mode itself changes, through the fallback chain.
+static int ChangeFullScreenMode(int oldWidth, int oldHeight, int oldDepth, int oldRefresh)
+{
+    Screen.DisplayModeChanged = 0;
+    if (IsWindowMode()) return 0;
+    WriteLogText("画面解像度を変更します... ");
+    int result = RunModeFallback(oldWidth, oldHeight, oldDepth, oldRefresh);
+    Screen.DisplayModeChanged = 1;
+    WriteLogText("成功しました\n");
+    return result;
+}
+
 static int ChangeModeAfterStart(int oldWidth, int oldHeight, int oldDepth, int oldRefresh)
 {
     HWND window = GetGraphicsWindow();
-    int result = 0;
-    if (Screen.GdiOutput) {
-        Screen.DisplayModeChanged = 0;
-        if (!IsWindowMode()) {
-            WriteLogText("画面解像度を変更します... ");
-            result = RunModeFallback(oldWidth, oldHeight, oldDepth, oldRefresh);
-            Screen.DisplayModeChanged = 1;
-            WriteLogText("成功しました\n");
-        }
-        return result;
-    }
+    if (Screen.GdiOutput) return ChangeFullScreenMode(oldWidth, oldHeight, oldDepth, oldRefresh);
     WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
     if (Screen.DirectDraw) {
         DDSetCooperativeLevel(Screen.DirectDraw, window, WithMultithread(DDSCL_NORMAL));
@@ -129,14 +131,7 @@ static int ChangeModeAfterStart(int oldWidth, int oldHeight, int oldDepth, int o
             return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
         Screen.CooperativeLevel = level;
     }
-    Screen.DisplayModeChanged = 0;
-    if (!IsWindowMode()) {
-        WriteLogText("画面解像度を変更します... ");
-        result = RunModeFallback(oldWidth, oldHeight, oldDepth, oldRefresh);
-        Screen.DisplayModeChanged = 1;
-        WriteLogText("成功しました\n");
-    }
-    return result;
+    return ChangeFullScreenMode(oldWidth, oldHeight, oldDepth, oldRefresh);
 }
 
 static int ChangeFirstMode(int oldWidth, int oldHeight, int oldDepth, int oldRefresh)

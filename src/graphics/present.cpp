@@ -63,14 +63,9 @@ int FlipScreen()
     return 0;
 }
 
-// The BITMAPINFO of a software screen: its rows are MEMIMG rows, so the DIB is
-// as wide as the pitch holds pixels, and only the screen's columns are copied.
-struct ScreenBitmapInfo {
-    BITMAPINFOHEADER Header;
-    DWORD Masks[3];
-};
-
-static void DescribeScreenImage(ScreenBitmapInfo *info, const MEMIMG *img)
+// A software screen's rows are MEMIMG rows, so the DIB is as wide as the
+// pitch holds pixels, and only the screen's own columns are copied.
+void DescribeScreenImage(ScreenBitmapInfo *info, const MEMIMG *img)
 {
     memset(info, 0, sizeof *info);
     const PixelFormat *f = img->Format;

@@ -6,6 +6,15 @@
 #include <ddraw.h>
 #include <stdint.h>
 
+struct MEMIMG;
+
+// The BITMAPINFO of a software screen for the GDI copies into the window.
+struct ScreenBitmapInfo {
+    BITMAPINFOHEADER Header;
+    DWORD Masks[3];
+};
+void DescribeScreenImage(ScreenBitmapInfo *info, const MEMIMG *img);
+
 int FlipScreen();
 int CopyBackBufferToScreen();
 int WaitVerticalBlanks(int count);

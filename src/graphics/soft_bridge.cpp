@@ -1,29 +1,8 @@
 #include "graphics/soft_bridge.h"
+#include "graphics/present.h"
 #include "graphics/screen_state.h"
 #include "graphics/window_link.h"
 #include <string.h>
-
-// A software screen as a DIB: as wide as a MEMIMG row holds pixels, so that
-// rows never shear; only the screen's own columns are used.
-struct FrontBitmapInfo {
-    BITMAPINFOHEADER Header;
-    DWORD Masks[3];
-};
-
-static void DescribeImage(FrontBitmapInfo *info, const MEMIMG *img)
-{
-    memset(info, 0, sizeof *info);
-    const PixelFormat *f = img->Format;
-    info->Header.biSize = sizeof info->Header;
-    info->Header.biWidth = img->Pitch / f->PixelByte;
-    info->Header.biHeight = -img->Height;
-    info->Header.biPlanes = 1;
-    info->Header.biBitCount = f->ColorBitDepth;
-    info->Header.biCompression = BI_BITFIELDS;
-    info->Masks[0] = f->RM;
-    info->Masks[1] = f->GM;
-    info->Masks[2] = f->BM;
-}
 
 int PresentSoftFrontRect(const IntRect *rect)
 {
@@ -32,8 +11,8 @@ int PresentSoftFrontRect(const IntRect *rect)
     if (r.left >= r.right || r.top >= r.bottom) return 0;
     // Software screens are always shown through GDI.
     if (!Screen.GdiOutput || !HasMEMIMGPixels(&Screen.FrontImage)) return 0;
-    FrontBitmapInfo info;
-    DescribeImage(&info, &Screen.FrontImage);
+    ScreenBitmapInfo info;
+    DescribeScreenImage(&info, &Screen.FrontImage);
     HWND window = GetMainWindow();
     HDC dc = GetDC(window);
     if (!dc) return 0;
@@ -48,8 +27,8 @@ int RefreshSoftFrontImage()
 {
     if (!(Screen.GdiOutput || Screen.SoftwareRendering) || !Screen.FrontImageStale) return 0;
     if (!HasMEMIMGPixels(&Screen.FrontImage) || !HasMEMIMGPixels(&Screen.BackImage)) return 0;
-    FrontBitmapInfo info;
-    DescribeImage(&info, &Screen.BackImage);
+    ScreenBitmapInfo info;
+    DescribeScreenImage(&info, &Screen.BackImage);
     HWND window = GetMainWindow();
     HDC dc = GetDC(window);
     if (!dc) return -1;
