@@ -1,5 +1,6 @@
 // End to end: a Windows-side driver starts the launcher, answers its chooser,
 // watches Morva's main window and ends it, as a user would.
+#include "launcher_driver.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <fstream>
@@ -8,82 +9,6 @@
 #include <vector>
 
 namespace {
-
-struct Launched {
-    PROCESS_INFORMATION Process = {};
-    std::string Dir;
-};
-
-std::string RunDir(const char *name)
-{
-    char cwd[MAX_PATH];
-    GetCurrentDirectoryA(sizeof cwd, cwd);
-    std::string dir = std::string(cwd) + "\\" + name;
-    CreateDirectoryA(dir.c_str(), nullptr);
-    DeleteFileA((dir + "\\Log.txt").c_str());
-    return dir;
-}
-
-Launched StartLauncher(const std::string &dir)
-{
-    Launched l;
-    l.Dir = dir;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    char command[] = MORVA_LAUNCHER_PATH;
-    EXPECT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &l.Process));
-    return l;
-}
-
-struct Search {
-    const char *Class;
-    DWORD Pid;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchWindow(HWND w, LPARAM p)
-{
-    Search *s = (Search *)p;
-    char name[64];
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == s->Pid && GetClassNameA(w, name, sizeof name) && lstrcmpA(name, s->Class) == 0 && IsWindowVisible(w)) {
-        s->Found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForWindow(const char *cls, const Launched &l, int ms = 30000)
-{
-    for (int waited = 0; waited < ms; waited += 50) {
-        Search s = {cls, l.Process.dwProcessId, nullptr};
-        EnumWindows(MatchWindow, (LPARAM)&s);
-        if (s.Found) return s.Found;
-        if (WaitForSingleObject(l.Process.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
-        Sleep(50);
-    }
-    return nullptr;
-}
-
-DWORD WaitForExit(const Launched &l, int ms = 30000)
-{
-    if (WaitForSingleObject(l.Process.hProcess, ms) != WAIT_OBJECT_0) {
-        TerminateProcess(l.Process.hProcess, 99);
-        WaitForSingleObject(l.Process.hProcess, 5000);
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(l.Process.hProcess, &code);
-    CloseHandle(l.Process.hProcess);
-    CloseHandle(l.Process.hThread);
-    return code;
-}
-
-std::string ReadFileBytes(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 // Start has ended once its last logged step (the text input) is in the log.
 void WaitForStartToEnd(const std::string &dir)
@@ -130,7 +55,7 @@ void ExpectInOrder(const std::string &text, const std::vector<std::string> &part
 
 TEST(Launcher, ChooserThenWindowModeUntilTheWindowIsClosed)
 {
-    Launched l = StartLauncher(RunDir("closed"));
+    Launched l = StartLauncher(MORVA_LAUNCHER_PATH, RunDir("closed"));
     HWND dialog = WaitForWindow("RadioButtonChooser", l);
     ASSERT_NE(dialog, nullptr);
 
@@ -184,7 +109,7 @@ TEST(Launcher, ChooserThenWindowModeUntilTheWindowIsClosed)
 
 TEST(Launcher, TheFrameLoopEndsWhileReturnIsDown)
 {
-    Launched l = StartLauncher(RunDir("return"));
+    Launched l = StartLauncher(MORVA_LAUNCHER_PATH, RunDir("return"));
     HWND main = StartInWindowMode(l);
     ASSERT_NE(main, nullptr);
     Sleep(300);
@@ -202,7 +127,7 @@ TEST(Launcher, TheFrameLoopEndsWhileReturnIsDown)
 
 TEST(Launcher, ClosingTheChooserStartsNothing)
 {
-    Launched l = StartLauncher(RunDir("chooser-closed"));
+    Launched l = StartLauncher(MORVA_LAUNCHER_PATH, RunDir("chooser-closed"));
     HWND dialog = WaitForWindow("RadioButtonChooser", l);
     ASSERT_NE(dialog, nullptr);
     PostMessageA(dialog, WM_CLOSE, 0, 0);
@@ -213,7 +138,7 @@ TEST(Launcher, ClosingTheChooserStartsNothing)
 TEST(Launcher, ASecondInstanceIsRefusedAndLeavesTheFirstLogAlone)
 {
     std::string dir = RunDir("twice");
-    Launched first = StartLauncher(dir);
+    Launched first = StartLauncher(MORVA_LAUNCHER_PATH, dir);
     HWND main = StartInWindowMode(first);
     ASSERT_NE(main, nullptr);
     WaitForStartToEnd(dir);
@@ -221,7 +146,7 @@ TEST(Launcher, ASecondInstanceIsRefusedAndLeavesTheFirstLogAlone)
     std::string before = ReadFileBytes(dir + "\\Log.txt");
     ASSERT_FALSE(before.empty());
 
-    Launched second = StartLauncher(dir);
+    Launched second = StartLauncher(MORVA_LAUNCHER_PATH, dir);
     HWND dialog = WaitForWindow("RadioButtonChooser", second);
     ASSERT_NE(dialog, nullptr);
     PostMessageA(ChildByText(dialog, "ゲーム起動"), WM_KEYUP, VK_RETURN, 0);

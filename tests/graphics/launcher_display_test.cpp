@@ -1,6 +1,7 @@
 // End to end: the launcher started by a Windows-side driver shows its frames
 // in window mode and in full screen until its window is closed, exits 0 and
 // leaves nothing live in the log's dump.
+#include "launcher_driver.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <fstream>
@@ -8,76 +9,6 @@
 #include <string>
 
 namespace {
-
-struct Launched {
-    PROCESS_INFORMATION Process = {};
-    std::string Dir;
-};
-
-Launched StartLauncher(const char *name)
-{
-    char cwd[MAX_PATH];
-    GetCurrentDirectoryA(sizeof cwd, cwd);
-    Launched l;
-    l.Dir = std::string(cwd) + "\\" + name;
-    CreateDirectoryA(l.Dir.c_str(), nullptr);
-    DeleteFileA((l.Dir + "\\Log.txt").c_str());
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    char command[] = MORVA_LAUNCHER_PATH;
-    EXPECT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, l.Dir.c_str(), &si, &l.Process));
-    return l;
-}
-
-struct Search {
-    const char *Class;
-    DWORD Pid;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchWindow(HWND w, LPARAM p)
-{
-    Search *s = (Search *)p;
-    char name[64];
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == s->Pid && GetClassNameA(w, name, sizeof name) && lstrcmpA(name, s->Class) == 0 && IsWindowVisible(w)) {
-        s->Found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForWindow(const char *cls, const Launched &l)
-{
-    for (int waited = 0; waited < 30000; waited += 50) {
-        Search s = {cls, l.Process.dwProcessId, nullptr};
-        EnumWindows(MatchWindow, (LPARAM)&s);
-        if (s.Found) return s.Found;
-        if (WaitForSingleObject(l.Process.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
-        Sleep(50);
-    }
-    return nullptr;
-}
-
-DWORD WaitForExit(const Launched &l)
-{
-    if (WaitForSingleObject(l.Process.hProcess, 30000) != WAIT_OBJECT_0) {
-        TerminateProcess(l.Process.hProcess, 99);
-        WaitForSingleObject(l.Process.hProcess, 5000);
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(l.Process.hProcess, &code);
-    CloseHandle(l.Process.hProcess);
-    CloseHandle(l.Process.hThread);
-    return code;
-}
-
-std::string ReadLog(const Launched &l)
-{
-    std::ifstream f(l.Dir + "\\Log.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 bool Has(const std::string &log, const char *text) { return log.find(text) != std::string::npos; }
 
@@ -108,7 +39,7 @@ HWND Choose(const Launched &l, bool fullScreen)
 
 TEST(LauncherDisplay, WindowModePresentsFramesUntilClosed)
 {
-    Launched l = StartLauncher("display-window");
+    Launched l = StartLauncher(MORVA_LAUNCHER_PATH, RunDir("display-window"));
     HWND main = Choose(l, false);
     ASSERT_NE(nullptr, main);
     // The window's background brush is empty: only presented frames paint it
@@ -130,7 +61,7 @@ TEST(LauncherDisplay, WindowModePresentsFramesUntilClosed)
 
 TEST(LauncherDisplay, FullScreenPresentsFramesUntilClosed)
 {
-    Launched l = StartLauncher("display-full");
+    Launched l = StartLauncher(MORVA_LAUNCHER_PATH, RunDir("display-full"));
     HWND main = Choose(l, true);
     ASSERT_NE(nullptr, main);
     bool shown = false;
