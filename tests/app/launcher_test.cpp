@@ -30,17 +30,6 @@ RECT ChildRect(HWND parent, HWND child)
     return r;
 }
 
-// Answers the chooser: window mode (checked at first), Return released on the
-// start button. Returns the main window.
-HWND StartInWindowMode(const Launched &l)
-{
-    HWND dialog = WaitForWindow("RadioButtonChooser", l);
-    if (!dialog) return nullptr;
-    HWND start = ChildByText(dialog, "ゲーム起動");
-    PostMessageA(start, WM_KEYUP, VK_RETURN, 0);
-    return WaitForWindow("M552604V", l);
-}
-
 void ExpectInOrder(const std::string &text, const std::vector<std::string> &parts)
 {
     size_t at = 0;
@@ -110,7 +99,7 @@ TEST(Launcher, ChooserThenWindowModeUntilTheWindowIsClosed)
 TEST(Launcher, TheFrameLoopEndsWhileReturnIsDown)
 {
     Launched l = StartLauncher(MORVA_LAUNCHER_PATH, RunDir("return"));
-    HWND main = StartInWindowMode(l);
+    HWND main = ChooseInLauncher(l, false);
     ASSERT_NE(main, nullptr);
     Sleep(300);
     SetForegroundWindow(main);
@@ -139,7 +128,7 @@ TEST(Launcher, ASecondInstanceIsRefusedAndLeavesTheFirstLogAlone)
 {
     std::string dir = RunDir("twice");
     Launched first = StartLauncher(MORVA_LAUNCHER_PATH, dir);
-    HWND main = StartInWindowMode(first);
+    HWND main = ChooseInLauncher(first, false);
     ASSERT_NE(main, nullptr);
     WaitForStartToEnd(dir);
     Sleep(300);

@@ -23,24 +23,12 @@ COLORREF ScreenPixel(HWND w, int x, int y)
     return c;
 }
 
-// Answers the chooser (full screen or window mode) and returns the main window.
-HWND Choose(const Launched &l, bool fullScreen)
-{
-    HWND dialog = WaitForWindow("RadioButtonChooser", l);
-    if (!dialog) return nullptr;
-    if (fullScreen) SendMessageA(FindWindowExA(dialog, nullptr, "BUTTON", "フルスクリーン"), BM_CLICK, 0, 0);
-    HWND start = FindWindowExA(dialog, nullptr, "BUTTON", "ゲーム起動");
-    SetFocus(start);
-    PostMessageA(start, WM_KEYUP, VK_RETURN, 0);
-    return WaitForWindow("M552604V", l);
-}
-
 }  // namespace
 
 TEST(LauncherDisplay, WindowModePresentsFramesUntilClosed)
 {
     Launched l = StartLauncher(MORVA_LAUNCHER_PATH, RunDir("display-window"));
-    HWND main = Choose(l, false);
+    HWND main = ChooseInLauncher(l, false);
     ASSERT_NE(nullptr, main);
     // The window's background brush is empty: only presented frames paint it
     // in the background colour, black.
@@ -62,7 +50,7 @@ TEST(LauncherDisplay, WindowModePresentsFramesUntilClosed)
 TEST(LauncherDisplay, FullScreenPresentsFramesUntilClosed)
 {
     Launched l = StartLauncher(MORVA_LAUNCHER_PATH, RunDir("display-full"));
-    HWND main = Choose(l, true);
+    HWND main = ChooseInLauncher(l, true);
     ASSERT_NE(nullptr, main);
     bool shown = false;
     for (int i = 0; i < 100 && !shown; i++) {

@@ -85,14 +85,10 @@ inline uint8_t ModelRunType(const MEMIMG &s, uint32_t raw)
 
 // What the draw must leave in dst: the clipped rectangle row by row through
 // the reference; nothing for the refusals.
-inline void ModelUnscaledDraw(TestImage &dst, const TestImage &srcImage, const BlitCase &c, const TestImage *blend)
+// The pixel rules' parameters of a case, derived here from the case itself
+// rather than through the library's own preparation.
+inline PixelRuleParams ModelRuleParams(const BlitCase &c, const MEMIMG &s, bool blendImage)
 {
-    const MEMIMG &s = srcImage.m;
-    if (blend && (blend->m.Width < s.Width || blend->m.Height < s.Height)) return;
-    const int l = std::max({c.X, c.Clip.left, 0}), t = std::max({c.Y, c.Clip.top, 0});
-    const int r = std::min({c.X + s.Width, c.Clip.right, dst.m.Width}), b = std::min({c.Y + s.Height, c.Clip.bottom, dst.m.Height});
-    if (r <= l || b <= t) return;
-    const bool run = c.Trans == 1 && s.RunCodesValid == 1 && l == c.X && t == c.Y && r - l == s.Width && b - t == s.Height;
     PixelRuleParams pr = {};
     pr.Kind = s.Kind;
     pr.Source = s.PaletteFlag == 1 ? PixelSourcePalette : s.AlphaFlag == 1 ? PixelSourceAlpha : PixelSourcePlain;
@@ -102,9 +98,21 @@ inline void ModelUnscaledDraw(TestImage &dst, const TestImage &srcImage, const B
     pr.Mode = (uint32_t)c.Mode;
     pr.Param = c.Param;
     pr.Bright = c.Bright;
-    pr.BlendImage = blend != nullptr;
-    pr.RunCoded = run;
+    pr.BlendImage = blendImage;
     pr.Mmx = c.Mmx;
+    return pr;
+}
+
+inline void ModelUnscaledDraw(TestImage &dst, const TestImage &srcImage, const BlitCase &c, const TestImage *blend)
+{
+    const MEMIMG &s = srcImage.m;
+    if (blend && (blend->m.Width < s.Width || blend->m.Height < s.Height)) return;
+    const int l = std::max({c.X, c.Clip.left, 0}), t = std::max({c.Y, c.Clip.top, 0});
+    const int r = std::min({c.X + s.Width, c.Clip.right, dst.m.Width}), b = std::min({c.Y + s.Height, c.Clip.bottom, dst.m.Height});
+    if (r <= l || b <= t) return;
+    const bool run = c.Trans == 1 && s.RunCodesValid == 1 && l == c.X && t == c.Y && r - l == s.Width && b - t == s.Height;
+    PixelRuleParams pr = ModelRuleParams(c, s, blend != nullptr);
+    pr.RunCoded = run;
     const int sb = PixelBytesOf(s), db = PixelBytesOf(dst.m);
     std::vector<uint8_t> types((size_t)(r - l));
     for (int y = t; y < b; y++) {
@@ -262,17 +270,7 @@ inline void ModelStretchedDraw(TestImage &dst, const TestImage &srcImage, const 
     }
     const int64_t sx = (dw << 16) / s.Width, sy = (dh << 16) / s.Height;
     if (sx == 0 || sy == 0) return;
-    PixelRuleParams pr = {};
-    pr.Kind = s.Kind;
-    pr.Source = s.PaletteFlag == 1 ? PixelSourcePalette : s.AlphaFlag == 1 ? PixelSourceAlpha : PixelSourcePlain;
-    pr.Palette = s.Palette;
-    pr.Trans = c.Trans;
-    pr.TransKey = s.PaletteFlag == 1 ? s.TransColor & 0xFF : s.Kind == MemImgColor16 ? s.TransColor & 0xFFFF : s.TransColor;
-    pr.Mode = (uint32_t)c.Mode;
-    pr.Param = c.Param;
-    pr.Bright = c.Bright;
-    pr.BlendImage = blend != nullptr;
-    pr.Mmx = c.Mmx;
+    const PixelRuleParams pr = ModelRuleParams(c, s, blend != nullptr);
     const int sb = PixelBytesOf(s), db = PixelBytesOf(dst.m);
     for (int y = 0; y < dst.m.Height; y++)
         for (int x = 0; x < dst.m.Width; x++) {

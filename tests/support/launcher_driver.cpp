@@ -74,6 +74,15 @@ DWORD WaitForExit(const Launched &l, int ms)
     return code;
 }
 
+HWND ChooseInLauncher(const Launched &l, bool fullScreen)
+{
+    HWND dialog = WaitForWindow("RadioButtonChooser", l);
+    if (!dialog) return nullptr;
+    if (fullScreen) SendMessageA(FindWindowExA(dialog, nullptr, "BUTTON", "フルスクリーン"), BM_CLICK, 0, 0);
+    PostMessageA(FindWindowExA(dialog, nullptr, "BUTTON", "ゲーム起動"), WM_KEYUP, VK_RETURN, 0);
+    return WaitForWindow("M552604V", l);
+}
+
 std::string ReadFileBytes(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);

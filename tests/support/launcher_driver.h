@@ -18,5 +18,9 @@ Launched StartLauncher(const char *launcherPath, const std::string &dir);
 HWND WaitForWindow(const char *cls, const Launched &l, int ms = 30000);
 // The exit code; a process still running after ms is ended (code 99).
 DWORD WaitForExit(const Launched &l, int ms = 30000);
+// Answers the chooser (full screen or window mode, checked at first) by
+// releasing Return on the start button, which has the focus; returns the
+// main window, or null.
+HWND ChooseInLauncher(const Launched &l, bool fullScreen);
 std::string ReadFileBytes(const std::string &path);
 std::string ReadLog(const Launched &l);
