@@ -12,4 +12,10 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/store_image.cpp
   memimg/stretch.cpp
   memimg/stretch_kernels.cpp
+  memimg/triangle3d.cpp
+  memimg/triangle3d_clip.cpp
+  memimg/triangle3d_decision.cpp
+  memimg/triangle3d_loops.cpp
+  memimg/triangle3d_reference.cpp
+  memimg/triangle3d_setup.cpp
 )
