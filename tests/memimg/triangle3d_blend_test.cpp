@@ -221,7 +221,9 @@ TEST_F(Triangle3DTest, ParameterChoicesShowInTheDepthBuffer)
         f.VertexColour = r.VertexColour;
         DrawQuad(&dst.m, &z.m, &tex.m, 0, 0, 16, 16, f, 0.5f, 1.0f, 0x00FFFFFF);
         EXPECT_EQ(r.Runs ? 0x8000u : 0xFFFFu, z.At(5, 5));
-        if (!r.Runs) EXPECT_EQ(0x1234u, dst.At(5, 5));
+        if (!r.Runs) {
+            EXPECT_EQ(0x1234u, dst.At(5, 5));
+        }
     }
 }
 

@@ -287,7 +287,9 @@ TEST_F(Depth, SixteenBitDepthSaturates)
                 ASSERT_EQ(0xFFFFu, z.At(x, y)) << x << "," << y;
                 saturated++;
             }
-            if (x > 0) ASSERT_LE(z.At(x - 1, y), z.At(x, y)) << x << "," << y;
+            if (x > 0) {
+                ASSERT_LE(z.At(x - 1, y), z.At(x, y)) << x << "," << y;
+            }
         }
     EXPECT_GT(saturated, 100);
     EXPECT_EQ(0x3000u, z.At(1, 1)) << "depth 3/16";
