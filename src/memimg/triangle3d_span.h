@@ -4,10 +4,14 @@
 // every setting but the two depth flags fixed at compile time.
 //
 // The bright family's blend step is the stretched blit's pixel rule for the
-// same combination (BlitOp::Compute): the triangle weighs, scales and packs
-// exactly as that blit does once the texel and its alpha are known. The
-// vertex-colour family's rules have no counterpart in the blits and are
-// written here.
+// same combination (blit_ops.h): once the texel and its alpha are known the
+// triangle weighs, scales and packs exactly as that blit does, so the texels
+// of each run of pixels that reach their texel are gathered into a row and
+// drawn by the blits' span loop, with its 4- and 8-pixel blocks. Where the
+// triangle differs (in mode 4 under transparency an alpha of 0 is a weight of
+// 0, not a skipped pixel) the texel is changed into opaque black as it is
+// gathered. The vertex-colour family's rules have no counterpart in the blits
+// and are written here, one pixel at a time.
 #pragma once
 #include "memimg/blend_tables.h"
 #include "memimg/blit_ops.h"
@@ -36,6 +40,62 @@ inline uint32_t TexelCoordinate(int32_t uq, uint32_t sizeTimesW)
     return ((uint32_t)(uq >> 10) * sizeTimesW) >> 19;
 }
 
+// The walk of one span up to the texel (the depth test and write, the
+// perspective divide, the texel coordinates and their range), shared by every
+// loop. ConstantW: q does not change along the span (rhw equal at the three
+// vertices), so w' is divided out once.
+template <bool ConstantW>
+struct Triangle3DWalk {
+    int32_t Q, UQ, VQ, Z;
+    int32_t StepQ, StepU, StepV, StepZ;
+    uint32_t Width, Height, UW, VW;  // texture size, and size × w'
+    uint8_t *ZPos;
+
+    Triangle3DWalk(const TriangleSetup &ts, const int32_t s[TriInterpolants], uint8_t *zp)
+        : Q(s[TriQ]), UQ(s[TriUQ]), VQ(s[TriVQ]), Z(s[TriZ]), StepQ(ts.P[TriQ].StepX), StepU(ts.P[TriUQ].StepX),
+          StepV(ts.P[TriVQ].StepX), StepZ(ts.P[TriZ].StepX), Width((uint32_t)ts.TexWidth),
+          Height((uint32_t)ts.TexHeight), UW(0), VW(0), ZPos(zp)
+    {
+        if (ConstantW) Divide();
+    }
+    void Divide()
+    {
+        const uint32_t w = (uint32_t)(0x20000000 / Q);
+        UW = Width * w, VW = Height * w;
+    }
+    // Whether the current pixel reaches its texel (*u, *v).
+    bool Reach(int zGiven, int zWrite, uint32_t *u, uint32_t *v)
+    {
+        if (zGiven) {
+            const uint32_t z16 = SaturatedDepth16(Z);
+            uint16_t stored;
+            memcpy(&stored, ZPos, 2);
+            if (z16 > stored) return false;
+            if (zWrite) {
+                const uint16_t v16 = (uint16_t)z16;
+                memcpy(ZPos, &v16, 2);
+            }
+        }
+        if (!ConstantW) {
+            if (Q == 0) return false;
+            Divide();
+        }
+        *u = TexelCoordinate(UQ, UW);
+        *v = TexelCoordinate(VQ, VW);
+        return *u < Width && *v < Height;
+    }
+    void Next(int zGiven)
+    {
+        if (!ConstantW) Q = WrapAdd(Q, StepQ);
+        UQ = WrapAdd(UQ, StepU);
+        VQ = WrapAdd(VQ, StepV);
+        if (zGiven) {
+            Z = WrapAdd(Z, StepZ);
+            ZPos += 2;
+        }
+    }
+};
+
 constexpr int Triangle3DBlitSource(int texture)
 {
     return texture == Tri3DPalette ? BlitSourcePalette : texture == Tri3DAlpha ? BlitSourceAlpha : BlitSourcePlain;
@@ -55,9 +115,15 @@ struct Triangle3DSpanLoop {
     static constexpr int DstBytes = C16 ? 2 : 4;
     static constexpr bool ReadsVertexAlpha = VertexColour && Mode >= 1 && Mode <= 3;
 
+    // The blit rule of the bright family: with the transparency test, and
+    // without it for a key that no texel can equal (above the texel's width).
+    template <int Keyed>
     using BrightOp = BlitOp<EncodeBlitKey({BlitStretched, K.Kind, Triangle3DBlitSource(K.Texture), Mode, K.Blend,
-                                           K.Source == Tri3DBright ? 1 : 0, 0, BlitFormGeneral, 0})>;
-    using Ch = typename BrightOp::Ch;
+                                           K.Source == Tri3DBright ? 1 : 0, Keyed, BlitFormGeneral, 0})>;
+    using Ch = typename BrightOp<0>::Ch;
+    static constexpr bool ClearToBlack = Alpha && Trans && Mode == 4;
+    static constexpr uint32_t AlphaMask = C16 ? 0x00FF0000u : 0xFF000000u;
+    enum { Chunk = 64 };
 
     // The vertex weights of one pixel: red, green, blue and the alpha.
     struct Weights {
@@ -75,18 +141,18 @@ struct Triangle3DSpanLoop {
         uint32_t f = 1;
         if (Blend) f = g;
         if (AF) f *= a;
-        const Ch tc = BrightOp::Split(t);
+        const Ch tc = BrightOp<0>::Split(t);
         Ch out;
         if (Mode == 0 || Mode == 1) {
             // 255/256 of the texel per weight, then a copy weighed by W.
             Ch s;
             for (int i = 0; i < 3; i++) s.c[i] = (tc.c[i] * w.c[i]) >> 8;
-            if (Mode == 0 && n == 0) return BrightOp::Join(s, d);
+            if (Mode == 0 && n == 0) return BrightOp<0>::Join(s, d);
             const int k = Mode == 0 ? 8 * n : 8 * (n + 1);
             const uint32_t weight = Mode == 0 ? f : f * w.a;
-            const Ch dc = BrightOp::Split(d);
+            const Ch dc = BrightOp<0>::Split(d);
             for (int i = 0; i < 3; i++) out.c[i] = (dc.c[i] * ((1u << k) - weight) + s.c[i] * weight) >> k;
-            return BrightOp::Join(out, d);
+            return BrightOp<0>::Join(out, d);
         }
         if (Mode == 2 || Mode == 3) {
             // The amount added or taken away; t × w is shifted on its own only with both weights.
@@ -95,131 +161,113 @@ struct Triangle3DSpanLoop {
                 else if (n == 1) out.c[i] = (tc.c[i] * w.c[i] * w.a * f) >> 24;
                 else out.c[i] = (((tc.c[i] * w.c[i]) >> 8) * f * w.a) >> 24;
             }
-            const uint32_t e = BrightOp::Join(out, 0);
+            const uint32_t e = BrightOp<0>::Join(out, 0);
             if (C16) return Mode == 2 ? PackedAdd16(e, d, 1) : PackedSubtract16(e, d);
             return Mode == 2 ? PackedAdd32(e, d, 1) : PackedSubtract32(e, d);
         }
         // Mode 4: the weights scale the product toward black.
-        const Ch dc = BrightOp::Split(d);
+        const Ch dc = BrightOp<0>::Split(d);
         for (int i = 0; i < 3; i++) {
             const int width = C16 ? (i == 1 ? 6 : 5) : 8;
             if (n == 0) out.c[i] = (tc.c[i] * w.c[i] * dc.c[i]) >> (width + 8);
             else if (n == 1) out.c[i] = (tc.c[i] * w.c[i] * f * dc.c[i]) >> (width + 16);
             else out.c[i] = (((tc.c[i] * w.c[i]) >> 8) * f * dc.c[i]) >> (width + 16);
         }
-        return BrightOp::Join(out, d);
+        return BrightOp<0>::Join(out, d);
     }
 
-    template <bool AF>
-    static inline uint32_t Step(const BlitConstants &k, uint32_t t, uint32_t a, uint32_t bv, const Weights &w,
-                                uint32_t d)
-    {
-        if constexpr (VertexColour) return VertexStep<AF>(t, a, Blend ? (uint32_t)BlendGraphAlphaTable[bv] : 0, w, d);
-        else return BrightOp::template Compute<AF>(k, t, a, bv, d);
-    }
-
-    // What one texel does to the destination value d; d itself when the
-    // texel is left out by the transparency or alpha test.
-    static inline uint32_t Texel(const BlitConstants &k, const TriangleSetup &ts, uint32_t raw, uint32_t bv,
-                                 const Weights &w, uint32_t d)
+    // What one texel does to the destination value d under the vertex
+    // colours; d itself when the texel is left out by the transparency or
+    // alpha test.
+    static inline uint32_t VertexTexel(const TriangleSetup &ts, uint32_t raw, uint32_t g, const Weights &w, uint32_t d)
     {
         if (Palette) {
             if (Trans && raw == ts.TexKey) return d;
             const uint32_t t = C16 ? ((const uint16_t *)ts.TexPalette)[raw] : ((const uint32_t *)ts.TexPalette)[raw];
-            return Step<false>(k, t, 0, bv, w, d);
+            return VertexStep<false>(t, 0, g, w, d);
         }
         if (!Alpha) {
             if (Trans && raw == ts.TexKey) return d;
-            return Step<false>(k, raw, 0, bv, w, d);
+            return VertexStep<false>(raw, 0, g, w, d);
         }
         const uint32_t t = C16 ? raw & 0xFFFF : raw;
         const uint32_t a = C16 ? (raw >> 16) & 0xFF : raw >> 24;
         if (Trans) {
             // Alpha 0 is left out except in mode 4; 255 draws without the alpha factor.
             if (a == 0 && Mode != 4) return d;
-            if (a == 255) return Step<false>(k, t, a, bv, w, d);
+            if (a == 255) return VertexStep<false>(t, a, g, w, d);
         }
-        return Step<true>(k, t, a, bv, w, d);
+        return VertexStep<true>(t, a, g, w, d);
     }
 
-    // The pixels of one span from the start values s of the interpolants.
-    // ConstantW: q does not change along the span (rhw equal at the three
-    // vertices), so w' is divided out once.
     template <bool ConstantW>
+    static inline void VertexSpan(const TriangleSetup &ts, int n, const int32_t s[TriInterpolants], uint8_t *dp,
+                                  uint8_t *zp, int zGiven, int zWrite)
+    {
+        Triangle3DWalk<ConstantW> walk(ts, s, zp);
+        int32_t c[4], step[4];
+        for (int i = 0; i < 4; i++) c[i] = s[TriR + i], step[i] = ts.P[TriR + i].StepX;
+        for (; n > 0; n--) {
+            uint32_t u, v;
+            if (walk.Reach(zGiven, zWrite, &u, &v)) {
+                const uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + (intptr_t)v * ts.TexPitch + u * TexelBytes);
+                const uint32_t g = Blend ? BlendGraphAlphaTable[ts.BlendPixels[(intptr_t)v * ts.BlendPitch + u]] : 0;
+                Weights w;
+                for (int i = 0; i < 3; i++) w.c[i] = VertexWeight(c[i]);
+                w.a = ReadsVertexAlpha ? VertexWeight(c[3]) : 0;
+                const uint32_t out = VertexTexel(ts, raw, g, w, LoadPixel<DstBytes>(dp));
+                memcpy(dp, &out, DstBytes);
+            }
+            walk.Next(zGiven);
+            for (int i = 0; i < 3; i++) c[i] = WrapAdd(c[i], step[i]);
+            if (ReadsVertexAlpha) c[3] = WrapAdd(c[3], step[3]);
+            dp += DstBytes;
+        }
+    }
+
+    // The bright family: the texels of each run of pixels that reach them,
+    // gathered chunk by chunk and drawn by the blits' span loop.
+    template <bool ConstantW, class Op>
+    static inline void BrightSpan(const BlitConstants &k, const TriangleSetup &ts, int n,
+                                  const int32_t s[TriInterpolants], uint8_t *dp, uint8_t *zp, int zGiven, int zWrite)
+    {
+        Triangle3DWalk<ConstantW> walk(ts, s, zp);
+        alignas(16) uint8_t texels[Chunk * TexelBytes];
+        uint8_t blend[Chunk];
+        int run = 0;  // texels gathered for the pixels before dp
+        auto flush = [&]() {
+            if (run) DrawSpan<Op>(k, RowAccess<TexelBytes>{texels, blend}, dp - (intptr_t)run * DstBytes, run);
+            run = 0;
+        };
+        for (; n > 0; n--) {
+            uint32_t u, v;
+            if (walk.Reach(zGiven, zWrite, &u, &v)) {
+                uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + (intptr_t)v * ts.TexPitch + u * TexelBytes);
+                if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
+                memcpy(texels + run * TexelBytes, &raw, TexelBytes);
+                if (Blend) blend[run] = ts.BlendPixels[(intptr_t)v * ts.BlendPitch + u];
+                run++;
+            } else {
+                flush();
+            }
+            walk.Next(zGiven);
+            dp += DstBytes;
+            if (run == Chunk) flush();
+        }
+        flush();
+    }
+
+    template <bool ConstantW, class Op>
     static inline void Span(const BlitConstants &k, const TriangleSetup &ts, int n, const int32_t s[TriInterpolants],
                             uint8_t *dp, uint8_t *zp, int zGiven, int zWrite)
     {
-        const Triangle3DPlane *p = ts.P;
-        int32_t q = s[TriQ], uq = s[TriUQ], vq = s[TriVQ], z = s[TriZ];
-        int32_t c[4] = {};
-        if (VertexColour)
-            for (int i = 0; i < 4; i++) c[i] = s[TriR + i];
-        const uint32_t tw = (uint32_t)ts.TexWidth, th = (uint32_t)ts.TexHeight;
-        uint32_t uw = 0, vw = 0;
-        if (ConstantW) {
-            const uint32_t wq = (uint32_t)(0x20000000 / q);
-            uw = tw * wq, vw = th * wq;
-        }
-        for (; n > 0; n--) {
-            do {
-                if (zGiven) {
-                    const uint32_t z16 = SaturatedDepth16(z);
-                    uint16_t stored;
-                    memcpy(&stored, zp, 2);
-                    if (z16 > stored) break;
-                    if (zWrite) {
-                        const uint16_t v16 = (uint16_t)z16;
-                        memcpy(zp, &v16, 2);
-                    }
-                }
-                if (!ConstantW) {
-                    if (q == 0) break;
-                    const uint32_t wq = (uint32_t)(0x20000000 / q);
-                    uw = tw * wq, vw = th * wq;
-                }
-                const uint32_t u = TexelCoordinate(uq, uw), v = TexelCoordinate(vq, vw);
-                if (u >= tw || v >= th) break;
-                const uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + (intptr_t)v * ts.TexPitch + u * TexelBytes);
-                const uint32_t bv = Blend ? ts.BlendPixels[(intptr_t)v * ts.BlendPitch + u] : 0;
-                Weights w = {};
-                if (VertexColour) {
-                    for (int i = 0; i < 3; i++) w.c[i] = VertexWeight(c[i]);
-                    if (ReadsVertexAlpha) w.a = VertexWeight(c[3]);
-                }
-                const uint32_t out = Texel(k, ts, raw, bv, w, LoadPixel<DstBytes>(dp));
-                if (C16) {
-                    const uint16_t v16 = (uint16_t)out;
-                    memcpy(dp, &v16, 2);
-                } else {
-                    memcpy(dp, &out, 4);
-                }
-            } while (false);
-            if (!ConstantW) q = WrapAdd(q, p[TriQ].StepX);
-            uq = WrapAdd(uq, p[TriUQ].StepX);
-            vq = WrapAdd(vq, p[TriVQ].StepX);
-            if (VertexColour) {
-                for (int i = 0; i < 3; i++) c[i] = WrapAdd(c[i], p[TriR + i].StepX);
-                if (ReadsVertexAlpha) c[3] = WrapAdd(c[3], p[TriA].StepX);
-            }
-            dp += DstBytes;
-            if (zGiven) {
-                z = WrapAdd(z, p[TriZ].StepX);
-                zp += 2;
-            }
-        }
+        if constexpr (VertexColour) VertexSpan<ConstantW>(ts, n, s, dp, zp, zGiven, zWrite);
+        else BrightSpan<ConstantW, Op>(k, ts, n, s, dp, zp, zGiven, zWrite);
     }
 
-    static void Run(const TriangleSetup &setup, int zGiven, int zWrite)
+    template <class Op>
+    static void Rows(const TriangleSetup &ts, const BlitConstants &k, int zGiven, int zWrite)
     {
-        const TriangleSetup ts = setup;  // a local copy: the stores cannot change it
-        BlitConstants k = {};
-        k.Param = ts.Param;
-        k.MulP = ts.MulP;
-        k.SignedP = ts.SignedP;
-        for (int i = 0; i < 3; i++) k.BrightRow[i] = ts.BrightRow[i];
-        k.Bright = ts.Bright;
-        k.GraphAlpha = BlendGraphAlphaTable;
-
         int32_t row[TriInterpolants];
         for (int j = 0; j < TriInterpolants; j++) row[j] = ts.P[j].Row;
         uint8_t *dstRow = ts.DstRow, *zRow = ts.ZRow;
@@ -231,13 +279,35 @@ struct Triangle3DSpanLoop {
                 if (s[TriQ] != 0) {
                     uint8_t *dp = dstRow + (intptr_t)x0 * DstBytes;
                     uint8_t *zp = zGiven ? zRow + (intptr_t)x0 * 2 : nullptr;
-                    if (ts.P[TriQ].StepX == 0) Span<true>(k, ts, n, s, dp, zp, zGiven, zWrite);
-                    else Span<false>(k, ts, n, s, dp, zp, zGiven, zWrite);
+                    if (ts.P[TriQ].StepX == 0) Span<true, Op>(k, ts, n, s, dp, zp, zGiven, zWrite);
+                    else Span<false, Op>(k, ts, n, s, dp, zp, zGiven, zWrite);
                 }
             }
             for (int j = 0; j < TriInterpolants; j++) row[j] = WrapAdd(row[j], ts.P[j].StepY);
             dstRow += ts.DstPitch;
             if (zGiven) zRow += ts.ZPitch;
+        }
+    }
+
+    static void Run(const TriangleSetup &setup, int zGiven, int zWrite)
+    {
+        const TriangleSetup ts = setup;  // a local copy: the stores cannot change it
+        BlitConstants k = {};
+        k.Param = ts.Param;
+        k.Key = ts.TexKey;
+        k.MulP = ts.MulP;
+        k.SignedP = ts.SignedP;
+        for (int i = 0; i < 3; i++) k.BrightRow[i] = ts.BrightRow[i];
+        k.Bright = ts.Bright;
+        k.Palette = ts.TexPalette;
+        k.GraphAlpha = BlendGraphAlphaTable;
+        if constexpr (VertexColour || !Trans) {
+            Rows<BrightOp<0>>(ts, k, zGiven, zWrite);
+        } else {
+            // A key above the texel's width never matches: the rule without the key test.
+            const bool keyed = Alpha || (Palette ? ts.TexKey <= 0xFF : !C16 || ts.TexKey <= 0xFFFF);
+            if (keyed) Rows<BrightOp<1>>(ts, k, zGiven, zWrite);
+            else Rows<BrightOp<0>>(ts, k, zGiven, zWrite);
         }
     }
 };

@@ -1,0 +1,44 @@
+// What the perspective-triangle benchmarks draw, for Morva and the other
+// libraries alike: a 640×480 screen of the blit benchmarks' pixels, a 256×256
+// texture of their sprite pixels, the full-screen quad at rhw 1 (what the
+// polygon draw passes) and grids of small triangles.
+#pragma once
+#include "blit_bench_images.h"
+
+namespace tri3dbench {
+
+using namespace blitbench;
+
+enum { TexSide = 256, SmallTriangles = 1000 };
+
+// The quad over the whole screen as two triangles: (x, y, u, v) corners.
+struct QuadCorner {
+    float X, Y, U, V;
+};
+const QuadCorner Quad[2][3] = {
+    {{0, 0, 0, 0}, {ScreenW, 0, 1, 0}, {0, ScreenH, 0, 1}},
+    {{ScreenW, 0, 1, 0}, {ScreenW, ScreenH, 1, 1}, {0, ScreenH, 0, 1}},
+};
+
+// Small triangle i of area `pixels`: a right triangle whose legs are
+// sqrt(2 × pixels), on a grid over the screen, alternately turned.
+inline void SmallTriangle(int i, int pixels, QuadCorner out[3])
+{
+    const float leg = pixels == 8 ? 4.0f : pixels == 32 ? 8.0f : 16.0f;
+    const int perRow = (int)(ScreenW / (leg + 1));
+    const float x = (float)(i % perRow) * (leg + 1) + 0.25f;
+    const float y = (float)((i / perRow) % (int)(ScreenH / (leg + 1))) * (leg + 1) + 0.25f;
+    if (i % 2) {
+        out[0] = {x, y, 0, 0}, out[1] = {x + leg, y, 1, 0}, out[2] = {x, y + leg, 0, 1};
+    } else {
+        out[0] = {x + leg, y, 1, 0}, out[1] = {x + leg, y + leg, 1, 1}, out[2] = {x, y + leg, 0, 1};
+    }
+}
+
+inline void SetTriangleCounters(benchmark::State &state, double trianglesPerIteration)
+{
+    state.counters["triangles/s"] =
+        benchmark::Counter(trianglesPerIteration * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+}  // namespace tri3dbench
