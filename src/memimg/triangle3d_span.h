@@ -200,46 +200,181 @@ struct Triangle3DSpanLoop {
         return VertexStep<true>(t, a, g, w, d);
     }
 
-    template <bool ConstantW>
-    static inline void VertexSpan(const TriangleSetup &ts, int n, const int32_t s[TriInterpolants], uint8_t *dp,
-                                  uint8_t *zp, int zGiven, int zWrite)
+#ifdef MORVA_BLIT_SIMD
+    // The vertex colours on blocks of 8 (16-bit) or 4 (32-bit) pixels, every
+    // product a 16-bit lane product; all but mode 1 with both a blend graph
+    // and a texture alpha, whose weight needs 24 bits.
+    static constexpr bool VertexBlocks = VertexColour && !(Mode == 1 && Blend && Alpha);
+    static constexpr int PerBlock = C16 ? 8 : 4;
+
+    // One colour channel in 16-bit lanes: texel t, weight w, vertex alpha wa,
+    // blend weight g, texture alpha a (256 for an alpha of 255 under
+    // transparency, which is no weight), opaque: the lanes of those pixels,
+    // d the destination, width the channel's bits.
+    static inline __m128i VertexChannel(__m128i t, __m128i w, __m128i wa, __m128i g, __m128i a, __m128i opaque,
+                                        __m128i d, int width)
     {
-        Triangle3DWalk<ConstantW> walk(ts, s, zp);
-        int32_t c[4], step[4];
-        for (int i = 0; i < 4; i++) c[i] = s[TriR + i], step[i] = ts.P[TriR + i].StepX;
-        for (; n > 0; n--) {
-            uint32_t u, v;
-            if (walk.Reach(zGiven, zWrite, &u, &v)) {
-                const uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + (intptr_t)v * ts.TexPitch + u * TexelBytes);
-                const uint32_t g = Blend ? BlendGraphAlphaTable[ts.BlendPixels[(intptr_t)v * ts.BlendPitch + u]] : 0;
-                Weights w;
-                for (int i = 0; i < 3; i++) w.c[i] = VertexWeight(c[i]);
-                w.a = ReadsVertexAlpha ? VertexWeight(c[3]) : 0;
-                const uint32_t out = VertexTexel(ts, raw, g, w, LoadPixel<DstBytes>(dp));
-                memcpy(dp, &out, DstBytes);
+        using namespace blitsimd;
+        constexpr int n = (Blend ? 1 : 0) + (Alpha ? 1 : 0);
+        const __m128i tw = _mm_mullo_epi16(t, w);
+        const __m128i f = Blend ? g : a;  // the one weight when n is 1
+        if (Mode == 0 || Mode == 1) {
+            const __m128i s = _mm_srli_epi16(tw, 8);
+            if (Mode == 0) {
+                if (n == 0) return s;
+                if (n == 1) return Lerp8(d, s, f);
+                return LerpHigh(d, s, _mm_mullo_epi16(g, a));
             }
-            walk.Next(zGiven);
-            for (int i = 0; i < 3; i++) c[i] = WrapAdd(c[i], step[i]);
-            if (ReadsVertexAlpha) c[3] = WrapAdd(c[3], step[3]);
-            dp += DstBytes;
+            if (n == 0) return Lerp8(d, s, wa);
+            return LerpHigh(d, s, _mm_mullo_epi16(f, wa));
+        }
+        if (Mode == 2 || Mode == 3) {
+            if (n == 0) return _mm_mulhi_epu16(tw, wa);
+            const __m128i one = _mm_srli_epi16(_mm_mulhi_epu16(tw, _mm_mullo_epi16(wa, f)), 8);
+            if (n == 1) return one;
+            const __m128i both = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_srli_epi16(tw, 8), wa), _mm_mullo_epi16(g, a)), 8);
+            return Trans ? Select(opaque, one, both) : both;
+        }
+        // Mode 4.
+        if (n == 0) return _mm_mulhi_epu16(tw, _mm_slli_epi16(d, 8 - width));
+        const __m128i one = _mm_srli_epi16(_mm_mulhi_epu16(tw, _mm_mullo_epi16(f, d)), width);
+        if (n == 1) return one;
+        const __m128i both = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_srli_epi16(tw, 8), d), _mm_mullo_epi16(g, a)), width);
+        return Trans ? Select(opaque, one, both) : both;
+    }
+
+    // Four weights from their 18.14 values, clamped to 0..255, in the low four 16-bit lanes.
+    static inline __m128i Weights4(__m128i c)
+    {
+        const __m128i w = _mm_packs_epi32(_mm_srai_epi32(c, 14), _mm_setzero_si128());
+        return _mm_min_epi16(_mm_max_epi16(w, _mm_setzero_si128()), blitsimd::Splat16(255));
+    }
+
+    // PerBlock pixels from x on: texels gathered in texels and blend, weights
+    // c (18.14, the first four pixels; step4 the change over four).
+    template <class Op>
+    static inline __m128i VertexBlock(const BlitConstants &k, const uint8_t *texels, const uint8_t *blend, int x,
+                                      __m128i c[4], const __m128i step4[4], __m128i d)
+    {
+        using namespace blitsimd;
+        const auto f = Op::Fetch(k, RowAccess<TexelBytes>{texels, blend}, x);
+        __m128i skip = f.keep, opaque = _mm_setzero_si128(), a = f.a;
+        if (Alpha && Trans) {
+            const __m128i zero = _mm_setzero_si128();
+            opaque = C16 ? _mm_cmpeq_epi16(a, Splat16(255)) : _mm_cmpeq_epi32(a, Splat32(255));
+            if (Mode != 4) skip = C16 ? _mm_cmpeq_epi16(a, zero) : _mm_cmpeq_epi32(a, zero);
+            a = C16 ? _mm_sub_epi16(a, opaque) : _mm_sub_epi32(a, opaque);  // 255 → 256
+        }
+        alignas(16) uint16_t gv[8] = {};
+        if (Blend)
+            for (int i = 0; i < PerBlock; i++) gv[i] = BlendGraphAlphaTable[blend[x + i]];
+        const __m128i g16 = _mm_load_si128((const __m128i *)gv);
+
+        __m128i w[4];  // red, green, blue, alpha weights of pixels 0..3 (and 4..7)
+        __m128i r;
+        if (C16) {
+            for (int i = 0; i < 4; i++) {
+                const __m128i next = _mm_add_epi32(c[i], step4[i]);
+                w[i] = _mm_unpacklo_epi64(Weights4(c[i]), Weights4(next));
+                c[i] = _mm_add_epi32(next, step4[i]);
+            }
+            const Rgb16 t = Split16(f.s), dc = Split16(d);
+            const Rgb16 out = {VertexChannel(t.r, w[0], w[3], g16, a, opaque, dc.r, 5),
+                               VertexChannel(t.g, w[1], w[3], g16, a, opaque, dc.g, 6),
+                               VertexChannel(t.b, w[2], w[3], g16, a, opaque, dc.b, 5)};
+            r = Join16(out);
+            if (Mode == 2) r = PackedAdd16(r, d, true);
+            if (Mode == 3) r = PackedSubtract16(r, d);
+        } else {
+            for (int i = 0; i < 4; i++) {
+                w[i] = Weights4(c[i]);
+                c[i] = _mm_add_epi32(c[i], step4[i]);
+            }
+            // Weights in the channel lanes (blue, green, red, alpha) of each pixel.
+            const __m128i bg = _mm_unpacklo_epi16(w[2], w[1]), ra = _mm_unpacklo_epi16(w[0], w[3]);
+            const Wide32 wc = {_mm_unpacklo_epi32(bg, ra), _mm_unpackhi_epi32(bg, ra)};
+            const __m128i a4 = _mm_unpacklo_epi16(w[3], w[3]);
+            const Wide32 wa = {_mm_unpacklo_epi32(a4, a4), _mm_unpackhi_epi32(a4, a4)};
+            const __m128i g4 = _mm_unpacklo_epi16(g16, g16);
+            const Wide32 gw = {_mm_unpacklo_epi32(g4, g4), _mm_unpackhi_epi32(g4, g4)};
+            const Wide32 aw = SpreadPerPixel32(a), ow = SpreadPerPixel32(opaque);
+            const Wide32 t = Widen32(f.s), dw = Widen32(d);
+            const Wide32 out = {VertexChannel(t.lo, wc.lo, wa.lo, gw.lo, aw.lo, ow.lo, dw.lo, 8),
+                                VertexChannel(t.hi, wc.hi, wa.hi, gw.hi, aw.hi, ow.hi, dw.hi, 8)};
+            const __m128i low = Splat32(0x00FFFFFF);
+            r = _mm_and_si128(Narrow32(out), low);
+            if (Mode == 2) r = PackedAdd32(r, d, true);
+            else if (Mode == 3) r = PackedSubtract32(r, d);
+            else r = _mm_or_si128(r, _mm_andnot_si128(low, d));  // byte 3 kept
+        }
+        return Select(skip, d, r);
+    }
+#endif
+
+    // A run of n pixels from dp whose texels were gathered into texels and
+    // blend, c the vertex weights' 18.14 values at its first pixel.
+    template <class Op>
+    static inline void VertexRun(const BlitConstants &k, const TriangleSetup &ts, const uint8_t *texels,
+                                 const uint8_t *blend, const int32_t c[4], uint8_t *dp, int n)
+    {
+        int32_t at[4] = {c[0], c[1], c[2], c[3]};
+        auto stepOf = [&](int i) { return ts.P[TriR + i].StepX; };
+        int x = 0;
+#ifdef MORVA_BLIT_SIMD
+        if constexpr (VertexBlocks) {
+            __m128i lanes[4], step4[4];
+            for (int i = 0; i < 4; i++) {
+                const int32_t s1 = stepOf(i);
+                lanes[i] = _mm_setr_epi32(at[i], WrapAdd(at[i], s1), WrapAdd(at[i], WrapMul(s1, 2)), WrapAdd(at[i], WrapMul(s1, 3)));
+                step4[i] = _mm_set1_epi32(WrapMul(s1, 4));
+            }
+            for (; x + PerBlock <= n; x += PerBlock) {
+                __m128i *p = (__m128i *)(dp + (intptr_t)x * DstBytes);
+                _mm_storeu_si128(p, VertexBlock<Op>(k, texels, blend, x, lanes, step4, _mm_loadu_si128(p)));
+            }
+            for (int i = 0; i < 4; i++) at[i] = WrapAdd(at[i], WrapMul(stepOf(i), x));
+        }
+#endif
+        for (; x < n; x++) {
+            uint32_t raw;
+            memcpy(&raw, texels + x * TexelBytes, 4);
+            if (TexelBytes == 1) raw &= 0xFF;
+            if (TexelBytes == 2) raw &= 0xFFFF;
+            const uint32_t g = Blend ? BlendGraphAlphaTable[blend[x]] : 0;
+            Weights w;
+            for (int i = 0; i < 3; i++) w.c[i] = VertexWeight(at[i]);
+            w.a = ReadsVertexAlpha ? VertexWeight(at[3]) : 0;
+            uint8_t *p = dp + (intptr_t)x * DstBytes;
+            const uint32_t out = VertexTexel(ts, raw, g, w, LoadPixel<DstBytes>(p));
+            memcpy(p, &out, DstBytes);
+            for (int i = 0; i < 4; i++) at[i] = WrapAdd(at[i], stepOf(i));
         }
     }
 
-    // The bright family: the texels of each run of pixels that reach them,
-    // gathered chunk by chunk and drawn by the blits' span loop.
+    // The pixels of one span: the texels of each run of pixels that reach
+    // them, gathered chunk by chunk, then drawn by the blits' span loop
+    // (bright) or by the vertex-colour rules.
     template <bool ConstantW, class Op>
-    static inline void BrightSpan(const BlitConstants &k, const TriangleSetup &ts, int n,
-                                  const int32_t s[TriInterpolants], uint8_t *dp, uint8_t *zp, int zGiven, int zWrite)
+    static inline void Span(const BlitConstants &k, const TriangleSetup &ts, int n, const int32_t s[TriInterpolants],
+                            uint8_t *dp, uint8_t *zp, int zGiven, int zWrite)
     {
         Triangle3DWalk<ConstantW> walk(ts, s, zp);
-        alignas(16) uint8_t texels[Chunk * TexelBytes];
+        alignas(16) uint8_t texels[Chunk * TexelBytes + 4];
         uint8_t blend[Chunk];
-        int run = 0;  // texels gathered for the pixels before dp
+        int run = 0, index = 0;  // texels gathered for the pixels before dp; dp's pixel in the span
         auto flush = [&]() {
-            if (run) DrawSpan<Op>(k, RowAccess<TexelBytes>{texels, blend}, dp - (intptr_t)run * DstBytes, run);
+            if (!run) return;
+            uint8_t *first = dp - (intptr_t)run * DstBytes;
+            if constexpr (VertexColour) {
+                int32_t c[4];
+                for (int i = 0; i < 4; i++) c[i] = WrapAdd(s[TriR + i], WrapMul(ts.P[TriR + i].StepX, index - run));
+                VertexRun<Op>(k, ts, texels, blend, c, first, run);
+            } else {
+                DrawSpan<Op>(k, RowAccess<TexelBytes>{texels, blend}, first, run);
+            }
             run = 0;
         };
-        for (; n > 0; n--) {
+        for (; index < n;) {
             uint32_t u, v;
             if (walk.Reach(zGiven, zWrite, &u, &v)) {
                 uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + (intptr_t)v * ts.TexPitch + u * TexelBytes);
@@ -252,17 +387,10 @@ struct Triangle3DSpanLoop {
             }
             walk.Next(zGiven);
             dp += DstBytes;
+            index++;
             if (run == Chunk) flush();
         }
         flush();
-    }
-
-    template <bool ConstantW, class Op>
-    static inline void Span(const BlitConstants &k, const TriangleSetup &ts, int n, const int32_t s[TriInterpolants],
-                            uint8_t *dp, uint8_t *zp, int zGiven, int zWrite)
-    {
-        if constexpr (VertexColour) VertexSpan<ConstantW>(ts, n, s, dp, zp, zGiven, zWrite);
-        else BrightSpan<ConstantW, Op>(k, ts, n, s, dp, zp, zGiven, zWrite);
     }
 
     template <class Op>
@@ -301,7 +429,7 @@ struct Triangle3DSpanLoop {
         k.Bright = ts.Bright;
         k.Palette = ts.TexPalette;
         k.GraphAlpha = BlendGraphAlphaTable;
-        if constexpr (VertexColour || !Trans) {
+        if constexpr (!Trans) {
             Rows<BrightOp<0>>(ts, k, zGiven, zWrite);
         } else {
             // A key above the texel's width never matches: the rule without the key test.
