@@ -131,12 +131,7 @@ const bool Registered = [] {
                         RunFill(s, kind, vertexColour, mode, variant);
                     })->MinTime(0.2);
                 }
-    for (int pixels : {8, 32, 128})
-        for (int textured = 1; textured >= 0; textured--) {
-            const std::string name = "morva/tri3d/triangles/" + std::to_string(pixels) + (textured ? "/textured" : "/untextured");
-            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { RunSmall(s, pixels, textured != 0); })
-                ->MinTime(0.2);
-        }
+    RegisterSmallTriangles("morva", RunSmall);
     return true;
 }();
 

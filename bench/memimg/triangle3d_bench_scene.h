@@ -41,4 +41,17 @@ inline void SetTriangleCounters(benchmark::State &state, double trianglesPerIter
         benchmark::Counter(trianglesPerIteration * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// Registers the small-triangle cases of one library: "<library>/tri3d/triangles/<pixels>/<textured|untextured>".
+template <class Run>
+void RegisterSmallTriangles(const char *library, Run run)
+{
+    for (int pixels : {8, 32, 128})
+        for (int textured = 1; textured >= 0; textured--) {
+            const std::string name = std::string(library) + "/tri3d/triangles/" + std::to_string(pixels) +
+                                     (textured ? "/textured" : "/untextured");
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { run(s, pixels, textured != 0); })
+                ->MinTime(0.2);
+        }
+}
+
 }  // namespace tri3dbench

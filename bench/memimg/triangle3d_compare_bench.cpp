@@ -105,12 +105,7 @@ const bool Registered = [] {
             const std::string name = std::string("sdl2/tri3d/fill/") + (kind ? "c32/" : "c16/") + ModeName(mode);
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { RunSdlFill(s, kind, mode); })->MinTime(0.2);
         }
-    for (int pixels : {8, 32, 128})
-        for (int textured = 1; textured >= 0; textured--) {
-            const std::string name = "sdl2/tri3d/triangles/" + std::to_string(pixels) + (textured ? "/textured" : "/untextured");
-            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { RunSdlSmall(s, pixels, textured != 0); })
-                ->MinTime(0.2);
-        }
+    RegisterSmallTriangles("sdl2", RunSdlSmall);
     return true;
 }();
 
