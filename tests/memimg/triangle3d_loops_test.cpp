@@ -207,6 +207,36 @@ TEST_F(SpanLoops, EveryLoopIsReachedAndEqualsTheOracle)
     EXPECT_EQ((size_t)Triangle3DLoops, reached.size());
 }
 
+// The walk draws pixel centres up to a pixel outside the triangle (the
+// middle vertex's +1.0 column), where the vertex colours extrapolate below 0:
+// the weights are clamped, in every mode and kind, as in the oracle.
+TEST_F(SpanLoops, VertexWeightsOutsideTheTriangleAreClamped)
+{
+    Rng r(8);
+    for (int kind : {MemImgColor16, MemImgColor32})
+        for (int mode = 0; mode < 5; mode++)
+            for (int texture : {Tri3DDirect, Tri3DAlpha}) {
+                Scene s;
+                s.Mode = mode;
+                s.Param = 128;
+                s.Clip = {0, 0, 16, 12};
+                s.Dst.reset(new TestImage(kind, 16, 12));
+                FillMEMIMGRaw(&s.Dst->m, nullptr, 0x12345678);
+                s.Tex.reset(new TestImage(kind, 8, 8, 0, texture == Tri3DAlpha));
+                s.Tex->FillRandom(r.g);
+                s.V[0] = Vtx(0, 0, 0.5f, 0.5f, 0.5f, 1, 0xFFFF0000);
+                s.V[1] = Vtx(0, 10, 0.5f, 0.5f, 0.5f, 1, 0xFFFF0000);
+                s.V[2] = Vtx(10.6f, 5.48f, 0.5f, 0.5f, 0.5f, 1, 0x00000000);
+                s.Flags.VertexColour = 1;
+                ASSERT_LE(0, Check(s));
+                if (HasFailure()) return;
+                if ((mode == 0 || mode == 4) && texture == Tri3DDirect) {
+                    // Weight 0 there: black, byte 3 kept.
+                    EXPECT_EQ(kind == MemImgColor16 ? 0u : 0x12000000u, s.Dst->At(11, 5)) << "the +1.0 column";
+                }
+            }
+}
+
 // One checksum per blend mode over the destinations, one over the depths, one
 // over draws through the near and far clip path: every loop's bytes pinned.
 TEST_F(SpanLoops, ChecksumsOverSeededDraws)
