@@ -16,6 +16,9 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/triangle3d_clip.cpp
   memimg/triangle3d_decision.cpp
   memimg/triangle3d_loops.cpp
+  memimg/triangle3d_loops_bright.cpp
+  memimg/triangle3d_loops_vertex.cpp
+  memimg/triangle3d_loops_white.cpp
   memimg/triangle3d_reference.cpp
   memimg/triangle3d_setup.cpp
 )

@@ -1,28 +1,12 @@
-// The span loops' table: one instance of the template per key, built by the
-// compiler.
+// The span loops' table, by colour source: each third is instantiated in a
+// file of its own (triangle3d_loops_*.cpp), so that the three compile apart.
 #include "memimg/triangle3d_loops.h"
-#include "memimg/triangle3d_span.h"
-#include <utility>
-
-namespace {
-
-template <int... Keys>
-struct LoopTable {
-    static constexpr Triangle3DLoopProc Procs[sizeof...(Keys)] = {&Triangle3DSpanLoop<Keys>::Run...};
-};
-
-template <int... Keys>
-constexpr LoopTable<Keys...> MakeLoopTable(std::integer_sequence<int, Keys...>)
-{
-    return {};
-}
-
-using Loops = decltype(MakeLoopTable(std::make_integer_sequence<int, Triangle3DLoops>()));
-
-}  // namespace
+#include "memimg/triangle3d_decision.h"
 
 Triangle3DLoopProc Triangle3DLoop(int keyIndex)
 {
     if (keyIndex < 0 || keyIndex >= Triangle3DLoops) return nullptr;
-    return Loops::Procs[keyIndex];
+    static const Triangle3DLoopProc *const thirds[3] = {Triangle3DVertexColourLoops, Triangle3DWhiteBrightLoops,
+                                                         Triangle3DBrightLoops};
+    return thirds[keyIndex / Triangle3DVertexLoops][keyIndex % Triangle3DVertexLoops];
 }

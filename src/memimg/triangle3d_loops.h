@@ -9,6 +9,10 @@ typedef void (*Triangle3DLoopProc)(const TriangleSetup &ts, int zGiven, int zWri
 
 // The loop of a key; null outside 0..359.
 Triangle3DLoopProc Triangle3DLoop(int keyIndex);
+// The table by thirds, 120 loops each, from keys 0, 120 and 240.
+extern const Triangle3DLoopProc *const Triangle3DVertexColourLoops;
+extern const Triangle3DLoopProc *const Triangle3DWhiteBrightLoops;
+extern const Triangle3DLoopProc *const Triangle3DBrightLoops;
 
 // The same walk with every setting tested per pixel, written from the channel
 // rules rather than the packed steps and the product tables: what every loop

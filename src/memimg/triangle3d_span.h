@@ -16,8 +16,10 @@
 #include "memimg/blend_tables.h"
 #include "memimg/blit_ops.h"
 #include "memimg/triangle3d_decision.h"
+#include "memimg/triangle3d_loops.h"
 #include "memimg/triangle3d_setup.h"
 #include <string.h>
+#include <utility>
 
 // z16 of a span value of z: bits 8 to 23, saturated at 0 below the near plane
 // and at 0xFFFF from the far plane on.
@@ -439,3 +441,15 @@ struct Triangle3DSpanLoop {
         }
     }
 };
+
+// Count loops from key First, built by the compiler.
+template <int First, int... I>
+struct Triangle3DLoopSlice {
+    static constexpr Triangle3DLoopProc Procs[sizeof...(I)] = {&Triangle3DSpanLoop<First + I>::Run...};
+};
+
+template <int First, int... I>
+constexpr Triangle3DLoopSlice<First, I...> MakeTriangle3DLoopSlice(std::integer_sequence<int, I...>)
+{
+    return {};
+}
