@@ -254,32 +254,24 @@ HRESULT MakeDevice(REFGUID guid, FakeDevice **out)
     return DI_OK;
 }
 
-HRESULT Enumerate(FakeObject *object, DWORD type, LPDIENUMDEVICESCALLBACKA callback, LPVOID context, DWORD flags)
-{
-    HRESULT hr = Answer(object, "EnumDevices", std::to_string(type) + " " + std::to_string(flags));
-    if (FAILED(hr)) return hr;
-    for (int i = 1; i <= Fake.Controllers; i++) {
-        DIDEVICEINSTANCEA instance = {};
-        instance.dwSize = sizeof instance;
-        instance.guidInstance = ControllerGuid(i);
-        instance.dwDevType = DI8DEVTYPE_GAMEPAD;
-        snprintf(instance.tszInstanceName, sizeof instance.tszInstanceName, "Fake pad %d", i);
-        Fake.EnumCallbacks++;
-        if (callback(&instance, context) == DIENUM_STOP) break;
-    }
-    return DI_OK;
-}
-
-struct FakeDirectInput7 : IDirectInput7A, FakeObject {
+// What both versions of the object do alike.
+template <class Interface> struct FakeDirectInputObject : Interface, FakeObject {
     MV_FAKE_REFS
-    HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID, LPDIRECTINPUTDEVICEA *, LPUNKNOWN) override
-    {
-        return Answer(this, "CreateDevice.v1");  // the library asks for version-7 devices only
-    }
     HRESULT STDMETHODCALLTYPE EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA callback, LPVOID context,
                                           DWORD flags) override
     {
-        return Enumerate(this, type, callback, context, flags);
+        HRESULT hr = Answer(this, "EnumDevices", std::to_string(type) + " " + std::to_string(flags));
+        if (FAILED(hr)) return hr;
+        for (int i = 1; i <= Fake.Controllers; i++) {
+            DIDEVICEINSTANCEA instance = {};
+            instance.dwSize = sizeof instance;
+            instance.guidInstance = ControllerGuid(i);
+            instance.dwDevType = DI8DEVTYPE_GAMEPAD;
+            snprintf(instance.tszInstanceName, sizeof instance.tszInstanceName, "Fake pad %d", i);
+            Fake.EnumCallbacks++;
+            if (callback(&instance, context) == DIENUM_STOP) break;
+        }
+        return DI_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeviceStatus(REFGUID) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RunControlPanel(HWND, DWORD) override { return E_NOTIMPL; }
@@ -290,6 +282,13 @@ struct FakeDirectInput7 : IDirectInput7A, FakeObject {
         return Answer(this, "Initialize", std::string(v) + (module == GetModuleHandleA(nullptr) ? "" : " other"));
     }
     HRESULT STDMETHODCALLTYPE FindDevice(REFGUID, LPCSTR, LPGUID) override { return E_NOTIMPL; }
+};
+
+struct FakeDirectInput7 : FakeDirectInputObject<IDirectInput7A> {
+    HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID, LPDIRECTINPUTDEVICEA *, LPUNKNOWN) override
+    {
+        return Answer(this, "CreateDevice.v1");  // the library asks for version-7 devices only
+    }
     HRESULT STDMETHODCALLTYPE CreateDeviceEx(REFGUID guid, REFIID iid, LPVOID *out, LPUNKNOWN) override
     {
         *out = nullptr;
@@ -301,8 +300,7 @@ struct FakeDirectInput7 : IDirectInput7A, FakeObject {
     }
 };
 
-struct FakeDirectInput8 : IDirectInput8A, FakeObject {
-    MV_FAKE_REFS
+struct FakeDirectInput8 : FakeDirectInputObject<IDirectInput8A> {
     HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICE8A *out, LPUNKNOWN) override
     {
         FakeDevice *d;
@@ -310,20 +308,6 @@ struct FakeDirectInput8 : IDirectInput8A, FakeObject {
         *out = d;
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA callback, LPVOID context,
-                                          DWORD flags) override
-    {
-        return Enumerate(this, type, callback, context, flags);
-    }
-    HRESULT STDMETHODCALLTYPE GetDeviceStatus(REFGUID) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE RunControlPanel(HWND, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Initialize(HINSTANCE module, DWORD version) override
-    {
-        char v[16];
-        snprintf(v, sizeof v, "0x%x", (unsigned)version);
-        return Answer(this, "Initialize", std::string(v) + (module == GetModuleHandleA(nullptr) ? "" : " other"));
-    }
-    HRESULT STDMETHODCALLTYPE FindDevice(REFGUID, LPCSTR, LPGUID) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumDevicesBySemantics(LPCSTR, LPDIACTIONFORMATA, LPDIENUMDEVICESBYSEMANTICSCBA, LPVOID,
                                                      DWORD) override
     {

@@ -3,6 +3,7 @@
 // both fail, the keyboard's non-fatal failures, the default key table, and the
 // fatal failures, each in a child process.
 #include "input_fixture.h"
+#include "launcher_driver.h"
 #include "core/log.h"
 #include "log_text.h"
 #include <stdlib.h>
@@ -261,36 +262,16 @@ TEST(FatalInput, FatalDeviceFailuresEndTheProcess)
         {"keyboard.SetCooperativeLevel", "キーボードデバイスの協調レベルの設定に失敗しました\r\n", true, true},
         {"keyboard.Acquire", "キーボードデバイスの取得に失敗しました\r\n", true, true},
     };
-    char exe[MAX_PATH], dir[MAX_PATH];
+    char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, sizeof exe);
-    GetCurrentDirectoryA(sizeof dir, dir);
+    const string command = string("\"") + exe + "\" --gtest_filter=FatalInput.Child";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Call);
-        string childDir = string(dir) + "\\fatal-" + c.Call;
-        CreateDirectoryA(childDir.c_str(), nullptr);
-        DeleteFileA((childDir + "\\Log.txt").c_str());
-        string cmd = string("\"") + exe + "\" --gtest_filter=FatalInput.Child";
         SetEnvironmentVariableA("MORVA_INPUT_FATAL", c.Call);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi;
-        BOOL made = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, childDir.c_str(), &si, &pi);
+        Launched child = StartLauncher(command.c_str(), RunDir((string("fatal-") + c.Call).c_str()));
         SetEnvironmentVariableA("MORVA_INPUT_FATAL", nullptr);
-        ASSERT_TRUE(made);
-        WaitForSingleObject(pi.hProcess, 60000);
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-        EXPECT_EQ(code, 0xFFFFFFFFu);
-
-        string text;
-        if (FILE *f = fopen((childDir + "\\Log.txt").c_str(), "rb")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-            fclose(f);
-        }
+        EXPECT_EQ(WaitForExit(child, 60000), 0xFFFFFFFFu);
+        string text = ReadLog(child);
         // Everything made is given back before the text is written.
         size_t fatal = text.find(c.Text);
         ASSERT_NE(fatal, string::npos) << text;
