@@ -4,7 +4,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 export WINEPREFIX=$MORVA_WINEPREFIX WINEARCH=win32 WINEDEBUG=-all
 # A run's own overrides (a test may add some) follow the project's.
-morva_dll_extra=${WINEDLLOVERRIDES#mscoree,mshtml=}
+morva_dll_extra=${WINEDLLOVERRIDES:-}
+morva_dll_extra=${morva_dll_extra#mscoree,mshtml=}
 export WINEDLLOVERRIDES="mscoree,mshtml=${morva_dll_extra:+;${morva_dll_extra#;}}"
 unset morva_dll_extra
 export LC_ALL=ja_JP.UTF-8
