@@ -29,19 +29,18 @@ struct ColourAccess {
 #endif
 };
 
-// Whether texel position p + i·dp of every pixel i < n is exact, without
-// wrapping; then the pixels whose texels lie inside the source follow one
-// another, from *first up to *last (exclusive).
+// Whether the texel positions u + i·du and v + i·dv of the pixels i < n are
+// exact, without wrapping; then the pixels whose texels lie inside the source
+// follow one another, from *first up to *last (exclusive).
 inline bool InsideRun(uint32_t u, uint32_t v, int32_t du, int32_t dv, int n, uint32_t widthFix, uint32_t heightFix,
                       int *first, int *last)
 {
     if (widthFix > 0x80000000u || heightFix > 0x80000000u) return false;
-    const int64_t u0 = (int32_t)u, v0 = (int32_t)v;
-    const int64_t u1 = u0 + (int64_t)(n - 1) * du, v1 = v0 + (int64_t)(n - 1) * dv;
-    if (u1 < INT32_MIN || u1 > INT32_MAX || v1 < INT32_MIN || v1 > INT32_MAX) return false;
+    int32_t span, end;
+    if (__builtin_mul_overflow(n - 1, du, &span) || __builtin_add_overflow((int32_t)u, span, &end)) return false;
+    if (__builtin_mul_overflow(n - 1, dv, &span) || __builtin_add_overflow((int32_t)v, span, &end)) return false;
     auto inside = [&](int i) {
-        const int64_t ui = u0 + (int64_t)i * du, vi = v0 + (int64_t)i * dv;
-        return ui >= 0 && ui < widthFix && vi >= 0 && vi < heightFix;
+        return u + (uint32_t)i * (uint32_t)du < widthFix && v + (uint32_t)i * (uint32_t)dv < heightFix;
     };
     int a = 0, b = n;
     while (a < b && !inside(a)) a++;

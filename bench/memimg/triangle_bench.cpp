@@ -1,0 +1,106 @@
+// Flat-triangle throughput in destination pixels per second: a 640×480 quad
+// and 300 quads of 32×32, each drawn as two triangles with the source mapped
+// one to one, per blend mode and kind, with bright and with transparency, and
+// one-colour fills; and the cost of a small triangle, in ns per triangle.
+// The unscaled blit of the same images is in blit_bench (morva/...), SDL2's
+// software renderer on the same triangles in triangle_compare_bench.cpp.
+#include "memimg/triangle2d.h"
+#include "memimg/triangle2d_decision.h"
+#include "triangle_bench_cases.h"
+
+namespace blitbench {
+namespace {
+
+int TracedKernel = -1;
+void TraceKernel(int key) { TracedKernel = key; }
+
+void DrawTriangles(MEMIMG *dst, const MEMIMG *src, const std::vector<BenchCorner> &corners, int trans, int colour)
+{
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        TexturedTriangle2D t;
+        for (int k = 0; k < 3; k++) {
+            const BenchCorner &c = corners[i + (size_t)k];
+            t.v[k] = {c.X, c.Y, c.U, c.V};
+        }
+        RenderMEMIMGTriangle2D(dst, src, &t, trans, nullptr, colour);
+    }
+}
+
+// fill: a one-colour fill in the mode instead of the texture.
+void RunMorvaTriangles(benchmark::State &state, int kind, bool sprites, const TriangleModeCase &mc, int variant, bool fill)
+{
+    static bool tables = (BuildBlendTables(), true);
+    (void)tables;
+    MEMIMG src, dst;
+    MakeSource(&src, kind, mc.SourceAlpha ? VariantAlpha : variant, sprites ? SpriteSide : ScreenW,
+               sprites ? SpriteSide : ScreenH);
+    MakeDest(&dst, kind);
+    ResetDrawState();
+    Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
+    Draw.BlendMode = mc.Mode;
+    Draw.BlendParam = mc.Param;
+    Draw.Bright = variant == VariantBright ? BenchBright : (uint32_t)BrightWhite;
+    const int trans = variant == VariantKey;
+    const int colour = kind == MemImgColor32 ? (int)FillColour : To565(FillColour);
+    const std::vector<BenchCorner> corners = QuadTriangles(sprites);
+    Triangle2DKernelTrace = TraceKernel;
+    DrawTriangles(&dst, fill ? nullptr : &src, corners, trans, colour);
+    Triangle2DKernelTrace = nullptr;
+    for (auto _ : state) {
+        DrawTriangles(&dst, fill ? nullptr : &src, corners, trans, colour);
+        benchmark::DoNotOptimize(dst.Pixels);
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounters(state, sprites ? (double)Sprites * SpriteSide * SpriteSide : (double)ScreenW * ScreenH);
+    state.SetLabel(Triangle2DKernelName(TracedKernel));
+    FreeMEMIMG(&src);
+    FreeMEMIMG(&dst);
+}
+
+void RunMorvaSetup(benchmark::State &state, int kind)
+{
+    static bool tables = (BuildBlendTables(), true);
+    (void)tables;
+    MEMIMG src, dst;
+    MakeSource(&src, kind, VariantPlain, SpriteSide, SpriteSide);
+    MakeDest(&dst, kind);
+    ResetDrawState();
+    Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
+    const std::vector<BenchCorner> corners = SmallTriangles();
+    for (auto _ : state) {
+        DrawTriangles(&dst, &src, corners, 0, 0);
+        benchmark::DoNotOptimize(dst.Pixels);
+        benchmark::ClobberMemory();
+    }
+    // Seconds per triangle (shown as, say, "40n" for 40 ns).
+    state.counters["s/triangle"] =
+        benchmark::Counter((double)SetupTriangles * (double)state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    FreeMEMIMG(&src);
+    FreeMEMIMG(&dst);
+}
+
+const bool Registered = [] {
+    for (int sprites = 0; sprites < 2; sprites++)
+        for (int kind = 0; kind < 2; kind++) {
+            for (const TriangleModeCase &mc : TriangleModes)
+                for (int variant : TriangleVariants)
+                    benchmark::RegisterBenchmark(TriangleCaseName("morva-tri", kind, sprites, mc.Name, variant).c_str(),
+                                                 [=](benchmark::State &s) { RunMorvaTriangles(s, kind, sprites != 0, mc, variant, false); })
+                        ->MinTime(0.2);
+            for (const TriangleModeCase &mc : TriangleModes) {
+                if (mc.SourceAlpha) continue;
+                const std::string mode = std::string("fill-") + mc.Name;
+                benchmark::RegisterBenchmark(TriangleCaseName("morva-tri", kind, sprites, mode.c_str(), VariantPlain).c_str(),
+                                             [=](benchmark::State &s) { RunMorvaTriangles(s, kind, sprites != 0, mc, VariantPlain, true); })
+                    ->MinTime(0.2);
+            }
+        }
+    for (int kind = 0; kind < 2; kind++)
+        benchmark::RegisterBenchmark(kind ? "morva-tri-setup/c32/8x8" : "morva-tri-setup/c16/8x8",
+                                     [=](benchmark::State &s) { RunMorvaSetup(s, kind); })
+            ->MinTime(0.2);
+    return true;
+}();
+
+}  // namespace
+}  // namespace blitbench
