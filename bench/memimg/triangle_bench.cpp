@@ -80,25 +80,7 @@ void RunMorvaSetup(benchmark::State &state, int kind)
 }
 
 const bool Registered = [] {
-    for (int sprites = 0; sprites < 2; sprites++)
-        for (int kind = 0; kind < 2; kind++) {
-            for (const TriangleModeCase &mc : TriangleModes)
-                for (int variant : TriangleVariants)
-                    benchmark::RegisterBenchmark(TriangleCaseName("morva-tri", kind, sprites, mc.Name, variant).c_str(),
-                                                 [=](benchmark::State &s) { RunMorvaTriangles(s, kind, sprites != 0, mc, variant, false); })
-                        ->MinTime(0.2);
-            for (const TriangleModeCase &mc : TriangleModes) {
-                if (mc.SourceAlpha) continue;
-                const std::string mode = std::string("fill-") + mc.Name;
-                benchmark::RegisterBenchmark(TriangleCaseName("morva-tri", kind, sprites, mode.c_str(), VariantPlain).c_str(),
-                                             [=](benchmark::State &s) { RunMorvaTriangles(s, kind, sprites != 0, mc, VariantPlain, true); })
-                    ->MinTime(0.2);
-            }
-        }
-    for (int kind = 0; kind < 2; kind++)
-        benchmark::RegisterBenchmark(kind ? "morva-tri-setup/c32/8x8" : "morva-tri-setup/c16/8x8",
-                                     [=](benchmark::State &s) { RunMorvaSetup(s, kind); })
-            ->MinTime(0.2);
+    RegisterTriangleBenchmarks("morva-tri", RunMorvaTriangles, RunMorvaSetup);
     return true;
 }();
 

@@ -71,4 +71,31 @@ inline std::string TriangleCaseName(const char *library, int kind, bool sprites,
     return std::string(library) + (kind ? "/c32/" : "/c16/") + (sprites ? "quads32/" : "screen/") + mode + VariantName(variant);
 }
 
+// Registers a library's cases: run(state, kind, sprites, mode case, variant,
+// fill) for every textured case and the one-colour fills ("fill-" + mode),
+// and setup(state, kind) for the small triangles ("<library>-setup/...").
+template <class Run, class Setup>
+void RegisterTriangleBenchmarks(const char *library, Run run, Setup setup)
+{
+    for (int sprites = 0; sprites < 2; sprites++)
+        for (int kind = 0; kind < 2; kind++) {
+            for (const TriangleModeCase &mc : TriangleModes)
+                for (int variant : TriangleVariants)
+                    benchmark::RegisterBenchmark(TriangleCaseName(library, kind, sprites, mc.Name, variant).c_str(),
+                                                 [=](benchmark::State &s) { run(s, kind, sprites != 0, mc, variant, false); })
+                        ->MinTime(0.2);
+            for (const TriangleModeCase &mc : TriangleModes) {
+                if (mc.SourceAlpha) continue;
+                const std::string mode = std::string("fill-") + mc.Name;
+                benchmark::RegisterBenchmark(TriangleCaseName(library, kind, sprites, mode.c_str(), VariantPlain).c_str(),
+                                             [=](benchmark::State &s) { run(s, kind, sprites != 0, mc, VariantPlain, true); })
+                    ->MinTime(0.2);
+            }
+        }
+    for (int kind = 0; kind < 2; kind++)
+        benchmark::RegisterBenchmark((std::string(library) + (kind ? "-setup/c32/8x8" : "-setup/c16/8x8")).c_str(),
+                                     [=](benchmark::State &s) { setup(s, kind); })
+            ->MinTime(0.2);
+}
+
 }  // namespace blitbench

@@ -115,6 +115,17 @@ TriangleCase MakeTriangleCase(std::mt19937 &rng, int key)
     return tc;
 }
 
+// A random kernel key among those that want says yes to.
+template <class Want>
+int RandomTriangleKey(std::mt19937 &rng, Want want)
+{
+    for (;;) {
+        const int key = (int)(rng() % Triangle2DKeySpace);
+        const Triangle2DKernelKey k = DecodeTriangle2DKey(key);
+        if (IsTriangle2DKernel(k) && want(k)) return key;
+    }
+}
+
 class Triangle2D : public testing::Test {
 protected:
     void SetUp() override
@@ -220,10 +231,7 @@ TEST_F(Triangle2D, ChecksumOverSeededDraws)
     RandomiseBlendGraphTable(rng);
     uint32_t hash = 2166136261u;
     for (int i = 0; i < 3000; i++) {
-        int key;
-        do key = (int)(rng() % Triangle2DKeySpace);
-        while (!IsTriangle2DKernel(DecodeTriangle2DKey(key)));
-        Check(MakeTriangleCase(rng, key), rng, &hash);
+        Check(MakeTriangleCase(rng, RandomTriangleKey(rng, [](const Triangle2DKernelKey &) { return true; })), rng, &hash);
         if (HasFailure()) return;
     }
     EXPECT_EQ(0x47272FD7u, hash) << std::hex << hash;
@@ -559,11 +567,9 @@ TEST_F(Triangle2D, CornersAndGradientsBeyondTheLimits)
     for (int i = 0; i < 400; i++) {
         // Half of them one-colour fills: far texel gradients leave most
         // textured pixels out.
-        int key;
-        do key = (int)(rng() % Triangle2DKeySpace);
-        while (!IsTriangle2DKernel(DecodeTriangle2DKey(key)) ||
-               (i % 2 == 0) != (DecodeTriangle2DKey(key).Source == TriangleSourceColour));
-        TriangleCase tc = MakeTriangleCase(rng, key);
+        TriangleCase tc = MakeTriangleCase(rng, RandomTriangleKey(rng, [&](const Triangle2DKernelKey &k) {
+                                               return (i % 2 == 0) == (k.Source == TriangleSourceColour);
+                                           }));
         // One corner on the image, the others far away, with texel
         // coordinates on the source or far away too.
         const int range = i % 4 == 0 ? 100000 : i % 4 == 1 ? 9000 : 20000000;
