@@ -127,8 +127,10 @@ struct FlatTriangleKernel {
         }
     }
 
-    static void Run(FlatTriangleSetup &s)
+    static void Run(FlatTriangleSetup &setup)
     {
+        // A copy that the pixel stores cannot reach: the walk keeps its state in registers.
+        FlatTriangleSetup s = setup;
         BlitConstants k = {};
         k.Param = s.param;
         k.Key = s.source.transColor;
