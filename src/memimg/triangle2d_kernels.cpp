@@ -31,7 +31,8 @@ struct ColourAccess {
 
 // Whether the texel positions u + i·du and v + i·dv of the pixels i < n are
 // exact, without wrapping; then the pixels whose texels lie inside the source
-// follow one another, from *first up to *last (exclusive).
+// follow one another, from *first up to *last (exclusive). (With sizes up to
+// 8192 texels, << 18, a negative position reads as unsigned past either size.)
 inline bool InsideRun(uint32_t u, uint32_t v, int32_t du, int32_t dv, int n, uint32_t widthFix, uint32_t heightFix,
                       int *first, int *last)
 {
