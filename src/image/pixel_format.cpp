@@ -44,15 +44,20 @@ int DecodeChannel(uint32_t value, uint32_t mask, int position, int width)
     return (int)(v * 255 / max);
 }
 
-// The first palette entry nearest to the colour by the sum of squared differences.
+// The first palette entry nearest to the colour by the sum of squared
+// differences. Channels are any int (the conversion into 8 bits passes wide
+// channels as they stand): a difference is at most 2^31 + 255, so each square
+// is below 2^62 + 2^41 and the sum of three stays below 2^64, exact in
+// unsigned 64-bit arithmetic.
 uint32_t NearestPaletteIndex(const PaletteColor *palette, int red, int green, int blue)
 {
     uint32_t best = 0;
-    int64_t bestDistance = -1;
+    uint64_t bestDistance = 0;
     for (int i = 0; i < 256; i++) {
-        int64_t dr = palette[i].Red - red, dg = palette[i].Green - green, db = palette[i].Blue - blue;
-        int64_t distance = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || distance < bestDistance) {
+        uint64_t dr = (uint64_t)((int64_t)palette[i].Red - red), dg = (uint64_t)((int64_t)palette[i].Green - green),
+                 db = (uint64_t)((int64_t)palette[i].Blue - blue);
+        uint64_t distance = dr * dr + dg * dg + db * db;
+        if (i == 0 || distance < bestDistance) {
             bestDistance = distance;
             best = (uint32_t)i;
         }
