@@ -130,10 +130,15 @@ int MatchWildcard(const char *name, const char *pattern)
         } else if (*p == '*') {
             while (*p == '*') p++;
             if (!*p) return 0;
-            while (*n && *n != *p) n++;  // the first occurrence only: no backtracking
+            // The name a character at a time up to the first one equal to the
+            // pattern's next whole character; no backtracking. A lead byte
+            // without its trail byte matches nothing.
+            const int length = CharLength(p);
+            if (IsCharLeadByte(p, 1) && length == 1) return -1;
+            while (*n && (CharLength(n) != length || memcmp(n, p, length) != 0)) n += CharLength(n);
             if (!*n) return -1;
-            n++;
-            p++;
+            n += length;
+            p += length;
         } else if (*p == '?') {
             if (!*n) return -1;
             n++;

@@ -128,6 +128,19 @@ TEST(MatchWildcard, MatchesWithoutBacktracking)
         {"\x88", "\x88", -1},
         {"A\x88", "A\x88", -1},
         {"\x88", "\x88\x9F", -1},
+        // After '*' the name is read a whole character at a time: a trail byte
+        // that is itself a lead byte (丁 92 9A) is never taken for one, and a
+        // one-byte character never matches inside a two-byte one.
+        {"\x92\x9A", "*\x92\x9A", 0},
+        {"A\x92\x9A", "*\x92\x9A", 0},
+        {"\x92\x9A" "B", "*\x92\x9A" "B", 0},
+        {"\x95\x5C", "*\x95\x5C", 0},
+        {"\x82" "A", "*A", -1},
+        {"\x82" "AA", "*A", 0},
+        {"\x92\x92\x9A", "*\x92\x9A", -1},  // 92 92, then a lone 9A
+        {"\x88\x9F\x92\x9A", "A*\x92\x9A", -1},
+        {"AB\x88", "*\x88", -1},
+        {"\x88\x9F", "*\x88", -1},
     };
     for (const Case &c : cases) EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.result) << c.name << " ~ " << c.pattern;
 }
