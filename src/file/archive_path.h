@@ -12,7 +12,7 @@ const int ArchiveCandidateSize = 256;  // archive names tried during a search, w
 // directory): drive-relative, rooted, network and relative paths; empty
 // components skipped, "." dropped, ".." going up (a last "." or ".." is kept as
 // it stands). A null path gives the base. -1 when the result does not fit
-// outSize bytes.
+// outSize bytes (or the text on the way to it outgrows FullPathWorkSize).
 int BuildUpperFullPathFrom(const char *base, const char *path, char *out, int outSize);
 
 // Splits at the last backslash, slash or colon: the name after it (or the whole

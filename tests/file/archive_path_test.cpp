@@ -77,6 +77,14 @@ TEST(BuildUpperFullPath, RefusesWhatDoesNotFit)
     EXPECT_EQ(BuildUpperFullPathFrom("C:\\game", fits.c_str(), out, ArchivePathSize), 0);
     EXPECT_EQ(std::string(out), fits);
     EXPECT_EQ(BuildUpperFullPathFrom("C:\\game", (fits + "B").c_str(), out, ArchivePathSize), -1);
+
+    // A result that fits is not refused for a longer text on the way to it:
+    // the base's trailing separator, or a directory that ".." takes back.
+    EXPECT_EQ(BuildUpperFullPathFrom("C:\\", "", out, 3), 0);
+    EXPECT_STREQ(out, "C:");
+    std::string back = std::string(300, 'd') + "\\..\\a.bmp";
+    EXPECT_EQ(BuildUpperFullPathFrom("C:\\game", back.c_str(), out, 14), 0);
+    EXPECT_STREQ(out, "C:\\GAME\\A.BMP");
 }
 
 TEST(SplitDirAndName, SplitsAtTheLastSeparator)

@@ -1,10 +1,11 @@
-// Writes the seed corpus of the two fuzz targets into the given directories:
-// a few small archives of every version (both forms of the archive target's
-// input) and a few LZ streams.
+// Writes the seed corpus of the file fuzz targets under the given directory:
+// archive/, a few small archives of every version (both forms of the archive
+// target's input); lz/, a few LZ streams; path/, patterns, names and paths.
 #include "lz_encode.h"
 #include "mva_writer.h"
 #include <stdio.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -20,12 +21,26 @@ bool Save(const std::string &dir, const std::string &name, uint8_t form, const s
 
 }  // namespace
 
+// The path target's input: form, output size, accepted candidate, then
+// pattern, name, path, base and extension apart by NUL bytes.
+std::vector<uint8_t> PathInput(uint8_t size, uint8_t accept, const std::vector<std::string> &parts)
+{
+    std::vector<uint8_t> bytes = {size, accept};
+    for (size_t i = 0; i < parts.size(); i++) {
+        if (i) bytes.push_back(0);
+        bytes.insert(bytes.end(), parts[i].begin(), parts[i].end());
+    }
+    return bytes;
+}
+
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: make_corpus ARCHIVE_DIR LZ_DIR\n");
+    if (argc != 2) {
+        fprintf(stderr, "usage: make_corpus DIR\n");
         return 2;
     }
+    const std::string root = argv[1], archiveDir = root + "/archive", lzDir = root + "/lz", pathDir = root + "/path";
+    for (const std::string &d : {archiveDir, lzDir, pathDir}) mkdir(d.c_str(), 0777);
     std::vector<MvaEntry> tree(5);
     tree[0].Path = "A.BMP";
     tree[0].Data = BytesOf("BM and a few bytes");
@@ -46,9 +61,9 @@ int main(int argc, char **argv)
         o.DirBlockFirst = version == 1;
         MvaImage image = BuildMva(tree, o);
         std::string v = std::to_string(version);
-        ok &= Save(argv[1], "plain-v" + v, 1, image.Bytes);
+        ok &= Save(archiveDir, "plain-v" + v, 1, image.Bytes);
         ScrambleMva(image);
-        ok &= Save(argv[1], "scrambled-v" + v, 0, image.Bytes);
+        ok &= Save(archiveDir, "scrambled-v" + v, 0, image.Bytes);
     }
 
     const char *texts[] = {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
@@ -57,8 +72,22 @@ int main(int argc, char **argv)
     int n = 0;
     for (const char *t : texts) {
         std::vector<uint8_t> lz = EncodeArchiveLz(BytesOf(t), 8);
-        ok &= Save(argv[2], "lz" + std::to_string(n), 1, lz);
-        ok &= Save(argv[2], "lz-sized" + std::to_string(n++), 0, lz);
+        ok &= Save(lzDir, "lz" + std::to_string(n), 1, lz);
+        ok &= Save(lzDir, "lz-sized" + std::to_string(n++), 0, lz);
+    }
+
+    const std::vector<std::string> pathCases[] = {
+        {"*.BMP", "A.BMP", "data\\img\\a.bmp", "C:\\game", "MVA"},
+        {"*\x92\x9A", "A\x92\x9A", "\x95\x5C\\..\\x", "C:\\\x95\x5C", "DAT"},
+        {"?\x95\x5C*.*", "B\x95\x5C\x88\x9F.T", "\\\\server\\share\\d\\f.bmp", "c:\\", ""},
+        {"A*", "A", "d:x\\.\\y\\..", "C:\\a\\b\\", "MVA"},
+        {"**\x88", "\x88", "//s/h/\x81", "C:", "X"},
+    };
+    n = 0;
+    for (const std::vector<std::string> &p : pathCases) {
+        std::string i = std::to_string(n++);
+        ok &= Save(pathDir, "plain" + i, 0, PathInput(40, 2, p));
+        ok &= Save(pathDir, "instantiated" + i, 2, PathInput(255, 1, p));
     }
     return ok ? 0 : 1;
 }
