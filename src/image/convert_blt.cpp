@@ -215,7 +215,7 @@ int BltConvertPixelFormat(void *dstPixels, int dstPitch, const PixelFormat *dstF
     }
     if (!j.SkipKey && !ConvertBlt.ForceGeneral) {
         if (HasAlpha(d) && j.KeyToAlpha && !j.ZeroColor && !j.AlphaFromRed && SameRgbMasks(s, d) &&
-            srcBytes == dstBytes && srcBytes >= 2) {
+            srcBytes == dstBytes && srcBytes >= 2 && !MasksOverlap(d)) {
             KeyToAlphaSameLayout(j);
             return 0;
         }

@@ -36,11 +36,14 @@ uint32_t FitChannel(int value, int width)
     return width <= 8 ? v >> (8 - width) : ShiftLeft(v, width - 8);
 }
 
+// The channel is the run of width bits at position, as EncodePixel places it:
+// a mask with gaps (masks from files) has bits above the run, which would
+// otherwise decode above 255, or wrap negative.
 int DecodeChannel(uint32_t value, uint32_t mask, int position, int width)
 {
     if (width == 0) return 0;  // a missing channel, never a division by zero
-    uint64_t v = (value & mask) >> position;
     uint64_t max = (width >= 32) ? 0xFFFFFFFFull : ((1ull << width) - 1);
+    uint64_t v = ((value & mask) >> position) & max;
     return (int)(v * 255 / max);
 }
 

@@ -188,6 +188,19 @@ TEST(PixelFormat, DecodeScalesToFullRangeAndMissingChannelsAreZero)
     EXPECT_EQ(255, al);
     DecodePixel(&tenBit, 512u << 20, &r, nullptr, nullptr, nullptr);
     EXPECT_EQ(127, r);  // 512 × 255 / 1023
+
+    // Masks with gaps, as files may give: a channel is the run of its width
+    // at its position, never above 255 nor wrapped below 0.
+    PixelFormat gaps = FromMasks(32, 0x0F0F, 0x80000001, 0x00F0F000, 0);
+    EXPECT_EQ(4, gaps.RW);
+    DecodePixel(&gaps, 0xFFFFFFFF, &r, &g, &b, nullptr);
+    EXPECT_EQ(255, r);
+    EXPECT_EQ(255, g);
+    EXPECT_EQ(255, b);
+    DecodePixel(&gaps, 0x80F00F00, &r, &g, &b, nullptr);
+    EXPECT_EQ(0, r);
+    EXPECT_EQ(0, g);
+    EXPECT_EQ(0, b);
 }
 
 TEST(PixelFormat, EncodeDecodeRoundTrips)
