@@ -1,28 +1,24 @@
 // Writes the seed corpus of the file fuzz targets under the given directory:
 // archive/, a few small archives of every version (both forms of the archive
 // target's input); lz/, a few LZ streams; path/, patterns, names and paths.
+#include "fuzz_support.h"
 #include "lz_encode.h"
 #include "mva_writer.h"
-#include <stdio.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-bool Save(const std::string &dir, const std::string &name, uint8_t form, const std::vector<uint8_t> &bytes)
+// Each input starts with the byte that chooses its form.
+bool Save(const std::string &dir, uint8_t form, const std::vector<uint8_t> &bytes)
 {
-    FILE *f = fopen((dir + "/" + name).c_str(), "wb");
-    if (!f) return false;
-    fputc(form, f);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    return fclose(f) == 0;
+    std::vector<uint8_t> input = {form};
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    return SaveFuzzSeed(dir, input.data(), input.size());
 }
 
-}  // namespace
-
-// The path target's input: form, output size, accepted candidate, then
-// pattern, name, path, base and extension apart by NUL bytes.
+// The path target's input after its form: output size, accepted candidate,
+// then pattern, name, path, base and extension apart by NUL bytes.
 std::vector<uint8_t> PathInput(uint8_t size, uint8_t accept, const std::vector<std::string> &parts)
 {
     std::vector<uint8_t> bytes = {size, accept};
@@ -33,14 +29,13 @@ std::vector<uint8_t> PathInput(uint8_t size, uint8_t accept, const std::vector<s
     return bytes;
 }
 
+}  // namespace
+
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_corpus DIR\n");
-        return 2;
-    }
-    const std::string root = argv[1], archiveDir = root + "/archive", lzDir = root + "/lz", pathDir = root + "/path";
-    for (const std::string &d : {archiveDir, lzDir, pathDir}) mkdir(d.c_str(), 0777);
+    const std::string archiveDir = FuzzSeedDir(argc, argv, "archive"), lzDir = FuzzSeedDir(argc, argv, "lz"),
+                      pathDir = FuzzSeedDir(argc, argv, "path");
+    if (archiveDir.empty()) return 2;
     std::vector<MvaEntry> tree(5);
     tree[0].Path = "A.BMP";
     tree[0].Data = BytesOf("BM and a few bytes");
@@ -60,20 +55,18 @@ int main(int argc, char **argv)
         o.Version = version;
         o.DirBlockFirst = version == 1;
         MvaImage image = BuildMva(tree, o);
-        std::string v = std::to_string(version);
-        ok &= Save(archiveDir, "plain-v" + v, 1, image.Bytes);
+        ok &= Save(archiveDir, 1, image.Bytes);
         ScrambleMva(image);
-        ok &= Save(archiveDir, "scrambled-v" + v, 0, image.Bytes);
+        ok &= Save(archiveDir, 0, image.Bytes);
     }
 
     const char *texts[] = {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
                            "the archive member, the archive member, the member of the archive",
                            "\xFF\xFE\xFF\x00\x01\x02\x03\x00\x01\x02\x03\xFF\xFF"};
-    int n = 0;
     for (const char *t : texts) {
         std::vector<uint8_t> lz = EncodeArchiveLz(BytesOf(t), 8);
-        ok &= Save(lzDir, "lz" + std::to_string(n), 1, lz);
-        ok &= Save(lzDir, "lz-sized" + std::to_string(n++), 0, lz);
+        ok &= Save(lzDir, 1, lz);
+        ok &= Save(lzDir, 0, lz);
     }
 
     const std::vector<std::string> pathCases[] = {
@@ -83,11 +76,9 @@ int main(int argc, char **argv)
         {"A*", "A", "d:x\\.\\y\\..", "C:\\a\\b\\", "MVA"},
         {"**\x88", "\x88", "//s/h/\x81", "C:", "X"},
     };
-    n = 0;
     for (const std::vector<std::string> &p : pathCases) {
-        std::string i = std::to_string(n++);
-        ok &= Save(pathDir, "plain" + i, 0, PathInput(40, 2, p));
-        ok &= Save(pathDir, "instantiated" + i, 2, PathInput(255, 1, p));
+        ok &= Save(pathDir, 0, PathInput(40, 2, p));
+        ok &= Save(pathDir, 2, PathInput(255, 1, p));
     }
     return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 // bytes give an output size and the candidate the archive search accepts.
 #include "file/archive_path.h"
 #include "file/full_path.h"
+#include "fuzz_support.h"
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,11 +22,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char *what)
-{
-    fprintf(stderr, "path_fuzz: %s\n", what);
-    abort();
-}
+[[noreturn]] void Fail(const char *what) { FuzzFail("path_fuzz", what); }
 
 bool Lead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool Separator(char c) { return c == '\\' || c == '/'; }

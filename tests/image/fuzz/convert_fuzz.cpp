@@ -10,6 +10,7 @@
 // - give in place, where pixel sizes allow, what it gives into another buffer;
 // - refuse an empty, inverted or oversized rectangle (any corners) with -1.
 #include "convert_case.h"
+#include "fuzz_support.h"
 #include "image/convert_blt.h"
 #include "image/pixel_access.h"
 #include "memimg/memimg.h"
@@ -21,19 +22,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char *what)
-{
-    fprintf(stderr, "convert_fuzz: %s\n", what);
-    abort();
-}
-
-uint32_t Next(uint32_t &s)
-{
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
+[[noreturn]] void Fail(const char *what) { FuzzFail("convert_fuzz", what); }
 
 PixelFormat MakeFuzzFormat(const FuzzFormat &spec)
 {
@@ -67,7 +56,7 @@ PixelFormat MakeFuzzFormat(const FuzzFormat &spec)
     if (maker != FuzzFormatGray8) {
         uint32_t s = spec.PaletteSeed * 2654435761u + 1;
         for (PaletteColor &c : f.Palette) {
-            uint32_t v = Next(s);
+            uint32_t v = FuzzNext(s);
             c = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
         }
     }
@@ -183,15 +172,6 @@ uint32_t PairRule(Pair p, uint32_t v, uint32_t key)
 
 bool ValidBytes(int b) { return b >= 1 && b <= 4; }
 
-int TopSimdLevel()
-{
-#if defined(__SSE2__)
-    return 1 + ConvertCpuHasAvx2();
-#else
-    return 0;
-#endif
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -214,14 +194,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Image dst(df, dx + w + 2, dy + h + 1, c.DstPad % 8);
 
     uint32_t seed = c.PixelSeed | 1;
-    for (uint8_t &b : src.Pixels) b = (uint8_t)Next(seed);
-    for (uint8_t &b : alpha.Pixels) b = (uint8_t)Next(seed);
-    for (uint8_t &b : dst.Pixels) b = (uint8_t)Next(seed);
+    for (uint8_t &b : src.Pixels) b = (uint8_t)FuzzNext(seed);
+    for (uint8_t &b : alpha.Pixels) b = (uint8_t)FuzzNext(seed);
+    for (uint8_t &b : dst.Pixels) b = (uint8_t)FuzzNext(seed);
     // Many pixels equal to the first one of the rectangle, so that keys meet them.
     if (ValidBytes(sf.PixelByte))
         for (int y = top; y < top + h; y++)
             for (int x = left; x < left + w; x++)
-                if (Next(seed) % 3 == 0) memcpy(src.At(x, y), src.At(left, top), sf.PixelByte);
+                if (FuzzNext(seed) % 3 == 0) memcpy(src.At(x, y), src.At(left, top), sf.PixelByte);
 
     Options o = {c.Mirror % 3, c.KeyToAlpha % 3, c.Dither % 4, c.ZeroColor % 5 == 1, c.AlphaFromRed % 5 == 1,
                  c.SkipKey % 3, c.Remap % 3, c.Key};
@@ -258,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The vector and MMX forms as the case asks, then the scalar forms.
     ConvertBlt.ForceGeneral = 0;
-    ConvertBlt.SimdLevel = c.Simd % 3 < TopSimdLevel() ? c.Simd % 3 : TopSimdLevel();
+    // The blit starts at the highest level the build and processor run.
+    ConvertBlt.SimdLevel = c.Simd % 3 < saved.SimdLevel ? c.Simd % 3 : saved.SimdLevel;
     ConvertBlt.MmxUsed = c.Mmx & 1;
     const int result = Convert(dst, dx, dy, src, alphaImage, r, o);
     const std::vector<uint8_t> fast = dst.Pixels;

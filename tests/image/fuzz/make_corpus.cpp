@@ -4,10 +4,8 @@
 // the MEMIMG formats, palettes, the options one by one, and rectangles with
 // far corners.
 #include "convert_case.h"
-#include <stdio.h>
+#include "fuzz_support.h"
 #include <string.h>
-#include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -45,25 +43,14 @@ ConvertCase Case(const FuzzFormat &src, const FuzzFormat &dst)
     return c;
 }
 
-int Count;
-bool Save(const std::string &dir, const ConvertCase &c)
-{
-    FILE *f = fopen((dir + "/case" + std::to_string(Count++)).c_str(), "wb");
-    if (!f) return false;
-    fwrite(&c, sizeof c, 1, f);
-    return fclose(f) == 0;
-}
+bool Save(const std::string &dir, const ConvertCase &c) { return SaveFuzzSeed(dir, &c, sizeof c); }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_corpus DIR\n");
-        return 2;
-    }
-    const std::string dir = std::string(argv[1]) + "/convert";
-    mkdir(dir.c_str(), 0777);
+    const std::string dir = FuzzSeedDir(argc, argv, "convert");
+    if (dir.empty()) return 2;
     bool ok = true;
 
     const int named[] = {FuzzFormatPal8,    FuzzFormatGray8,    FuzzFormatXRGB8888, FuzzFormatARGB8888,

@@ -3,12 +3,10 @@
 // source and a blend image with every pitch form, then steps of each
 // operation with clips, modes, parameters and brights that reach the
 // kernels, the run codes and the refusals.
+#include "fuzz_support.h"
 #include "memimg/memimg.h"
 #include "memimg_case.h"
-#include <stdio.h>
 #include <string.h>
-#include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -53,26 +51,19 @@ FuzzStep Step(int op, int mode, int param, uint32_t bright, int trans)
     return s;
 }
 
-int Count;
 bool Save(const std::string &dir, const FuzzImages &images, const std::vector<FuzzStep> &steps)
 {
-    FILE *f = fopen((dir + "/case" + std::to_string(Count++)).c_str(), "wb");
-    if (!f) return false;
-    fwrite(&images, sizeof images, 1, f);
-    for (const FuzzStep &s : steps) fwrite(&s, sizeof s, 1, f);
-    return fclose(f) == 0;
+    std::vector<uint8_t> bytes((const uint8_t *)&images, (const uint8_t *)(&images + 1));
+    bytes.insert(bytes.end(), (const uint8_t *)steps.data(), (const uint8_t *)(steps.data() + steps.size()));
+    return SaveFuzzSeed(dir, bytes.data(), bytes.size());
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_corpus DIR\n");
-        return 2;
-    }
-    const std::string dir = std::string(argv[1]) + "/memimg";
-    mkdir(dir.c_str(), 0777);
+    const std::string dir = FuzzSeedDir(argc, argv, "memimg");
+    if (dir.empty()) return 2;
     bool ok = true;
     const uint32_t brights[] = {0xFFFFFF, 0x80C0FF};
     int n = 0;

@@ -21,6 +21,7 @@
 #include "memimg/run_codes.h"
 #include "memimg/store_image.h"
 #include "memimg/stretch.h"
+#include "fuzz_support.h"
 #include "memimg_case.h"
 #include <stdint.h>
 #include <stdio.h>
@@ -30,19 +31,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char *what)
-{
-    fprintf(stderr, "memimg_fuzz: %s\n", what);
-    abort();
-}
-
-uint32_t Next(uint32_t &s)
-{
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
+[[noreturn]] void Fail(const char *what) { FuzzFail("memimg_fuzz", what); }
 
 // Small values mostly, any int at times, and the ints at the edges.
 int32_t Shape(int32_t v, int span, int low)
@@ -129,14 +118,14 @@ void SetUp(Image &img, const FuzzImage &f)
     img.Ready = true;
 
     uint32_t s = f.Seed | 1;
-    for (size_t i = 0; i < (size_t)m.Pitch * h; i++) m.Pixels[i] = (uint8_t)Next(s);
-    for (uint32_t &e : img.M.PaletteStore) e = Next(s);
-    img.M.PaletteCount = (int)(Next(s) % 257);
+    for (size_t i = 0; i < (size_t)m.Pitch * h; i++) m.Pixels[i] = (uint8_t)FuzzNext(s);
+    for (uint32_t &e : img.M.PaletteStore) e = FuzzNext(s);
+    img.M.PaletteCount = (int)(FuzzNext(s) % 257);
     // Many key pixels, and alphas of 0 and 255, so that runs form.
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             uint8_t *p = m.Pixels + (size_t)y * m.Pitch + (size_t)x * b;
-            const uint32_t r = Next(s) % 4;
+            const uint32_t r = FuzzNext(s) % 4;
             if (alpha) p[kind == MemImgColor16 ? 2 : 3] = r == 0 ? 0 : r == 1 ? 255 : p[kind == MemImgColor16 ? 2 : 3];
             else if (r == 0) memcpy(p, &m.TransColor, b);
         }
@@ -165,14 +154,14 @@ void MakeGraph(Graph &g, const FuzzImages &c, uint32_t seed)
     }
     uint32_t s = seed | 1;
     for (PaletteColor &e : f.Palette) {
-        uint32_t v = Next(s);
+        uint32_t v = FuzzNext(s);
         e = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
     }
     g.G.Width = c.GraphWidth % 33;
     g.G.Height = c.GraphHeight % 17;
     g.G.Pitch = g.G.Width * (f.PixelByte ? f.PixelByte : 1) + c.GraphPad % 5;
     g.Bytes.resize((size_t)g.G.Pitch * g.G.Height + 1);  // never empty: Pixels is never null
-    for (uint8_t &b : g.Bytes) b = (uint8_t)Next(s);
+    for (uint8_t &b : g.Bytes) b = (uint8_t)FuzzNext(s);
     g.Bytes.resize(g.Bytes.size() - 1);
     g.Bytes.shrink_to_fit();
     g.G.Pixels = g.Bytes.empty() ? (void *)&g.Bytes : g.Bytes.data();
