@@ -20,7 +20,7 @@ void RenderMEMIMGTriangle2D(MEMIMG *dest, const MEMIMG *src, const TexturedTrian
     // The blend image is read at the texel of each pixel: it must cover the source.
     if (blend && (blend->Width < src->Width || blend->Height < src->Height)) return;
 
-    const int p = CurrentBlitParam();
+    const int p = DrawBlendParam();
     const uint32_t mode = (uint32_t)Draw.BlendMode;
     const int key = ChooseTriangle2DKernel(src != nullptr, src ? src->Kind : dest->Kind, src ? src->PaletteFlag : 0,
                                            src ? src->AlphaFlag : 0, src ? src->TransColor : 0, mode, p,
