@@ -12,6 +12,11 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/store_image.cpp
   memimg/stretch.cpp
   memimg/stretch_kernels.cpp
+  memimg/triangle2d.cpp
+  memimg/triangle2d_decision.cpp
+  memimg/triangle2d_kernels.cpp
+  memimg/triangle2d_reference.cpp
+  memimg/triangle2d_setup.cpp
   memimg/triangle3d.cpp
   memimg/triangle3d_clip.cpp
   memimg/triangle3d_decision.cpp

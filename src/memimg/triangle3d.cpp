@@ -3,7 +3,6 @@
 #include "memimg/triangle3d.h"
 #include "core/routines.h"
 #include "graphics/draw_state.h"
-#include "memimg/blit_kernels.h"
 #include "memimg/memimg_state.h"
 #include "memimg/triangle3d_decision.h"
 #include "memimg/triangle3d_loops.h"
@@ -26,7 +25,7 @@ void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const Sc
     // The blend graph is read at texel coordinates: it must cover the texture.
     if (blendGraph && (blendGraph->Width < texture->Width || blendGraph->Height < texture->Height)) return;
 
-    const int p = CurrentBlitParam();
+    const int p = DrawBlendParam();
     TriangleSetup ts;
     if (!SetupTriangle3D(&ts, v, clip, dest, zBuffer, texture, blendGraph, p, Draw.Bright)) return;
     const int key = ChooseTriangle3DLoop(vertexColour, texture->Kind, texture->PaletteFlag, texture->AlphaFlag,
