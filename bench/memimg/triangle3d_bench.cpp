@@ -76,7 +76,7 @@ void PrepareDrawState(int mode)
     ResetDrawState();
     Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
     Draw.BlendMode = mode;
-    Draw.BlendParam = mode == 0 || mode == 4 ? 255 : 128;
+    Draw.BlendParam = BenchParam(mode);
     Draw.Bright = BrightWhite;
 }
 
@@ -85,7 +85,7 @@ void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int 
     PrepareDrawState(mode);
     Images im(kind, variant);
     // The polygon draw folds the parameter into the vertex alpha.
-    const uint32_t colour = mode == 0 || mode == 4 ? 0xFFFFFFFF : 0x80FFFFFF;
+    const uint32_t colour = (uint32_t)BenchParam(mode) << 24 | 0xFFFFFF;
     Triangle3DLoopTrace = TraceLoop;
     DrawScreenQuad(im, variant, vertexColour, colour);
     Triangle3DLoopTrace = nullptr;

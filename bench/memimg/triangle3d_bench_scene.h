@@ -35,6 +35,13 @@ inline void SmallTriangle(int i, int pixels, QuadCorner out[3])
     }
 }
 
+// The blend parameter of a mode, as the flat-triangle and blit benchmarks use
+// it (alpha 100, add and subtract 200); the vertex alpha of the vertex colours.
+inline int BenchParam(int mode)
+{
+    return mode == 1 ? 100 : mode == 2 || mode == 3 ? 200 : 255;
+}
+
 inline void SetTriangleCounters(benchmark::State &state, double trianglesPerIteration)
 {
     state.counters["triangles/s"] =

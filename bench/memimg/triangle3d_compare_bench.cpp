@@ -1,6 +1,6 @@
 // The perspective-triangle scenes drawn by SDL2's software renderer through
 // SDL_RenderGeometry (affine texturing), natively: the 640×480 quad with the
-// nearest blend mode SDL has (NONE, BLEND with alpha 128, ADD with alpha 128,
+// nearest blend mode SDL has (NONE, BLEND with alpha 100, ADD with alpha 200,
 // MOD; SDL2 has no subtract, ADD stands beside it), and the small triangles.
 // Names match triangle3d_bench.cpp's.
 #if defined(MORVA_HOST)
@@ -66,7 +66,7 @@ void RunSdlFill(benchmark::State &state, int kind, int mode)
 {
     const SDL_BlendMode modes[] = {SDL_BLENDMODE_NONE, SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD, SDL_BLENDMODE_ADD,
                                    SDL_BLENDMODE_MOD};
-    const int alpha = mode >= 1 && mode <= 3 ? 128 : 255;
+    const int alpha = BenchParam(mode);
     SdlScene scene(kind, modes[mode], alpha);
     SDL_Vertex v[6];
     for (int t = 0; t < 2; t++)
