@@ -16,28 +16,28 @@ const char *const VariantNames[] = {"direct", "palette", "alpha", "blend", "z"};
 
 struct Images {
     MEMIMG Dst, Tex, Blend, Z;
-    Images(int kind, int variant)
+    Images(int kind, int variant, int tw, int th)
     {
         MakeDest(&Dst, kind);
         memset(&Blend, 0, sizeof Blend);
         memset(&Z, 0, sizeof Z);
         if (variant == Palette) {
             memset(&Tex, 0, sizeof Tex);
-            SetupMEMIMG(&Tex, TexSide, TexSide, -1, 0, kind, 1, 0, 0);
+            SetupMEMIMG(&Tex, tw, th, -1, 0, kind, 1, 0, 0);
             for (int i = 0; i < 256; i++) {
                 const uint32_t c = Mix((uint32_t)i) & 0xFFFFFF;
                 if (kind == MemImgColor16) ((uint16_t *)Tex.Palette)[i] = To565(c);
                 else ((uint32_t *)Tex.Palette)[i] = c;
             }
-            for (int y = 0; y < TexSide; y++)
-                for (int x = 0; x < TexSide; x++) Tex.Pixels[(size_t)y * Tex.Pitch + x] = (uint8_t)Mix((uint32_t)(y * 977 + x));
+            for (int y = 0; y < th; y++)
+                for (int x = 0; x < tw; x++) Tex.Pixels[(size_t)y * Tex.Pitch + x] = (uint8_t)Mix((uint32_t)(y * 977 + x));
         } else {
-            MakeSource(&Tex, kind, variant == Alpha ? VariantAlpha : VariantPlain, TexSide, TexSide);
+            MakeSource(&Tex, kind, variant == Alpha ? VariantAlpha : VariantPlain, tw, th);
         }
         if (variant == BlendGraph) {
-            SetupMEMIMG(&Blend, TexSide, TexSide, -1, 0, MemImgMono8, 0, 0, 0);
-            for (int y = 0; y < TexSide; y++)
-                for (int x = 0; x < TexSide; x++) Blend.Pixels[(size_t)y * Blend.Pitch + x] = (uint8_t)(x ^ y);
+            SetupMEMIMG(&Blend, tw, th, -1, 0, MemImgMono8, 0, 0, 0);
+            for (int y = 0; y < th; y++)
+                for (int x = 0; x < tw; x++) Blend.Pixels[(size_t)y * Blend.Pitch + x] = (uint8_t)(x ^ y);
             for (int i = 0; i < 256; i++) BlendGraphAlphaTable[i] = (uint8_t)i;
         }
         if (variant == Depth) SetupDepthMEMIMG(&Z, ScreenW, ScreenH);
@@ -83,7 +83,7 @@ void PrepareDrawState(int mode)
 void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int variant)
 {
     PrepareDrawState(mode);
-    Images im(kind, variant);
+    Images im(kind, variant, ScreenW, ScreenH);  // the flat triangles' texture, one texel a pixel
     // The polygon draw folds the parameter into the vertex alpha.
     const uint32_t colour = (uint32_t)BenchParam(mode) << 24 | 0xFFFFFF;
     Triangle3DLoopTrace = TraceLoop;
@@ -102,7 +102,7 @@ void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int 
 void RunSmall(benchmark::State &state, int pixels, bool textured)
 {
     PrepareDrawState(0);
-    Images im(MemImgColor32, Direct);
+    Images im(MemImgColor32, Direct, TexSide, TexSide);
     ScreenVertex v[SmallTriangles][3];
     for (int i = 0; i < SmallTriangles; i++) {
         QuadCorner c[3];

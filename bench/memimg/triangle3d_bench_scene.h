@@ -1,7 +1,8 @@
 // What the perspective-triangle benchmarks draw, for Morva and the other
-// libraries alike: a 640×480 screen of the blit benchmarks' pixels, a 256×256
-// texture of their sprite pixels, the full-screen quad at rhw 1 (what the
-// polygon draw passes) and grids of small triangles.
+// libraries alike: a 640×480 screen of the blit benchmarks' pixels; the
+// full-screen quad at rhw 1 (what the polygon draw passes) with a texture of
+// the screen's size, one texel a pixel as the flat triangles draw it; grids of
+// small triangles with a 256×256 texture.
 #pragma once
 #include "blit_bench_images.h"
 

@@ -18,7 +18,7 @@ struct SdlScene {
     SDL_Renderer *Renderer = nullptr;
     SDL_Texture *Texture = nullptr;
 
-    SdlScene(int kind, SDL_BlendMode mode, int alpha)
+    SdlScene(int kind, SDL_BlendMode mode, int alpha, int tw, int th)
     {
         Pixels32.resize((size_t)ScreenW * ScreenH);
         Pixels16.resize(Pixels32.size());
@@ -30,11 +30,11 @@ struct SdlScene {
         Target = kind ? SDL_CreateRGBSurfaceWithFormatFrom(Pixels32.data(), ScreenW, ScreenH, 32, ScreenW * 4, SDL_PIXELFORMAT_RGB888)
                       : SDL_CreateRGBSurfaceWithFormatFrom(Pixels16.data(), ScreenW, ScreenH, 16, ScreenW * 2, SDL_PIXELFORMAT_RGB565);
         Renderer = SDL_CreateSoftwareRenderer(Target);
-        Source = SDL_CreateRGBSurfaceWithFormat(0, TexSide, TexSide, kind ? 32 : 16,
+        Source = SDL_CreateRGBSurfaceWithFormat(0, tw, th, kind ? 32 : 16,
                                                 kind ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB565);
         SDL_LockSurface(Source);
-        for (int y = 0; y < TexSide; y++)
-            for (int x = 0; x < TexSide; x++) {
+        for (int y = 0; y < th; y++)
+            for (int x = 0; x < tw; x++) {
                 uint8_t *p = (uint8_t *)Source->pixels + (size_t)y * Source->pitch;
                 if (kind) ((uint32_t *)p)[x] = SourceArgb(x, y) & 0xFFFFFF;
                 else ((uint16_t *)p)[x] = To565(SourceArgb(x, y));
@@ -67,7 +67,7 @@ void RunSdlFill(benchmark::State &state, int kind, int mode)
     const SDL_BlendMode modes[] = {SDL_BLENDMODE_NONE, SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD, SDL_BLENDMODE_ADD,
                                    SDL_BLENDMODE_MOD};
     const int alpha = BenchParam(mode);
-    SdlScene scene(kind, modes[mode], alpha);
+    SdlScene scene(kind, modes[mode], alpha, ScreenW, ScreenH);
     SDL_Vertex v[6];
     for (int t = 0; t < 2; t++)
         for (int i = 0; i < 3; i++) v[t * 3 + i] = Vertex(Quad[t][i], alpha);
@@ -81,7 +81,7 @@ void RunSdlFill(benchmark::State &state, int kind, int mode)
 
 void RunSdlSmall(benchmark::State &state, int pixels, bool textured)
 {
-    SdlScene scene(1, SDL_BLENDMODE_NONE, 255);
+    SdlScene scene(1, SDL_BLENDMODE_NONE, 255, TexSide, TexSide);
     std::vector<SDL_Vertex> v;
     for (int i = 0; i < SmallTriangles; i++) {
         QuadCorner c[3];

@@ -353,6 +353,28 @@ struct Triangle3DSpanLoop {
         }
     }
 
+    // The texel offsets (v × pitch + u × bytes) of m pixels from *uq, *vq on
+    // at a constant w', and their blend-graph offsets; *uq and *vq end past
+    // them. True when a texel of them lies outside the texture.
+    template <class Walk>
+    static inline bool ChunkOffsets(const Walk &walk, const TriangleSetup &ts, int m, int32_t *uqp, int32_t *vqp,
+                                    uint32_t *offsets, uint32_t *blendOffsets)
+    {
+        constexpr int shift = TexelBytes == 1 ? 0 : TexelBytes == 2 ? 1 : 2;
+        int32_t uq = *uqp, vq = *vqp;
+        uint32_t outside = 0;
+        for (int i = 0; i < m; i++) {
+            const uint32_t u = TexelCoordinate(uq, walk.UW), v = TexelCoordinate(vq, walk.VW);
+            outside |= (uint32_t)(u >= walk.Width) | (uint32_t)(v >= walk.Height);
+            offsets[i] = v * (uint32_t)ts.TexPitch + (u << shift);
+            if (Blend) blendOffsets[i] = v * (uint32_t)ts.BlendPitch + u;
+            uq = WrapAdd(uq, walk.StepU);
+            vq = WrapAdd(vq, walk.StepV);
+        }
+        *uqp = uq, *vqp = vq;
+        return outside != 0;
+    }
+
     // The pixels of one span: the texels of each run of pixels that reach
     // them, gathered chunk by chunk, then drawn by the blits' span loop
     // (bright) or by the vertex-colour rules.
@@ -376,17 +398,37 @@ struct Triangle3DSpanLoop {
             }
             run = 0;
         };
+        // The texel at offset v × texture pitch + u × texel bytes, and its
+        // blend-graph byte at v × blend pitch + u.
+        auto gather = [&](uint32_t offset, uint32_t blendOffset) {
+            uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + offset);
+            if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
+            memcpy(texels + run * TexelBytes, &raw, TexelBytes);
+            if (Blend) blend[run] = ts.BlendPixels[blendOffset];
+            run++;
+        };
+        int slowUntil = 0;  // pixels before it go one at a time
         for (; index < n;) {
-            uint32_t u, v;
-            if (walk.Reach(zGiven, zWrite, &u, &v)) {
-                uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + (intptr_t)v * ts.TexPitch + u * TexelBytes);
-                if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
-                memcpy(texels + run * TexelBytes, &raw, TexelBytes);
-                if (Blend) blend[run] = ts.BlendPixels[(intptr_t)v * ts.BlendPitch + u];
-                run++;
-            } else {
-                flush();
+            if (ConstantW && !zGiven && run == 0 && index >= slowUntil) {
+                // A chunk at once when every texel of it lies inside the texture.
+                const int m = n - index < Chunk ? n - index : Chunk;
+                uint32_t offsets[Chunk], blendOffsets[Chunk];
+                int32_t uq = walk.UQ, vq = walk.VQ;
+                const bool outside = ChunkOffsets(walk, ts, m, &uq, &vq, offsets, blendOffsets);
+                if (!outside) {
+                    for (int i = 0; i < m; i++) gather(offsets[i], Blend ? blendOffsets[i] : 0);
+                    walk.UQ = uq, walk.VQ = vq;
+                    dp += (intptr_t)m * DstBytes;
+                    index += m;
+                    flush();
+                    continue;
+                }
+                slowUntil = index + m;
             }
+            uint32_t u, v;
+            if (walk.Reach(zGiven, zWrite, &u, &v))
+                gather(v * (uint32_t)ts.TexPitch + u * TexelBytes, Blend ? v * (uint32_t)ts.BlendPitch + u : 0);
+            else flush();
             walk.Next(zGiven);
             dp += DstBytes;
             index++;
