@@ -385,6 +385,7 @@ struct Triangle3DSpanLoop {
         Triangle3DWalk<ConstantW> walk(ts, s, zp);
         alignas(16) uint8_t texels[Chunk * TexelBytes + 4];
         uint8_t blend[Chunk];
+        const uint8_t *blendRow = Blend ? blend : nullptr;
         int run = 0, index = 0;  // texels gathered for the pixels before dp; dp's pixel in the span
         auto flush = [&]() {
             if (!run) return;
@@ -392,9 +393,9 @@ struct Triangle3DSpanLoop {
             if constexpr (VertexColour) {
                 int32_t c[4];
                 for (int i = 0; i < 4; i++) c[i] = WrapAdd(s[TriR + i], WrapMul(ts.P[TriR + i].StepX, index - run));
-                VertexRun<Op>(k, ts, texels, blend, c, first, run);
+                VertexRun<Op>(k, ts, texels, blendRow, c, first, run);
             } else {
-                DrawSpan<Op>(k, RowAccess<TexelBytes>{texels, blend}, first, run);
+                DrawSpan<Op>(k, RowAccess<TexelBytes>{texels, blendRow}, first, run);
             }
             run = 0;
         };
