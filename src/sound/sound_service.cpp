@@ -1,8 +1,10 @@
+// The music services. Nothing in the library creates music, so until music
+// records exist the table is empty and each service finds nothing to do.
 #include "sound/sound_service.h"
+#include "sound/sound_state.h"
 
-int OpenSoundDevice() { return -1; }  // no device opened; start runs on without sound
-int CloseSoundDevice() { return -1; }
 int ReleaseSingleShotHandle() { return 0; }
-int RefillStreamSounds() { return -1; }
-int UpdateMusicStates() { return -1; }
+int UpdateMusicStates() { return IsSoundDeviceOpen() ? 0 : -1; }
 int UpdateMciMusic() { return 0; }
+int DeleteAllMusicHandles() { return IsSoundDeviceOpen() ? 0 : -1; }
+int FinishSoundCaptureFile() { return -1; }
