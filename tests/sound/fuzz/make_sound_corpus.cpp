@@ -1,0 +1,65 @@
+// Writes the starting corpus of the sound decoder fuzz targets: small WAVE
+// files of several layouts, one file each in the folder given.
+#include <stdint.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+typedef std::vector<uint8_t> Bytes;
+
+static void Le(Bytes &b, uint32_t v, int n)
+{
+    for (int i = 0; i < n; i++) b.push_back((uint8_t)(v >> (8 * i)));
+}
+
+static Bytes Chunk(const char *id, const Bytes &body)
+{
+    Bytes b(id, id + 4);
+    Le(b, (uint32_t)body.size(), 4);
+    b.insert(b.end(), body.begin(), body.end());
+    if (body.size() & 1) b.push_back(0);
+    return b;
+}
+
+static Bytes Fmt(int tag, int channels, int rate, int bits, int size)
+{
+    Bytes b;
+    int align = channels * bits / 8;
+    Le(b, tag, 2), Le(b, channels, 2), Le(b, rate, 4), Le(b, rate * align, 4), Le(b, align, 2), Le(b, bits, 2);
+    b.resize(size, 0);
+    return b;
+}
+
+static Bytes Wave(const std::vector<Bytes> &chunks)
+{
+    Bytes body = {'W', 'A', 'V', 'E'};
+    for (const Bytes &c : chunks) body.insert(body.end(), c.begin(), c.end());
+    return Chunk("RIFF", body);
+}
+
+static Bytes Tone(int bytes)
+{
+    Bytes b(bytes);
+    for (int i = 0; i < bytes; i++) b[i] = (uint8_t)(i * 37 >> 2);
+    return b;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) return 1;
+    const std::vector<Bytes> files = {
+        Wave({Chunk("fmt ", Fmt(1, 2, 44100, 16, 16)), Chunk("data", Tone(400))}),
+        Wave({Chunk("fmt ", Fmt(1, 1, 22050, 8, 18)), Chunk("LIST", Tone(9)), Chunk("data", Tone(301))}),
+        Wave({Chunk("fmt ", Fmt(1, 2, 8000, 16, 16)), Chunk("fact", Tone(4)), Chunk("data", Tone(64))}),
+        Wave({Chunk("fmt ", Fmt(2, 1, 22050, 4, 50)), Chunk("data", Tone(256))}),
+        Wave({Chunk("fmt ", Fmt(17, 2, 44100, 4, 20)), Chunk("data", Tone(512))}),
+    };
+    for (size_t i = 0; i < files.size(); i++) {
+        std::string name = std::string(argv[1]) + "/seed" + std::to_string(i) + ".wav";
+        FILE *f = fopen(name.c_str(), "wb");
+        if (!f) return 1;
+        fwrite(files[i].data(), 1, files[i].size(), f);
+        fclose(f);
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Random files through the sound decoders over a memory stream: open, read,
+// seek back and forth, decode whole and close. Whatever the bytes, nothing may
+// crash, hang or stay allocated.
+#include "core/memory.h"
+#include "file/memory_stream.h"
+#include "file/stream.h"
+#include "sound/sound_decoder.h"
+#include <stdint.h>
+#include <stdlib.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool tables = (FillStreamTables(), true);
+    (void)tables;
+    if (size > (1 << 20)) return 0;
+    int blocks = TrackedBlockCount();
+    MemoryStream *m = OpenMemoryStream(data, (int)size);
+    DataStream s = {*GetMemoryStreamTable(), m};
+    SoundDecoder d;
+    if (OpenSoundDecoder(&s, &d) == 0) {
+        static uint8_t buffer[8192];
+        uint32_t seed = size >= 4 ? data[size - 1] | data[size - 2] << 8 | data[size - 3] << 16 : 7;
+        ReadSoundDecoder(&d, buffer, sizeof buffer);
+        for (int i = 0; i < 4; i++) {
+            seed = seed * 1664525u + 1013904223u;
+            SeekSoundDecoder(&d, (int)(seed % (uint32_t)(size + 64)));
+            ReadSoundDecoder(&d, buffer, (int)((seed >> 8) % sizeof buffer));
+        }
+        WaveFormat format;
+        uint8_t *pcm;
+        int pcmSize;
+        if (DecodeWholeSound(&d, &format, &pcm, &pcmSize) == 0) MV_FREE(pcm);
+        CloseSoundDecoder(&d);
+    }
+    CloseMemoryStream(m);
+    if (TrackedBlockCount() != blocks) abort();  // something stayed allocated
+    return 0;
+}
