@@ -61,6 +61,14 @@ int ReadSoundDecoder(SoundDecoder *decoder, void *buffer, int bytes)
     uint8_t *out = (uint8_t *)buffer;
     int done = 0;
     while (done < bytes) {
+        if (decoder->BlockRead >= decoder->BlockValid && decoder->Kind == SoundDecoderWavePcm) {
+            // PCM needs no decoding: straight from the source, one copy fewer.
+            int n = ReadWavePcmDirect(decoder, out + done, bytes - done);
+            if (n <= 0) break;
+            decoder->OutputPosition += n;
+            done += n;
+            continue;
+        }
         if (decoder->BlockRead >= decoder->BlockValid) {
             decoder->BlockValid = decoder->BlockRead = 0;
             if (OpsOf(decoder)->DecodeBlock(decoder) != 0 || decoder->BlockValid <= 0) break;

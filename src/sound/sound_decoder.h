@@ -57,6 +57,10 @@ int CheckWaveFmtChunk(const uint8_t *fmt, int size, WaveFormat *format);
 // An output format whose 6-second ring and one-second block the sizes allow.
 int CheckOutputFormat(const WaveFormat *format);
 
+// Reads PCM WAVE data straight into the caller's buffer: the bytes read, at
+// most what is left of the data.
+int ReadWavePcmDirect(SoundDecoder *decoder, uint8_t *to, int bytes);
+
 // The openers, each 0 or -1 with nothing left allocated on failure.
 int OpenWavePcmDecoder(SoundDecoder *decoder);
 

@@ -1,12 +1,12 @@
 #include "sound/sound_handle.h"
 #include "core/log.h"
 #include "core/memory.h"
-#include "core/routines.h"
 #include "file/memory_stream.h"
 #include "sound/sound_buffers.h"
 #include "sound/sound_state.h"
 #include "sound/stream_sound.h"
 #include "sound/wave_image.h"
+#include <string.h>
 
 SoundRecord *GetSoundRecord(int handle)
 {
@@ -111,8 +111,8 @@ static void FillNormalBuffer(VoiceBuffer *buffer, const uint8_t *pcm, int size)
         return;
     }
     int first = s1 < size ? s1 : size;
-    CopyBytes(p1, pcm, first);
-    if (p2 && size > first) CopyBytes(p2, pcm + first, size - first < s2 ? size - first : s2);
+    memcpy(p1, pcm, first);
+    if (p2 && size > first) memcpy(p2, pcm + first, size - first < s2 ? size - first : s2);
     if (UnlockVoiceBuffer(buffer, p1, s1, p2, s2) != 0) WriteLogText("サウンドデータの転送に失敗しました_2");
 }
 

@@ -96,13 +96,19 @@ int OpenWavePcmDecoder(SoundDecoder *decoder)
     return 0;
 }
 
-static int DecodeWavePcmBlock(SoundDecoder *decoder)
+int ReadWavePcmDirect(SoundDecoder *decoder, uint8_t *to, int bytes)
 {
     DataStream *s = &decoder->Source;
     int64_t unread = (int64_t)decoder->DataSize - (s->Functions.Tell(s->Handle) - decoder->DataStart);
-    if (unread <= 0) return -1;
-    int want = unread < decoder->BlockSize ? (int)unread : decoder->BlockSize;
-    int got = s->Functions.Read(decoder->Block, 1, (unsigned)want, s->Handle);
+    if (unread <= 0) return 0;
+    int want = unread < bytes ? (int)unread : bytes;
+    int got = s->Functions.Read(to, 1, (unsigned)want, s->Handle);
+    return got < 0 ? 0 : got;
+}
+
+static int DecodeWavePcmBlock(SoundDecoder *decoder)
+{
+    int got = ReadWavePcmDirect(decoder, decoder->Block, decoder->BlockSize);
     if (got <= 0) return -1;
     decoder->BlockValid = got;
     return 0;
