@@ -7,17 +7,14 @@ FakeSoundDevice *FakeSound;
 
 namespace {
 
-struct FakeBuffer : IDirectSoundBuffer {
-    virtual ~FakeBuffer() = default;
+// The reference count of a fake object, counted among the device's live objects.
+template <class Interface> struct FakeObject : Interface {
     ULONG Refs = 1;
-    bool Primary = false;
-    std::shared_ptr<FakeBufferState> S;
-
-    FakeBuffer(bool primary, std::shared_ptr<FakeBufferState> s) : Primary(primary), S(std::move(s))
+    FakeObject() { FakeSound->LiveObjects++; }
+    virtual ~FakeObject()
     {
-        FakeSound->LiveObjects++;
+        if (FakeSound) FakeSound->LiveObjects--;
     }
-
     STDMETHOD(QueryInterface)(REFIID, void **out) override
     {
         *out = nullptr;
@@ -27,11 +24,21 @@ struct FakeBuffer : IDirectSoundBuffer {
     STDMETHOD_(ULONG, Release)() override
     {
         if (--Refs) return Refs;
-        if (FakeSound) FakeSound->LiveObjects--;
-        if (S) S->Released = true;
         delete this;
         return 0;
     }
+};
+
+struct FakeBuffer : FakeObject<IDirectSoundBuffer> {
+    bool Primary = false;
+    std::shared_ptr<FakeBufferState> S;
+
+    FakeBuffer(bool primary, std::shared_ptr<FakeBufferState> s) : Primary(primary), S(std::move(s)) {}
+    ~FakeBuffer() override
+    {
+        if (S) S->Released = true;
+    }
+
     STDMETHOD(GetCaps)(LPDSBCAPS) override { return DS_OK; }
     STDMETHOD(GetCurrentPosition)(LPDWORD play, LPDWORD write) override
     {
@@ -118,24 +125,7 @@ struct FakeBuffer : IDirectSoundBuffer {
     STDMETHOD(Restore)() override { return DS_OK; }
 };
 
-struct FakeDevice : IDirectSound {
-    virtual ~FakeDevice() = default;
-    ULONG Refs = 1;
-    FakeDevice() { FakeSound->LiveObjects++; }
-
-    STDMETHOD(QueryInterface)(REFIID, void **out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++Refs; }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        if (--Refs) return Refs;
-        if (FakeSound) FakeSound->LiveObjects--;
-        delete this;
-        return 0;
-    }
+struct FakeDevice : FakeObject<IDirectSound> {
     STDMETHOD(CreateSoundBuffer)(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER *out, LPUNKNOWN) override
     {
         *out = nullptr;

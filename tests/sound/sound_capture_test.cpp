@@ -3,11 +3,11 @@
 // the file named by MORVA_WAV_PATH (capture.wav in the test's folder, made anew
 // at each start) and Log.txt are read.
 #include "capture.h"
+#include "sound_fixture.h"
 #include "core/lock.h"
 #include "file/archive_cache.h"
 #include "file/memory_stream.h"
 #include "morva/morva.h"
-#include "mva_writer.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_record.h"
 #include "sound/sound_seam.h"
@@ -28,26 +28,7 @@
 
 namespace {
 
-typedef std::vector<uint8_t> Bytes;
 const WaveFormat Stereo44k = MakePcmWaveFormat(44100, 2, 16);
-
-void Le(Bytes &b, uint32_t v, int n)
-{
-    for (int i = 0; i < n; i++) b.push_back((uint8_t)(v >> (8 * i)));
-}
-
-Bytes WaveOf(const WaveFormat &f, const Bytes &pcm)
-{
-    Bytes b = {'R', 'I', 'F', 'F'};
-    Le(b, (uint32_t)(36 + pcm.size()), 4);
-    for (char c : std::string("WAVEfmt ")) b.push_back((uint8_t)c);
-    Le(b, 16, 4);
-    b.insert(b.end(), (const uint8_t *)&f, (const uint8_t *)&f + 16);
-    for (char c : std::string("data")) b.push_back((uint8_t)c);
-    Le(b, (uint32_t)pcm.size(), 4);
-    b.insert(b.end(), pcm.begin(), pcm.end());
-    return b;
-}
 
 // 16-bit stereo frames from a function of the frame index.
 template <class F> Bytes StereoPcm(int frames, F sample)
@@ -55,8 +36,8 @@ template <class F> Bytes StereoPcm(int frames, F sample)
     Bytes b;
     for (int i = 0; i < frames; i++) {
         int v = sample(i);
-        Le(b, (uint32_t)v, 2);
-        Le(b, (uint32_t)v, 2);
+        PutLe(b, (uint32_t)v, 2);
+        PutLe(b, (uint32_t)v, 2);
     }
     return b;
 }
@@ -77,14 +58,6 @@ double RampAt(double frame)
 }
 int RampValue(int i) { return (int)RampAt(i); }
 Bytes Ramp(int frames) { return StereoPcm(frames, RampValue); }
-
-void WriteFileBytes(const std::string &name, const Bytes &b)
-{
-    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD done = 0;
-    if (!b.empty()) WriteFile(h, b.data(), (DWORD)b.size(), &done, nullptr);
-    CloseHandle(h);
-}
 
 struct Locked {
     Locked() { EnterLibraryLock(); }
@@ -133,7 +106,7 @@ int ReadBackVolume = 1, ReadBackPan = 1;
 
 void NormalScenario()
 {
-    Bytes tone = WaveOf(Stereo44k, Tone(1.0, 440, 16000));
+    Bytes tone = WaveFile(Stereo44k, Tone(1.0, 440, 16000));
     Pause(200);
     PlayAndWait(Sound(tone));  // 1: the tone
     int quiet = Sound(tone), panned = Sound(tone);
@@ -151,7 +124,7 @@ void NormalScenario()
     PlayAndWait(panned);  // 3: the left channel at half
 
     // 4: three quick plays of one level overlap: 8000, 16000, 24000, then down.
-    int level = Sound(WaveOf(Stereo44k, StereoPcm(44100, [](int) { return 8000; })), 3);
+    int level = Sound(WaveFile(Stereo44k, StereoPcm(44100, [](int) { return 8000; })), 3);
     for (int i = 0; i < 3; i++) {
         {
             Locked l;
@@ -163,13 +136,9 @@ void NormalScenario()
     Pause(150);
 
     // 5 and 6: the same ramp from a plain file and from an archive member.
-    Bytes ramp = WaveOf(Stereo44k, Ramp(60000));
+    Bytes ramp = WaveFile(Stereo44k, Ramp(60000));
     WriteFileBytes("RAMP.WAV", ramp);
-    MvaEntry member;
-    member.Path = "RAMP.WAV";
-    member.Data = ramp;
-    member.Compress = true;
-    WriteFileBytes("SE.MVA", WriteMva({member}));
+    WriteOneMemberArchive("SE.MVA", "RAMP.WAV", ramp);
     int plain, packed;
     {
         Locked l;
@@ -182,8 +151,8 @@ void NormalScenario()
 
 void StreamScenario()
 {
-    WriteFileBytes("LONG.WAV", WaveOf(Stereo44k, Ramp(7 * 60000)));
-    WriteFileBytes("SHORT.WAV", WaveOf(Stereo44k, Ramp(60000)));
+    WriteFileBytes("LONG.WAV", WaveFile(Stereo44k, Ramp(7 * 60000)));
+    WriteFileBytes("SHORT.WAV", WaveFile(Stereo44k, Ramp(60000)));
     Pause(200);
     int whole, thrice, loop;
     {
@@ -221,7 +190,7 @@ bool SoundRefuses = false;
 void NoDeviceScenario()
 {
     Locked l;
-    Bytes tone = WaveOf(Stereo44k, Tone(0.1, 440, 1000));
+    Bytes tone = WaveFile(Stereo44k, Tone(0.1, 440, 1000));
     SoundRefuses = CreateSoundFromImage(tone.data(), (int)tone.size(), 1, -1) == -1 &&
                    PlaySoundHandle(0x10000000, 1, 0) == -1 && RefillStreamSounds() == -1 &&
                    DeleteAllSoundHandles() == -1;

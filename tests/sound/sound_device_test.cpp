@@ -8,7 +8,6 @@
 #include "file/archive_service.h"
 #include "file/file_access.h"
 #include "file/stream.h"
-#include "mva_writer.h"
 #include "sound/sound_buffers.h"
 #include "sound/stream_sound.h"
 #include "sound/wave_image.h"
@@ -19,15 +18,6 @@
 namespace {
 
 const WaveFormat Stereo44k = MakePcmWaveFormat(44100, 2, 16);
-
-void WriteFileBytes(const char *name, const Bytes &b)
-{
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DWORD done = 0;
-    if (!b.empty()) WriteFile(h, b.data(), (DWORD)b.size(), &done, nullptr);
-    CloseHandle(h);
-}
 
 struct DeviceTest : testing::Test {
     SoundLog Log;
@@ -315,11 +305,7 @@ TEST_F(DeviceTest, SoundsLoadFromFilesAndArchiveMembersAlike)
     Bytes pcm = PositionPcm(Stereo44k, 3000, 5);
     Bytes wave = WaveFile(Stereo44k, pcm);
     WriteFileBytes("TONE.WAV", wave);
-    MvaEntry member;
-    member.Path = "TONE.WAV";
-    member.Data = wave;
-    member.Compress = true;
-    WriteFileBytes("SE.MVA", WriteMva({member}));
+    WriteOneMemberArchive("SE.MVA", "TONE.WAV", wave);
 
     int plain = CreateSoundFromFile("TONE.WAV", 20, -1);
     ASSERT_NE(plain, -1);

@@ -17,6 +17,7 @@
 #ifdef _WIN32
 #include "fake_dsound.h"
 #include "log_capture.h"
+#include "mva_writer.h"
 #else
 #include "core/host/log_host.h"
 #endif
@@ -170,3 +171,24 @@ inline Bytes PositionPcm(const WaveFormat &f, int frames, int tag)
     }
     return b;
 }
+
+#ifdef _WIN32
+inline void WriteFileBytes(const std::string &name, const Bytes &b)
+{
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+    DWORD done = 0;
+    if (!b.empty()) WriteFile(h, b.data(), (DWORD)b.size(), &done, nullptr);
+    CloseHandle(h);
+}
+
+// An MVA archive holding one compressed member.
+inline void WriteOneMemberArchive(const std::string &archive, const std::string &member, const Bytes &data)
+{
+    MvaEntry e;
+    e.Path = member;
+    e.Data = data;
+    e.Compress = true;
+    WriteFileBytes(archive, WriteMva({e}));
+}
+#endif
