@@ -3,17 +3,23 @@
 // whole-sound decode.
 #include "sound/sound_decoder.h"
 #include "core/memory.h"
+#include "core/size_check.h"
 #include <string.h>
 
 // Tried in this order; the stream is set back to its start before each.
 static int (*const Openers[])(SoundDecoder *) = {
     OpenWavePcmDecoder,
+    OpenWaveAcmDecoder,
+    OpenOggVorbisDecoder,
+    OpenMp3Decoder,
 };
 
 static const SoundDecoderKindOps *OpsOf(const SoundDecoder *decoder)
 {
     switch (decoder->Kind) {
     case SoundDecoderWavePcm: return &WavePcmDecoderOps;
+    case SoundDecoderAcm: return &AcmDecoderOps;
+    case SoundDecoderOggVorbis: return &OggVorbisDecoderOps;
     default: return nullptr;
     }
 }
@@ -49,8 +55,8 @@ int SeekSoundDecoder(SoundDecoder *decoder, int sample)
     if (distance > -16 && distance < 16) return 0;  // close enough: nothing happens
     if (target < 0) target = 0;
     if (target > 0x7FFFFFFF) target = 0x7FFFFFFF;
-    OpsOf(decoder)->Seek(decoder, target);
     decoder->End = 0;
+    OpsOf(decoder)->Seek(decoder, target);  // a seek past the end of compressed data sets it again
     return 0;
 }
 
@@ -105,7 +111,8 @@ int GetSoundDecoderPcmSize(SoundDecoder *decoder) { return OpsOf(decoder)->PcmSi
 int DecodeWholeSound(SoundDecoder *decoder, WaveFormat *format, uint8_t **pcm, int *size)
 {
     int want = GetSoundDecoderPcmSize(decoder);
-    if (want < 0) return -1;
+    int checked;
+    if (want < 0 || CheckedBlockSize(want, 1, &checked) != 0) return -1;
     uint8_t *block = (uint8_t *)MV_ALLOC(want);
     if (!block) return -1;
     SeekSoundDecoder(decoder, 0);

@@ -3,6 +3,8 @@
 // block by block, with seeking to a sample frame and whole-sound decoding.
 #pragma once
 #include "file/stream.h"
+#include "sound/acm_decoder.h"
+#include "sound/ogg_reader.h"
 #include "sound/sound_format.h"
 
 enum SoundDecoderKind {
@@ -20,6 +22,8 @@ struct SoundDecoder {
     int DataStart, DataSize;  // the data in the stream
     WaveFormat Output;        // always PCM
     union {
+        AcmDecoderState Acm;
+        OggReaderState Ogg;
         unsigned char Room[1026];
     } KindArea;
     uint8_t *Block;
@@ -65,3 +69,5 @@ int ReadWavePcmDirect(SoundDecoder *decoder, uint8_t *to, int bytes);
 int OpenWavePcmDecoder(SoundDecoder *decoder);
 
 extern const SoundDecoderKindOps WavePcmDecoderOps;
+extern const SoundDecoderKindOps AcmDecoderOps;
+extern const SoundDecoderKindOps OggVorbisDecoderOps;

@@ -2,6 +2,7 @@
 // the data cut to the bytes present, block reads, seeks, whole decodes and the
 // WAVE images the stream sounds keep; nothing is left allocated on failure.
 #include "sound_fixture.h"
+#include "fake_acm.h"
 #include "file/memory_stream.h"
 #include "sound/sound_decoder.h"
 #include "sound/wave_image.h"
@@ -100,6 +101,7 @@ TEST_F(WaveDecoderTest, ChunkSizesThatPointAwayEndTheWalkAtOnce)
 
 TEST_F(WaveDecoderTest, FmtChunksWithoutTheirFieldsAreRefused)
 {
+    NoAcmScope pcmOnly;  // the last rows are for the PCM opener alone
     WaveFormat f = Stereo44k;
     struct {
         const char *name;
@@ -127,6 +129,14 @@ TEST_F(WaveDecoderTest, FmtChunksWithoutTheirFieldsAreRefused)
     Bytes longFmt = SetLe32(WaveFile(f, Bytes(8, 0)), 16, 1000);
     Opened o(longFmt);
     EXPECT_EQ(o.Result, -1);
+
+    // The compressed-WAVE opener refuses the same missing fields.
+    FakeAcmScope acm;
+    for (int i = 1; i <= 4; i++) {
+        Opened c(RiffWave({Chunk("fmt ", FmtBody(cases[i].format, 18)), Chunk("data", Bytes(64, 3))}));
+        EXPECT_EQ(c.Result, -1) << cases[i].name;
+    }
+    EXPECT_EQ(FakeAcmLog.OpenStreams, 0);
 }
 
 TEST_F(WaveDecoderTest, ASixteenByteFmtGetsItsBitsFromTheBlockAlign)
