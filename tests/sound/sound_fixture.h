@@ -11,6 +11,8 @@
 #include "sound/sound_state.h"
 #include "sound/voice_buffer.h"
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +124,23 @@ struct SoundDeviceTest : testing::TestWithParam<SoundBackend> {
 #else
 #define SOUND_BACKENDS testing::Values(SoundBackend::Emulated)
 #endif
+
+// ---- media files ----
+
+// A fixture file made by the sound_media test (sox, lame, oggenc, ffmpeg).
+inline Bytes MediaFile(const std::string &name)
+{
+    const char *dir = getenv("MORVA_SOUND_MEDIA");
+    std::string path = std::string(dir ? dir : "sound-media") + "/" + name;
+    FILE *f = fopen(path.c_str(), "rb");
+    Bytes b;
+    if (!f) return b;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+    fclose(f);
+    return b;
+}
 
 // ---- WAVE files ----
 
