@@ -5,7 +5,6 @@ list(APPEND MORVA_PURE_SOURCES
   sound/sound_buffers.cpp
   sound/sound_decoder.cpp
   sound/sound_handle.cpp
-  sound/sound_service.cpp
   sound/sound_state.cpp
   sound/stream_sound.cpp
   sound/voice_buffer.cpp
@@ -15,6 +14,7 @@ list(APPEND MORVA_PURE_SOURCES
 )
 list(APPEND MORVA_WIN_SOURCES
   sound/acm_win.cpp
+  sound/music_handle.cpp
   sound/sound_device.cpp
   sound/sound_platform.cpp
   sound/sound_seam.cpp
