@@ -18,6 +18,7 @@ inline int FakeSuggest(const void *source, WaveFormat *pcm)
     if (FakeAcmLog.RefuseSuggest) return -1;
     WaveFormat f;
     memcpy(&f, source, sizeof f);
+    if (f.SamplesPerSec == 0 || f.SamplesPerSec > 384000) return -1;  // no codec of that rate
     *pcm = MakePcmWaveFormat((int)f.SamplesPerSec, 2, 16);
     return 0;
 }

@@ -44,6 +44,22 @@ static Bytes Tone(int bytes)
     return b;
 }
 
+// An ID3v2 tag, three MPEG-1 layer III frames and an ID3v1 trailer.
+static Bytes Mp3()
+{
+    Bytes b = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 12};
+    b.resize(22, ' ');
+    for (int f = 0; f < 3; f++) {
+        Bytes frame(417, (uint8_t)f);
+        frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90, frame[3] = 0x40;
+        b.insert(b.end(), frame.begin(), frame.end());
+    }
+    Bytes tag(128, 'x');
+    tag[0] = 'T', tag[1] = 'A', tag[2] = 'G';
+    b.insert(b.end(), tag.begin(), tag.end());
+    return b;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 2) return 1;
@@ -53,9 +69,10 @@ int main(int argc, char **argv)
         Wave({Chunk("fmt ", Fmt(1, 2, 8000, 16, 16)), Chunk("fact", Tone(4)), Chunk("data", Tone(64))}),
         Wave({Chunk("fmt ", Fmt(2, 1, 22050, 4, 50)), Chunk("data", Tone(256))}),
         Wave({Chunk("fmt ", Fmt(17, 2, 44100, 4, 20)), Chunk("data", Tone(512))}),
+        Mp3(),
     };
     for (size_t i = 0; i < files.size(); i++) {
-        std::string name = std::string(argv[1]) + "/seed" + std::to_string(i) + ".wav";
+        std::string name = std::string(argv[1]) + "/seed" + std::to_string(i);
         FILE *f = fopen(name.c_str(), "wb");
         if (!f) return 1;
         fwrite(files[i].data(), 1, files[i].size(), f);

@@ -1,17 +1,25 @@
 // Random files through the sound decoders over a memory stream: open, read,
 // seek back and forth, decode whole and close. Whatever the bytes, nothing may
-// crash, hang or stay allocated.
+// crash, hang or stay allocated. Built twice: with the stand-in ACM installed
+// (WAVE, compressed WAVE and the MP3 scan) and without it (the Ogg reader).
 #include "core/memory.h"
 #include "file/memory_stream.h"
 #include "file/stream.h"
 #include "sound/sound_decoder.h"
+#include "../fake_acm.h"
 #include <stdint.h>
 #include <stdlib.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool tables = (FillStreamTables(), true);
-    (void)tables;
+    static bool ready = [] {
+        FillStreamTables();
+#ifdef MORVA_FUZZ_ACM
+        Acm = &FakeAcm;
+#endif
+        return true;
+    }();
+    (void)ready;
     if (size > (1 << 20)) return 0;
     int blocks = TrackedBlockCount();
     MemoryStream *m = OpenMemoryStream(data, (int)size);
@@ -34,5 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     CloseMemoryStream(m);
     if (TrackedBlockCount() != blocks) abort();  // something stayed allocated
+    if (FakeAcmLog.OpenStreams != 0) abort();   // an ACM stream stayed open
     return 0;
 }
