@@ -180,6 +180,41 @@ void StreamScenario()
     Pause(150);
 }
 
+// ADPCM, MP3 and Ogg Vorbis files of the tone, each as a normal sound and as a
+// stream decoded from the open file; the Ogg one also looping for a while.
+void CompressedScenario()
+{
+    const char *files[] = {"ima.wav", "ms.wav", "tone.mp3", "loop.ogg"};
+    for (const char *f : files) WriteFileBytes(f, MediaFile(f));
+    Pause(200);
+    for (const char *f : files) {
+        for (int mode : {0, 3}) {
+            int h;
+            {
+                Locked l;
+                SetSoundStoreMode(mode);
+                h = CreateSoundFromFile(f, 1, -1);
+                SetSoundStoreMode(0);
+            }
+            PlayAndWait(h);
+        }
+    }
+    int loop;
+    {
+        Locked l;
+        SetSoundStoreMode(3);
+        loop = CreateSoundFromFile("loop.ogg", 1, -1);
+        SetSoundStoreMode(0);
+        PlaySoundHandle(loop, 3, 0);
+    }
+    Pause(1500);
+    {
+        Locked l;
+        StopSoundHandle(loop);
+    }
+    Pause(150);
+}
+
 HRESULT NoDevice(REFCLSID, DWORD, REFIID, void **out)
 {
     *out = nullptr;
@@ -332,6 +367,33 @@ TEST(SoundCapture, StreamSounds)
     EXPECT_EQ(RampErrors(c, seg[1], 3 * 60000), 0);
     EXPECT_GT(seg[2].Length(), 2 * 60000 * scale);
     EXPECT_EQ(RampErrors(c, seg[2], 1 << 30), 0);
+}
+
+TEST(SoundCapture, CompressedSoundsPlayWholeAndStreamed)
+{
+    ScenarioRun run = RunScenario(CompressedScenario);
+    ASSERT_EQ(run.Result, 0);
+    ASSERT_TRUE(run.HasCapture);
+    const Capture &c = run.Wav;
+    const int rate = c.Rate;
+    std::vector<Segment> seg = FindSegments(Louder(c), 300, rate / 20);
+    ASSERT_EQ(seg.size(), 9u) << Segments(seg);
+    const double seconds[] = {2, 2, 2, 2, 2, 2, 1.5, 1.5};
+    const char *names[] = {"ima", "ima stream", "ms", "ms stream", "mp3", "mp3 stream", "ogg", "ogg stream"};
+    for (int i = 0; i < 8; i++) {
+        EXPECT_NEAR(seg[i].Length(), seconds[i] * rate, rate / 10) << names[i];
+        EXPECT_NEAR(ToneFrequency(c.Samples[0], seg[i].First, seg[i].Last, rate), 440, 3) << names[i];
+    }
+    // The looping Ogg stream: several rounds without a gap at the seams.
+    const Segment &loop = seg[8];
+    EXPECT_GT(loop.Length(), 3 * 1.5 * rate);
+    int quiet = 0, longest = 0;
+    for (int i = loop.First; i < loop.Last; i++) {
+        quiet = abs(c.Samples[0][i]) < 100 ? quiet + 1 : 0;
+        longest = std::max(longest, quiet);
+    }
+    EXPECT_LT(longest, rate / 1000) << "a gap in the loop";
+    EXPECT_NEAR(ToneFrequency(c.Samples[0], loop.First, loop.Last, rate), 440, 2);
 }
 
 TEST(SoundCapture, WithoutADeviceTheLibraryStartsAndSoundRefuses)
