@@ -9,32 +9,6 @@
 
 namespace {
 
-struct Decoded {
-    Bytes Data;
-    MemoryStream *Memory;
-    DataStream Stream;
-    SoundDecoder Decoder = {};
-    int Result;
-    explicit Decoded(Bytes data) : Data(std::move(data))
-    {
-        FillStreamTables();
-        Memory = OpenMemoryStream(Data.data(), (int)Data.size());
-        Stream = {*GetMemoryStreamTable(), Memory};
-        Result = OpenSoundDecoder(&Stream, &Decoder);
-    }
-    ~Decoded()
-    {
-        if (Result == 0) CloseSoundDecoder(&Decoder);
-        CloseMemoryStream(Memory);
-    }
-    Bytes Read(int n)
-    {
-        Bytes b(n);
-        int got = ReadSoundDecoder(&Decoder, b.data(), n);
-        b.resize(got < 0 ? 0 : got);
-        return b;
-    }
-};
 
 // MPEG-1 layer III, 128 kbit/s, 44100 Hz, stereo, no padding: 417 bytes.
 Bytes Frame(uint8_t fill)
@@ -126,7 +100,7 @@ TEST_F(AcmDecoderTest, TheMp3ScanSkipsTagsAndCountsFrames)
         {"a TAG trailer", Concat({Id3(3, 0, 0, 20, 20), frames, trailer}), 30},
     };
     for (auto &c : cases) {
-        Decoded d(c.file);
+        DecoderOverMemory d(c.file);
         ASSERT_EQ(d.Result, 0) << c.name;
         EXPECT_EQ(d.Decoder.Kind, SoundDecoderAcm) << c.name;
         EXPECT_EQ(d.Decoder.DataStart, c.start) << c.name;
@@ -149,11 +123,11 @@ TEST_F(AcmDecoderTest, TheMp3ScanSkipsTagsAndCountsFrames)
 TEST_F(AcmDecoderTest, OneBadHeaderFailsTheFileAndTheNextKindIsTried)
 {
     Bytes bad = Concat({Frames(3), Bytes({0xFF, 0xF9, 0x90, 0x00}), Bytes(413, 0), Frames(2)});
-    Decoded d(bad);
+    DecoderOverMemory d(bad);
     EXPECT_EQ(d.Result, -1);
-    Decoded none(Bytes(1000, 0x11));
+    DecoderOverMemory none(Bytes(1000, 0x11));
     EXPECT_EQ(none.Result, -1);
-    Decoded past(Id3(3, 0, 0x7F, 0x7F, 10));  // a tag longer than the file
+    DecoderOverMemory past(Id3(3, 0, 0x7F, 0x7F, 10));  // a tag longer than the file
     EXPECT_EQ(past.Result, -1);
 }
 
@@ -165,7 +139,7 @@ TEST_F(AcmDecoderTest, CompressedWaveDecodesInSmallStepsAndSeeksBackThroughTheSp
     f.AvgBytesPerSec = 11100;
     Bytes data(9000);
     for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)(i * 7 + 3);
-    Decoded d(RiffWave({Chunk("fmt ", FmtBody(f, 20)), Chunk("fact", Bytes(4, 0)), Chunk("data", data)}));
+    DecoderOverMemory d(RiffWave({Chunk("fmt ", FmtBody(f, 20)), Chunk("fact", Bytes(4, 0)), Chunk("data", data)}));
     ASSERT_EQ(d.Result, 0);
     EXPECT_EQ(d.Decoder.Kind, SoundDecoderAcm);
     EXPECT_EQ(d.Decoder.Output.SamplesPerSec, 22050u);
@@ -199,8 +173,8 @@ TEST_F(AcmDecoderTest, AnAcmWithoutASuggestionOpensNothing)
     FakeAcmLog.RefuseSuggest = true;
     WaveFormat f = MakePcmWaveFormat(22050, 1, 4);
     f.FormatTag = 0x11;
-    Decoded d(RiffWave({Chunk("fmt ", FmtBody(f, 20)), Chunk("data", Bytes(100, 1))}));
+    DecoderOverMemory d(RiffWave({Chunk("fmt ", FmtBody(f, 20)), Chunk("data", Bytes(100, 1))}));
     EXPECT_EQ(d.Result, -1);
-    Decoded m(Frames(4));
+    DecoderOverMemory m(Frames(4));
     EXPECT_EQ(m.Result, -1);
 }

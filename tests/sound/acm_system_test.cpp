@@ -11,25 +11,6 @@
 
 namespace {
 
-struct Opened {
-    Bytes Data;
-    MemoryStream *Memory;
-    DataStream Stream;
-    SoundDecoder Decoder = {};
-    int Result;
-    explicit Opened(const char *name) : Data(MediaFile(name))
-    {
-        FillStreamTables();
-        Memory = OpenMemoryStream(Data.data(), (int)Data.size());
-        Stream = {*GetMemoryStreamTable(), Memory};
-        Result = Data.empty() ? -2 : OpenSoundDecoder(&Stream, &Decoder);
-    }
-    ~Opened()
-    {
-        if (Result == 0) CloseSoundDecoder(&Decoder);
-        CloseMemoryStream(Memory);
-    }
-};
 
 // The first channel of 16-bit PCM.
 std::vector<int> FirstChannel(const Bytes &pcm, const WaveFormat &f)
@@ -37,16 +18,6 @@ std::vector<int> FirstChannel(const Bytes &pcm, const WaveFormat &f)
     std::vector<int> out(pcm.size() / f.BlockAlign);
     for (size_t i = 0; i < out.size(); i++)
         out[i] = (int16_t)(pcm[i * f.BlockAlign] | pcm[i * f.BlockAlign + 1] << 8);
-    return out;
-}
-
-Bytes Whole(SoundDecoder *d, WaveFormat *f)
-{
-    uint8_t *pcm;
-    int size;
-    EXPECT_EQ(DecodeWholeSound(d, f, &pcm, &size), 0);
-    Bytes out(pcm, pcm + size);
-    MV_FREE(pcm);
     return out;
 }
 
@@ -65,11 +36,11 @@ void ExpectTone(const Bytes &pcm, const WaveFormat &f, const char *name)
 TEST(AcmSystem, AdpcmWavesDecodeToTheirLengthAndGiveTheToneBack)
 {
     for (const char *name : {"ima.wav", "ms.wav"}) {
-        Opened o(name);
+        DecoderOverMemory o(MediaFile(name));
         ASSERT_EQ(o.Result, 0) << name;
         EXPECT_EQ(o.Decoder.Kind, SoundDecoderAcm) << name;
         WaveFormat f;
-        Bytes pcm = Whole(&o.Decoder, &f);
+        Bytes pcm = o.Whole(&f);
         // 2 s of the tone, within one ADPCM block (at most 2048 frames).
         int frames = (int)pcm.size() / f.BlockAlign;
         EXPECT_NEAR(frames * 44100.0 / f.SamplesPerSec, 88200, 2048) << name;
@@ -93,14 +64,14 @@ TEST(AcmSystem, AnMp3WithTagsReportsItsFramesAndGivesTheToneBack)
     int frames = atoi(std::string(count.begin(), count.end()).c_str());
     ASSERT_GT(frames, 70);
 
-    Opened o("tone.mp3");
+    DecoderOverMemory o(MediaFile("tone.mp3"));
     ASSERT_EQ(o.Result, 0);
     EXPECT_EQ(o.Decoder.Kind, SoundDecoderAcm);
     EXPECT_EQ(o.Decoder.KindArea.Acm.TotalSamples, frames * 1152);
     EXPECT_EQ(GetSoundDecoderPcmSize(&o.Decoder), frames * 1152 * o.Decoder.Output.BlockAlign);
     EXPECT_EQ(o.Decoder.DataStart + o.Decoder.DataSize, (int)file.size() - 128) << "the trailer is not data";
     WaveFormat f;
-    Bytes pcm = Whole(&o.Decoder, &f);
+    Bytes pcm = o.Whole(&f);
     ExpectTone(pcm, f, "tone.mp3");
 
     SeekSoundDecoder(&o.Decoder, 30000);

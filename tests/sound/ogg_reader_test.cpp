@@ -10,35 +10,6 @@
 
 namespace {
 
-struct OggFile {
-    Bytes Data;
-    MemoryStream *Memory;
-    DataStream Stream;
-    SoundDecoder Decoder = {};
-    int Result;
-    explicit OggFile(const char *name) : Data(MediaFile(name))
-    {
-        FillStreamTables();
-        Memory = OpenMemoryStream(Data.data(), (int)Data.size());
-        Stream = {*GetMemoryStreamTable(), Memory};
-        Result = Data.empty() ? -2 : OpenSoundDecoder(&Stream, &Decoder);
-    }
-    ~OggFile()
-    {
-        if (Result == 0) CloseSoundDecoder(&Decoder);
-        CloseMemoryStream(Memory);
-    }
-    Bytes Whole()
-    {
-        WaveFormat f;
-        uint8_t *pcm;
-        int size;
-        EXPECT_EQ(DecodeWholeSound(&Decoder, &f, &pcm, &size), 0);
-        Bytes out(pcm, pcm + size);
-        MV_FREE(pcm);
-        return out;
-    }
-};
 
 std::vector<int> LeftChannel(const Bytes &pcm)
 {
@@ -57,7 +28,7 @@ struct OggReaderTest : testing::Test {
 
 TEST_F(OggReaderTest, StereoOpensAsSixteenBitAndReportsItsSizes)
 {
-    OggFile o("tone10.ogg");
+    DecoderOverMemory o(MediaFile("tone10.ogg"));
     ASSERT_EQ(o.Result, 0);
     EXPECT_EQ(o.Decoder.Kind, SoundDecoderOggVorbis);
     const WaveFormat &f = o.Decoder.Output;
@@ -87,7 +58,7 @@ TEST_F(OggReaderTest, StereoOpensAsSixteenBitAndReportsItsSizes)
 TEST_F(OggReaderTest, ClosingLeavesTheStreamOpenAndTheCallbacksNeedASource)
 {
     {
-        OggFile o("tone10.ogg");
+        DecoderOverMemory o(MediaFile("tone10.ogg"));
         ASSERT_EQ(o.Result, 0);
         CloseSoundDecoder(&o.Decoder);
         o.Result = -1;
@@ -105,7 +76,7 @@ TEST_F(OggReaderTest, ClosingLeavesTheStreamOpenAndTheCallbacksNeedASource)
 
 TEST_F(OggReaderTest, ATheoraFileOpensForItsAudio)
 {
-    OggFile o("theora.ogg");
+    DecoderOverMemory o(MediaFile("theora.ogg"));
     ASSERT_EQ(o.Result, 0);
     EXPECT_EQ(o.Decoder.Kind, SoundDecoderOggVorbis);
     EXPECT_EQ(o.Decoder.Output.SamplesPerSec, 44100u);
@@ -118,7 +89,7 @@ TEST_F(OggReaderTest, ATheoraFileOpensForItsAudio)
 TEST_F(OggReaderTest, DamagedFilesEndTheirDataWithoutAHang)
 {
     for (const char *name : {"truncated.ogg", "corrupted.ogg"}) {
-        OggFile o(name);
+        DecoderOverMemory o(MediaFile(name));
         if (o.Result != 0) continue;  // refused is fine too
         Bytes buffer(65536);
         int total = 0, reads = 0;

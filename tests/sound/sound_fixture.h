@@ -3,7 +3,9 @@
 // build at hand, and WAVE files made from PCM whose samples tell their place.
 #pragma once
 #include "core/memory.h"
+#include "file/memory_stream.h"
 #include "file/stream.h"
+#include "sound/sound_decoder.h"
 #include "sound/sound_format.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_record.h"
@@ -124,6 +126,47 @@ struct SoundDeviceTest : testing::TestWithParam<SoundBackend> {
 #else
 #define SOUND_BACKENDS testing::Values(SoundBackend::Emulated)
 #endif
+
+// ---- decoders ----
+
+// A decoder opened over a memory stream of the bytes, closed with the stream.
+struct DecoderOverMemory {
+    Bytes Data;
+    MemoryStream *Memory = nullptr;
+    DataStream Stream = {};
+    SoundDecoder Decoder = {};
+    int Result = -1;
+    explicit DecoderOverMemory(Bytes data) : Data(std::move(data))
+    {
+        FillStreamTables();
+        Memory = OpenMemoryStream(Data.data(), (int)Data.size());
+        Stream = {*GetMemoryStreamTable(), Memory};
+        Result = Data.empty() ? -2 : OpenSoundDecoder(&Stream, &Decoder);
+    }
+    ~DecoderOverMemory()
+    {
+        if (Result == 0) CloseSoundDecoder(&Decoder);
+        CloseMemoryStream(Memory);
+    }
+    Bytes Read(int n)
+    {
+        Bytes b(n);
+        int got = ReadSoundDecoder(&Decoder, b.data(), n);
+        b.resize(got < 0 ? 0 : got);
+        return b;
+    }
+    Bytes Whole(WaveFormat *format = nullptr)
+    {
+        WaveFormat f;
+        uint8_t *pcm;
+        int size;
+        EXPECT_EQ(DecodeWholeSound(&Decoder, &f, &pcm, &size), 0);
+        Bytes out(pcm, pcm + size);
+        MV_FREE(pcm);
+        if (format) *format = f;
+        return out;
+    }
+};
 
 // ---- media files ----
 

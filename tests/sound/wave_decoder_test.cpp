@@ -12,36 +12,6 @@ namespace {
 
 const WaveFormat Stereo44k = MakePcmWaveFormat(44100, 2, 16);
 
-// A decoder over a memory stream of the bytes, and the stream's clean-up.
-struct Opened {
-    Bytes Data;
-    MemoryStream *Memory = nullptr;
-    DataStream Stream = {};
-    SoundDecoder Decoder = {};
-    int Result = -1;
-    explicit Opened(Bytes data) : Data(std::move(data))
-    {
-        FillStreamTables();
-        Memory = OpenMemoryStream(Data.data(), (int)Data.size());
-        Stream = {*GetMemoryStreamTable(), Memory};
-        Result = OpenSoundDecoder(&Stream, &Decoder);
-    }
-    ~Opened()
-    {
-        if (Result == 0) CloseSoundDecoder(&Decoder);
-        CloseMemoryStream(Memory);
-    }
-    Bytes Whole()
-    {
-        WaveFormat f;
-        uint8_t *pcm;
-        int size;
-        EXPECT_EQ(DecodeWholeSound(&Decoder, &f, &pcm, &size), 0);
-        Bytes out(pcm, pcm + size);
-        MV_FREE(pcm);
-        return out;
-    }
-};
 
 Bytes SetLe32(Bytes b, size_t at, uint32_t v)
 {
@@ -76,7 +46,7 @@ TEST_F(WaveDecoderTest, TheChunkWalkFindsTheDataAfterTheFmtChunk)
         {"empty", {}, false},
     };
     for (auto &c : cases) {
-        Opened o(c.file);
+        DecoderOverMemory o(c.file);
         EXPECT_EQ(o.Result == 0, c.opens) << c.name;
         if (o.Result != 0) continue;
         EXPECT_EQ(o.Decoder.DataSize, (int)pcm.size()) << c.name;
@@ -92,7 +62,7 @@ TEST_F(WaveDecoderTest, ChunkSizesThatPointAwayEndTheWalkAtOnce)
     size_t listSize = 12 + 8 + 16 + 4;
     for (uint32_t size : {0xFFFFFFF8u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         auto start = std::chrono::steady_clock::now();
-        Opened o(SetLe32(base, listSize, size));
+        DecoderOverMemory o(SetLe32(base, listSize, size));
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_EQ(o.Result, -1) << size;
         EXPECT_LT(ms.count(), 1000) << size;
@@ -122,18 +92,18 @@ TEST_F(WaveDecoderTest, FmtChunksWithoutTheirFieldsAreRefused)
          [] { WaveFormat g = MakePcmWaveFormat(44100, 2, 16); g.AvgBytesPerSec = 0x7FFFFFFF; return g; }(), 18},
     };
     for (auto &c : cases) {
-        Opened o(RiffWave({Chunk("fmt ", FmtBody(c.format, c.fmtSize)), Chunk("data", Bytes(64, 3))}));
+        DecoderOverMemory o(RiffWave({Chunk("fmt ", FmtBody(c.format, c.fmtSize)), Chunk("data", Bytes(64, 3))}));
         EXPECT_EQ(o.Result, -1) << c.name;
     }
     // A fmt chunk longer than the file is refused too.
     Bytes longFmt = SetLe32(WaveFile(f, Bytes(8, 0)), 16, 1000);
-    Opened o(longFmt);
+    DecoderOverMemory o(longFmt);
     EXPECT_EQ(o.Result, -1);
 
     // The compressed-WAVE opener refuses the same missing fields.
     FakeAcmScope acm;
     for (int i = 1; i <= 4; i++) {
-        Opened c(RiffWave({Chunk("fmt ", FmtBody(cases[i].format, 18)), Chunk("data", Bytes(64, 3))}));
+        DecoderOverMemory c(RiffWave({Chunk("fmt ", FmtBody(cases[i].format, 18)), Chunk("data", Bytes(64, 3))}));
         EXPECT_EQ(c.Result, -1) << cases[i].name;
     }
     EXPECT_EQ(FakeAcmLog.OpenStreams, 0);
@@ -143,7 +113,7 @@ TEST_F(WaveDecoderTest, ASixteenByteFmtGetsItsBitsFromTheBlockAlign)
 {
     WaveFormat f = Stereo44k;
     f.BitsPerSample = 0;
-    Opened o(WaveFile(f, Bytes(40, 1), 16));
+    DecoderOverMemory o(WaveFile(f, Bytes(40, 1), 16));
     ASSERT_EQ(o.Result, 0);
     EXPECT_EQ(o.Decoder.Output.BitsPerSample, 16);
     EXPECT_EQ(o.Decoder.Output.ExtraSize, 0);
@@ -156,7 +126,7 @@ TEST_F(WaveDecoderTest, DataSizesAreCutToTheBytesPresent)
     Bytes pcm = PositionPcm(Stereo44k, 256, 1);  // 1 KiB
     Bytes file = WaveFile(Stereo44k, pcm);
     for (uint32_t claimed : {1u << 20, 0xFFFFFFFFu}) {
-        Opened o(SetLe32(file, 40, claimed));
+        DecoderOverMemory o(SetLe32(file, 40, claimed));
         ASSERT_EQ(o.Result, 0) << claimed;
         EXPECT_EQ(GetSoundDecoderPcmSize(&o.Decoder), 1024) << claimed;
         EXPECT_EQ(o.Whole(), pcm) << claimed;
@@ -166,7 +136,7 @@ TEST_F(WaveDecoderTest, DataSizesAreCutToTheBytesPresent)
 TEST_F(WaveDecoderTest, ReadsSeeksAndTheEndFlag)
 {
     Bytes pcm = PositionPcm(Stereo44k, 44100 * 2 + 10, 1);
-    Opened o(WaveFile(Stereo44k, pcm));
+    DecoderOverMemory o(WaveFile(Stereo44k, pcm));
     ASSERT_EQ(o.Result, 0);
     Bytes got(pcm.size() + 100);
     int n = ReadSoundDecoder(&o.Decoder, got.data(), 1000);
@@ -190,7 +160,7 @@ TEST_F(WaveDecoderTest, ReadsSeeksAndTheEndFlag)
     ASSERT_EQ(ReadSoundDecoder(&o.Decoder, b, 16), 16);
     EXPECT_TRUE(std::equal(b, b + 16, pcm.begin()));
 
-    Opened closed(WaveFile(Stereo44k, pcm));
+    DecoderOverMemory closed(WaveFile(Stereo44k, pcm));
     CloseSoundDecoder(&closed.Decoder);
     closed.Result = -1;
     EXPECT_EQ(ReadSoundDecoder(&closed.Decoder, b, 16), -1);
@@ -212,7 +182,7 @@ TEST_F(WaveDecoderTest, WaveImagesHaveTheRiffLayoutAndReadBack)
     EXPECT_EQ(le32(4), 1038);
     EXPECT_EQ(le32(16), 18);
     EXPECT_EQ(le32(42), 1000);
-    Opened o(file);
+    DecoderOverMemory o(file);
     ASSERT_EQ(o.Result, 0);
     EXPECT_EQ(o.Whole(), pcm);
 
