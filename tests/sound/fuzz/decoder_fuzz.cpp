@@ -7,8 +7,8 @@
 #include "file/stream.h"
 #include "sound/sound_decoder.h"
 #include "../fake_acm.h"
+#include "fuzz_support.h"
 #include <stdint.h>
-#include <stdlib.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CloseSoundDecoder(&d);
     }
     CloseMemoryStream(m);
-    if (TrackedBlockCount() != blocks) abort();  // something stayed allocated
-    if (FakeAcmLog.OpenStreams != 0) abort();   // an ACM stream stayed open
+    if (TrackedBlockCount() != blocks) FuzzFail("sound decoders", "a tracked block stayed allocated");
+    if (FakeAcmLog.OpenStreams != 0) FuzzFail("sound decoders", "an ACM stream stayed open");
     return 0;
 }

@@ -1,5 +1,7 @@
-// Writes the starting corpus of the sound decoder fuzz targets: small WAVE
-// files of several layouts, one file each in the folder given.
+// Writes the starting corpora of the sound decoder fuzz targets into DIR/wave
+// (small WAVE files of several layouts and an MP3) and DIR/ogg (the Ogg
+// fixtures that the sound tests made, from MORVA_SOUND_MEDIA).
+#include "fuzz_support.h"
 #include <stdint.h>
 #include <stdio.h>
 #include <string>
@@ -60,9 +62,22 @@ static Bytes Mp3()
     return b;
 }
 
+static bool CopySeed(const std::string &dir, const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    Bytes b;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+    fclose(f);
+    return SaveFuzzSeed(dir, b.data(), b.size());
+}
+
 int main(int argc, char **argv)
 {
-    if (argc < 2) return 1;
+    std::string wave = FuzzSeedDir(argc, argv, "wave"), ogg = FuzzSeedDir(argc, argv, "ogg");
+    if (wave.empty()) return 1;
     const std::vector<Bytes> files = {
         Wave({Chunk("fmt ", Fmt(1, 2, 44100, 16, 16)), Chunk("data", Tone(400))}),
         Wave({Chunk("fmt ", Fmt(1, 1, 22050, 8, 18)), Chunk("LIST", Tone(9)), Chunk("data", Tone(301))}),
@@ -71,12 +86,9 @@ int main(int argc, char **argv)
         Wave({Chunk("fmt ", Fmt(17, 2, 44100, 4, 20)), Chunk("data", Tone(512))}),
         Mp3(),
     };
-    for (size_t i = 0; i < files.size(); i++) {
-        std::string name = std::string(argv[1]) + "/seed" + std::to_string(i);
-        FILE *f = fopen(name.c_str(), "wb");
-        if (!f) return 1;
-        fwrite(files[i].data(), 1, files[i].size(), f);
-        fclose(f);
-    }
+    for (const Bytes &f : files)
+        if (!SaveFuzzSeed(wave, f.data(), f.size())) return 1;
+    if (const char *media = getenv("MORVA_SOUND_MEDIA"))
+        for (const char *name : {"loop.ogg", "truncated.ogg"}) CopySeed(ogg, std::string(media) + "/" + name);
     return 0;
 }
