@@ -1,18 +1,26 @@
 // The launcher's frame (message step, clear with the depth buffer at 0xFFFF,
-// present) in window mode with the vertical-sync wait off, interleaved in one
-// process with the platform's own loop doing the same work on the same window:
-// DirectDraw output beside a raw DirectDraw 7 loop (colour-fill Blt, depth-fill
-// Blt, Blt to the window), software rendering beside a raw GDI loop (the colour
-// and depth blocks filled by memset, SetDIBitsToDevice). Each case sets the
-// desktop to 16 or 32 bits for its run and asks for screens of that depth;
-// "screen_bits" is the depth of the screen that was measured.
+// present) in window mode with the vertical-sync wait off, beside the
+// platform's own loop doing the same work in one process: DirectDraw output
+// beside a raw DirectDraw 7 loop (colour-fill Blt, depth-fill Blt, Blt to the
+// window), software rendering beside a raw GDI loop (the colour and depth
+// blocks filled by memset, SetDIBitsToDevice). The GDI loop draws into the
+// library's window, frame by frame in turn with the library. Two DirectDraw
+// objects presenting at once upset Wine's X11 output, so the raw DirectDraw
+// loop runs in blocks of frames while the library is ended, on a window of its
+// own at the same place, alternating with blocks of the library's frames.
+// Each case sets the desktop to 16 or 32 bits and asks for screens of that
+// depth; "screen_bits" is the depth of the screen that was measured. Rates
+// are frames per second.
 #include "compare.h"
 #include "graphics/display.h"
 #include "graphics/display_mode.h"
 #include "graphics/screen_state.h"
+#include "graphics/window_link.h"
 #include "morva/morva.h"
 #include "window/system_state.h"
 #include <ddraw.h>
+#include <memory>
+#include <stdlib.h>
 #include <string.h>
 #include <vector>
 
@@ -37,18 +45,29 @@ struct RawDirectDraw {
     IDirectDrawClipper *Clipper = nullptr;
     IDirectDrawSurface7 *Primary = nullptr, *Back = nullptr, *Z = nullptr;
 
-    bool Open(HWND window)
+    // A borderless window whose client area lies where the library's was.
+    bool Open(const RECT &client)
     {
-        Window = window;
+        static ATOM windowClass = [] {
+            WNDCLASSA c = {};
+            c.lpfnWndProc = DefWindowProcA;
+            c.hInstance = GetModuleHandleA(nullptr);
+            c.lpszClassName = "MorvaRawFrame";
+            return RegisterClassA(&c);
+        }();
+        Window = CreateWindowA((LPCSTR)(uintptr_t)windowClass, "", WS_POPUP | WS_VISIBLE, client.left, client.top, Width,
+                               Height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!Window) return false;
+        SetForegroundWindow(Window);
         if (FAILED(DirectDrawCreateEx(nullptr, (void **)&DD, IID_IDirectDraw7, nullptr))) return false;
-        if (FAILED(DD->SetCooperativeLevel(window, DDSCL_NORMAL))) return false;
+        if (FAILED(DD->SetCooperativeLevel(Window, DDSCL_NORMAL))) return false;
         DDSURFACEDESC2 d;
         memset(&d, 0, sizeof d);
         d.dwSize = sizeof d;
         d.dwFlags = DDSD_CAPS;
         d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE;
         if (FAILED(DD->CreateSurface(&d, &Primary, nullptr))) return false;
-        if (FAILED(DD->CreateClipper(0, &Clipper, nullptr)) || FAILED(Clipper->SetHWnd(0, window))) return false;
+        if (FAILED(DD->CreateClipper(0, &Clipper, nullptr)) || FAILED(Clipper->SetHWnd(0, Window))) return false;
         Primary->SetClipper(Clipper);
         d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
         d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
@@ -93,6 +112,8 @@ struct RawDirectDraw {
         if (Primary) Primary->Release();
         if (Clipper) Clipper->Release();
         if (DD) DD->Release();
+        if (Window) DestroyWindow(Window);
+        MessageStep();
     }
 };
 
@@ -135,24 +156,21 @@ struct RawGdi {
     }
 };
 
-// The desktop at the given depth for one run, given back afterwards.
-struct DesktopDepth {
-    bool Changed = false;
-    explicit DesktopDepth(int bits)
-    {
-        DEVMODEA mode;
-        memset(&mode, 0, sizeof mode);
-        mode.dmSize = sizeof mode;
-        if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmBitsPerPel == (DWORD)bits) return;
-        mode.dmBitsPerPel = bits;
-        mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-        Changed = ChangeDisplaySettingsA(&mode, 0) == DISP_CHANGE_SUCCESSFUL;
-    }
-    ~DesktopDepth()
-    {
-        if (Changed) ChangeDisplaySettingsA(nullptr, 0);
-    }
-};
+// The desktop at the given depth, kept for the runs that follow (changing it
+// back and forth between runs upsets Wine's X11 output); the process's end
+// gives the desktop's own mode back.
+void SetDesktopDepth(int bits)
+{
+    DEVMODEA mode;
+    memset(&mode, 0, sizeof mode);
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmBitsPerPel == (DWORD)bits) return;
+    mode.dmBitsPerPel = bits;
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    static bool registered = (atexit([] { ChangeDisplaySettingsA(nullptr, 0); }), true);
+    (void)registered;
+    ChangeDisplaySettingsA(&mode, 0);
+}
 
 int DesktopBits()
 {
@@ -162,48 +180,107 @@ int DesktopBits()
     return bits;
 }
 
-void RunFrames(benchmark::State &state, bool software, int bits)
-{
-    DesktopDepth desktop(bits);
-    Sys = SystemState{};
-    Sys.WindowMode = 1;
-    Sys.NoSound = 1;
-    Sys.Log.LogOff = 1;
-    if (software) SetHardwareRendering(0);
-    ApplyScreenMode(Width, Height, bits, 0, -1);
-    if (ApiInitLibrary() != 0) return state.SkipWithError("the library did not start");
-    ApiSelectDrawScreen(DrawScreenBack);
-    SetVSyncWait(0);
-    const int screenBits = software ? Screen.BackImage.Format->ColorBitDepth : Screen.ColorDepth;
+// The library started in a window with the vertical-sync wait off, drawing to the back screen.
+struct LibraryFrames {
+    bool Software;
+    int Bits;
+    bool Started = false;
+    bool Quit = false;
 
-    RawDirectDraw dd;
-    RawGdi gdi;
-    bool ok = software ? (gdi.Open(Sys.MainWindow, screenBits), true) : dd.Open(Sys.MainWindow);
-    if (ok) {
-        bool quit = false;
-        std::vector<benchcompare::Side> sides = {
-            {"morva",
-             [&] {
-                 quit |= ApiProcessMessage() == -1;
-                 ApiClearDrawTarget();
-                 ApiFlipScreen();
-             }},
-            {software ? "raw_gdi" : "raw_directdraw", [&] { software ? gdi.Frame() : dd.Frame(); }},
-        };
-        benchcompare::RunSides(state, sides, 1.0);
-        if (quit) state.SkipWithError("the window was closed");
-        state.counters["screen_bits"] = screenBits;
-        state.counters["desktop_bits"] = DesktopBits();
-    } else {
-        state.SkipWithError("the raw DirectDraw loop did not start");
+    bool Start()
+    {
+        SetDesktopDepth(Bits);
+        Sys = SystemState{};
+        Sys.WindowMode = 1;
+        Sys.NoSound = 1;
+        Sys.Log.LogOff = 1;
+        if (Software) SetHardwareRendering(0);
+        ApplyScreenMode(Width, Height, Bits, 0, -1);
+        if (ApiInitLibrary() != 0) return false;
+        ApiSelectDrawScreen(DrawScreenBack);
+        SetVSyncWait(0);
+        Started = true;
+        return true;
     }
-    ApiEndLibrary();
+    void Frame()
+    {
+        Quit |= ApiProcessMessage() == -1;
+        ApiClearDrawTarget();
+        ApiFlipScreen();
+    }
+    void End()
+    {
+        if (Started) ApiEndLibrary();
+        Started = false;
+    }
+    int ScreenBits() const { return Software ? Screen.BackImage.Format->ColorBitDepth : Screen.ColorDepth; }
+};
+
+void Report(benchmark::State &state, int screenBits)
+{
+    state.counters["screen_bits"] = screenBits;
+    state.counters["desktop_bits"] = DesktopBits();
+}
+
+void RunSoftware(benchmark::State &state, int bits)
+{
+    LibraryFrames library = {true, bits};
+    if (!library.Start()) return state.SkipWithError("the library did not start");
+    {
+        RawGdi gdi;
+        gdi.Open(Sys.MainWindow, library.ScreenBits());
+        benchcompare::RunSides(state, {{"morva", [&] { library.Frame(); }}, {"raw_gdi", [&] { gdi.Frame(); }}}, 1.0);
+    }
+    if (library.Quit) state.SkipWithError("the window was closed");
+    Report(state, library.ScreenBits());
+    library.End();
+}
+
+// Blocks of frames: each side's pass is FramesPerBlock frames, its start (or
+// the other side's end) before it untimed.
+const int FramesPerBlock = 100;
+
+void RunDirectDraw(benchmark::State &state, int bits)
+{
+    LibraryFrames library = {false, bits};
+    if (!library.Start()) return state.SkipWithError("the library did not start");
+    RECT client;
+    GetClientRectOnScreen(&client);
+    const int screenBits = library.ScreenBits();
+    std::unique_ptr<RawDirectDraw> raw;
+    bool failed = false;
+    benchcompare::RunSides(state,
+                           {{"morva",
+                             [&] {
+                                 for (int i = 0; i < FramesPerBlock && library.Started; i++) library.Frame();
+                             },
+                             [&] {
+                                 raw.reset();
+                                 if (!library.Started) failed |= !library.Start();
+                             }},
+                            {"raw_directdraw",
+                             [&] {
+                                 for (int i = 0; i < FramesPerBlock && raw; i++) raw->Frame();
+                             },
+                             [&] {
+                                 library.End();
+                                 if (!raw) {
+                                     raw.reset(new RawDirectDraw);
+                                     if (!raw->Open(client)) failed = true;
+                                 }
+                             }}},
+                           FramesPerBlock);
+    raw.reset();
+    library.End();
+    if (failed) return state.SkipWithError("a start failed");
+    if (library.Quit) return state.SkipWithError("the window was closed");
+    Report(state, screenBits);
 }
 
 }  // namespace
 
-static void BM_FrameDirectDraw(benchmark::State &state) { RunFrames(state, false, (int)state.range(0)); }
-static void BM_FrameSoftware(benchmark::State &state) { RunFrames(state, true, (int)state.range(0)); }
+static void BM_FrameDirectDraw(benchmark::State &state) { RunDirectDraw(state, (int)state.range(0)); }
+static void BM_FrameSoftware(benchmark::State &state) { RunSoftware(state, (int)state.range(0)); }
 // Hardware first: once chosen, software rendering stays for the rest of the process.
-BENCHMARK(BM_FrameDirectDraw)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(500);
+BENCHMARK(BM_FrameDirectDraw)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_FrameSoftware)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(500);

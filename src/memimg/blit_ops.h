@@ -63,6 +63,9 @@ struct BlitOp {
     // Rows copied as bytes: mode 0, white, no blend image, no key, a source of the destination's layout.
     static constexpr bool RowCopy = Mode == 0 && !Bright && !Blend && !KeyTest && SrcBytes == DstBytes &&
                                     (Alpha == BlitAlphaNone || Alpha == BlitAlphaCopy || Alpha == BlitAlphaOpaque);
+    // The keyed copy: pixels other than the key are stored as they are.
+    static constexpr bool KeyCopy = Mode == 0 && !Bright && !Blend && KeyTest && Src != BlitSourcePalette &&
+                                    SrcBytes == DstBytes;
 
     // ---- One pixel -------------------------------------------------------
 
@@ -439,8 +442,13 @@ struct BlitOp {
     template <class Access>
     static inline __m128i Block(const BlitConstants &k, const Access &src, int x, __m128i d)
     {
+        return BlockOf(k, Fetch(k, src, x), d);
+    }
+
+    // The block's result from its fetched source.
+    static inline __m128i BlockOf(const BlitConstants &k, const Fetched &f, __m128i d)
+    {
         using namespace blitsimd;
-        const Fetched f = Fetch(k, src, x);
         if (Pairs) {
             __m128i r = Mode == 2 ? PackedAddPair16(f.s, d) : PackedSubtractPair16(f.s, d);
             if (KeyTest) {
