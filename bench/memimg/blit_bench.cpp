@@ -4,7 +4,8 @@
 // blend mode, both kinds, with and without bright, alpha and colour key; keyed
 // draws also as 64×64 sprites and with a source of long opaque runs. Keyed
 // draws are measured through the run-code path too ("morva-runs": images set
-// up with extras), reported only. Stretched: a 320×240 source doubled and an
+// up with extras) and, where the processor has AVX2, without its masked
+// stores ("morva-sse2"), reported only. Stretched: a 320×240 source doubled and an
 // 852×640 one shrunk by 0.75 onto the screen. The label names the kernel.
 #include "blit_peers.h"
 #include "graphics/draw_state.h"
@@ -12,6 +13,7 @@
 #include "memimg/blit.h"
 #include "memimg/blit_decision.h"
 #include "memimg/memimg_state.h"
+#include "memimg/row_stores.h"
 #include "memimg/run_codes.h"
 #include "memimg/stretch.h"
 #include <memory>
@@ -62,9 +64,20 @@ void Tables()
     (void)built;
 }
 
-// Morva's side of an unscaled case; with run codes, through the run-code path.
-Side MorvaBlitSide(const BlitCase &c, bool runCodes)
+// Morva's side of an unscaled case: as the processor allows, through the
+// run-code path, or without the masked stores of AVX2 (SSE2 alone).
+// source, when given, receives Morva's source image.
+enum MorvaPath { PathBest, PathRunCodes, PathSse2 };
+// Whether the processor has the masked stores, as found at start.
+bool HasMaskedStores()
 {
+    static const bool found = RowMaskedStores;
+    return found;
+}
+Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nullptr)
+{
+    const bool runCodes = path == PathRunCodes;
+    const bool maskedStores = HasMaskedStores() && path != PathSse2;
     Tables();
     auto d = std::make_shared<MorvaDraw>(c.Kind);
     MakeSource(&d->Src, c.Kind, c.Variant, ShapeFor(c.SourceShape, c.At), c.At.Width(), c.At.Height(), runCodes);
@@ -72,7 +85,8 @@ Side MorvaBlitSide(const BlitCase &c, bool runCodes)
     d->State = {c.Mode, c.Param, c.Mmx, c.Variant == VariantBright ? BenchBright : (uint32_t)BrightWhite};
     const int trans = c.Variant == VariantAlpha || c.Variant == VariantKey;
     const Placement at = c.At;
-    return {runCodes ? "morva-runs" : "morva",
+    if (source) *source = &d->Src;
+    return {path == PathRunCodes ? "morva-runs" : path == PathSse2 ? "morva-sse2" : "morva",
             [d, at, trans] {
                 for (int i = 0; i < at.Count(); i++) {
                     int x, y;
@@ -80,33 +94,34 @@ Side MorvaBlitSide(const BlitCase &c, bool runCodes)
                     RenderMEMIMGAt(&d->Dst, &d->Src, x, y, trans, nullptr);
                 }
             },
-            [d] {
+            [d, maskedStores] {
                 d->Dest.Reset();
                 d->State.Apply();
+                RowMaskedStores = maskedStores;
             }};
 }
 
-// memcpy of the rows the plain copy moves: the whole screen at once, or each
-// sprite's rows.
-Side MemcpySide(const BlitCase &c)
+// memcpy of the rows the plain copy moves, from a copy of Morva's source
+// image placed as the image is: the whole screen at once, or each sprite's rows.
+Side MemcpySide(const BlitCase &c, const MEMIMG *image)
 {
     const int bpp = c.Kind == MemImgColor32 ? 4 : 2;
-    auto from = std::make_shared<AlignedBytes>((size_t)ScreenW * ScreenH * bpp);
+    auto from = std::make_shared<AlignedBytes>((size_t)image->Pitch * image->Height, (uintptr_t)image->Pixels % 64);
+    memcpy(from->Data, image->Pixels, from->Size);
     auto to = std::make_shared<DestCopy>(bpp);
-    memset(from->Data, 0x5A, from->Size);
     const Placement at = c.At;
+    const int pitch = image->Pitch;
     return {"memcpy",
-            [from, to, at, bpp] {
+            [from, to, at, bpp, pitch] {
                 if (!at.Side) {
-                    memcpy(to->Work.Data, from->Data, from->Size);
+                    memcpy(to->Work.Data, from->Data, to->Work.Size);
                     return;
                 }
-                const size_t pitch = (size_t)ScreenW * bpp;
                 for (int i = 0; i < at.Count(); i++) {
                     int x, y;
                     at.Position(i, &x, &y);
                     for (int r = 0; r < at.Side; r++)
-                        memcpy(to->Work.Data + (size_t)(y + r) * pitch + (size_t)x * bpp, from->Data + (size_t)r * pitch,
+                        memcpy(to->Work.Data + ((size_t)(y + r) * ScreenW + x) * bpp, from->Data + (size_t)r * pitch,
                                (size_t)at.Side * bpp);
                 }
             },
@@ -115,9 +130,11 @@ Side MemcpySide(const BlitCase &c)
 
 void RunBlitCase(benchmark::State &state, const BlitCase &c)
 {
-    std::vector<Side> sides = {MorvaBlitSide(c, false)};
-    if (c.Variant == VariantKey) sides.push_back(MorvaBlitSide(c, true));
-    if (c.Mode == 0 && c.Variant == VariantPlain) sides.push_back(MemcpySide(c));
+    const MEMIMG *source = nullptr;
+    std::vector<Side> sides = {MorvaBlitSide(c, PathBest, &source)};
+    if (c.Variant == VariantKey) sides.push_back(MorvaBlitSide(c, PathRunCodes));
+    if (c.Variant == VariantKey && c.Mode == 0 && c.Kind == MemImgColor32 && HasMaskedStores()) sides.push_back(MorvaBlitSide(c, PathSse2));
+    if (c.Mode == 0 && c.Variant == VariantPlain) sides.push_back(MemcpySide(c, source));
     AddBlitPeers(c, sides);
     // The kernel that draws the case, for the label.
     sides[0].Prepare();

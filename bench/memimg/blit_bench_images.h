@@ -148,15 +148,15 @@ inline void MakeSource(MEMIMG *img, int kind, int variant, const ShapeSpec &s, i
         }
 }
 
-// Bytes on a 64-byte boundary, so that no side's buffers are placed better
-// than another's.
+// Bytes on a 64-byte boundary (or as far past one as offset says), so that no
+// side's buffers are placed better than another's.
 struct AlignedBytes {
     std::vector<uint8_t> Store;
     uint8_t *Data = nullptr;
     size_t Size = 0;
-    explicit AlignedBytes(size_t size) : Store(size + 64), Size(size)
+    explicit AlignedBytes(size_t size, size_t offset = 0) : Store(size + 128), Size(size)
     {
-        Data = Store.data() + ((64 - (uintptr_t)Store.data() % 64) % 64);
+        Data = Store.data() + ((64 - (uintptr_t)Store.data() % 64) % 64) + offset % 64;
     }
 };
 

@@ -12,6 +12,10 @@ struct UnscaledKernel {
     static void Rows(const BlitJob &j)
     {
         using Op = BlitOp<KeyIndex>;
+        if (Op::KeyCopy && !Op::C16 && RowMaskedStores) {
+            CopyRowsWithoutKey(j.Dst, j.DstPitch, j.Src, j.SrcPitch, j.Width, j.Height, j.K.Key);
+            return;
+        }
         const BlitConstants k = j.K;
         const uint8_t *s = j.Src, *b = j.Blend;
         uint8_t *d = j.Dst;

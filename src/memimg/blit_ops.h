@@ -9,6 +9,7 @@
 #include "memimg/blit_simd.h"
 #include "memimg/memimg.h"
 #include "memimg/pixel_rules.h"
+#include "memimg/row_stores.h"
 #include <string.h>
 
 // What a kernel reads besides the pixels: resolved once per draw.
@@ -460,26 +461,61 @@ struct BlitOp {
             return r;
         }
         if (Alpha == BlitAlphaTrans) {
-            const __m128i zero = _mm_setzero_si128();
             const __m128i full = C16 ? _mm_cmpeq_epi16(f.a, Splat16(255)) : _mm_cmpeq_epi32(f.a, Splat32(255));
-            const __m128i none = C16 ? _mm_cmpeq_epi16(f.a, zero) : _mm_cmpeq_epi32(f.a, zero);
-            const int noneBits = _mm_movemask_epi8(none), fullBits = _mm_movemask_epi8(full);
+            const __m128i none = C16 ? _mm_cmpeq_epi16(f.a, _mm_setzero_si128()) : _mm_cmpeq_epi32(f.a, _mm_setzero_si128());
+            const int noneBits = _mm_movemask_epi8(none);
             if (noneBits == 0xFFFF) return d;
-            if (fullBits == 0xFFFF) return ComputeBlock<false>(k, f.s, f.a, d);
-            __m128i r;
-            if constexpr (OpaqueAsFactor) {
-                r = ComputeBlock<true>(k, f.s, C16 ? _mm_sub_epi16(f.a, full) : _mm_sub_epi32(f.a, full), d);
-                if (!C16 && Mode == 0 && !Bright) r = Select(full, f.s, r);  // the copy writes the source's byte 3
-            } else if constexpr (Mode == 2 || Mode == 3) {
-                r = AddOrSubtract(C16 ? Scaled16<2>(k, f.s, f.a, full) : Scaled32<2>(k, f.s), d);
-            } else {
-                r = Select(full, ComputeBlock<false>(k, f.s, f.a, d), ComputeBlock<true>(k, f.s, f.a, d));
-            }
-            return noneBits ? Select(none, d, r) : r;
+            if (_mm_movemask_epi8(full) == 0xFFFF) return ComputeBlock<false>(k, f.s, f.a, d);
+            return Translucent(k, f, full, none, noneBits, d);
         }
         __m128i r = ComputeBlock<Alpha == BlitAlphaFactor>(k, f.s, f.a, d);
         if (KeyTest) r = Select(f.keep, d, r);
         return r;
+    }
+    // An alpha-source block with both transparent or opaque pixels and others
+    // (full and none mark them; noneBits is none's byte mask).
+    static inline __m128i Translucent(const BlitConstants &k, const Fetched &f, __m128i full, __m128i none, int noneBits,
+                                      __m128i d)
+    {
+        using namespace blitsimd;
+        __m128i r;
+        if constexpr (!C16 && Mode == 0 && !Bright) {
+            // Opaque pixels are the source with its byte 3; the others,
+            // transparent ones included, d + floor((s − d)·a / 256).
+            return Select(full, f.s, LerpAlpha32(d, f.s));
+        } else if constexpr (OpaqueAsFactor) {
+            r = ComputeBlock<true>(k, f.s, C16 ? _mm_sub_epi16(f.a, full) : _mm_sub_epi32(f.a, full), d);
+            if (!C16 && Mode == 0 && !Bright) r = Select(full, f.s, r);  // the copy writes the source's byte 3
+        } else if constexpr (Mode == 2 || Mode == 3) {
+            r = AddOrSubtract(C16 ? Scaled16<2>(k, f.s, f.a, full) : Scaled32<2>(k, f.s), d);
+        } else {
+            r = Select(full, ComputeBlock<false>(k, f.s, f.a, d), ComputeBlock<true>(k, f.s, f.a, d));
+        }
+        return noneBits ? Select(none, d, r) : r;
+    }
+
+    // One block at p, loaded and stored here. With an alpha channel that
+    // decides per pixel, a block wholly transparent leaves the destination
+    // unread and unwritten, and a wholly opaque block of the plain copy is
+    // the source as it stands, stored without reading the destination.
+    template <class Access>
+    static inline void DrawBlock(const BlitConstants &k, const Access &src, int x, __m128i *p)
+    {
+        using namespace blitsimd;
+        if constexpr (Alpha == BlitAlphaTrans) {
+            const Fetched f = Fetch(k, src, x);
+            const __m128i none = C16 ? _mm_cmpeq_epi16(f.a, _mm_setzero_si128()) : _mm_cmpeq_epi32(f.a, _mm_setzero_si128());
+            const int noneBits = _mm_movemask_epi8(none);
+            if (noneBits == 0xFFFF) return;
+            const __m128i full = C16 ? _mm_cmpeq_epi16(f.a, Splat16(255)) : _mm_cmpeq_epi32(f.a, Splat32(255));
+            if (_mm_movemask_epi8(full) == 0xFFFF) {
+                _mm_storeu_si128(p, Mode == 0 && !Bright ? f.s : ComputeBlock<false>(k, f.s, f.a, _mm_loadu_si128(p)));
+                return;
+            }
+            _mm_storeu_si128(p, Translucent(k, f, full, none, noneBits, _mm_loadu_si128(p)));
+        } else {
+            _mm_storeu_si128(p, Block(k, src, x, _mm_loadu_si128(p)));
+        }
     }
 #else
     static constexpr bool HasBlock = false;
@@ -552,30 +588,6 @@ struct SampledAccess {
 
 // ---- The span loop ----------------------------------------------------------
 
-// The plain copy of a row: short rows (sprites) inline, 64 bytes a round,
-// long ones by memcpy.
-inline void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes)
-{
-#ifdef MORVA_BLIT_SIMD
-    if (bytes < 512) {
-        size_t i = 0;
-        for (; i + 64 <= bytes; i += 64) {
-            __m128i a = _mm_loadu_si128((const __m128i *)(src + i)), b = _mm_loadu_si128((const __m128i *)(src + i + 16));
-            __m128i c = _mm_loadu_si128((const __m128i *)(src + i + 32)), d = _mm_loadu_si128((const __m128i *)(src + i + 48));
-            _mm_storeu_si128((__m128i *)(dst + i), a);
-            _mm_storeu_si128((__m128i *)(dst + i + 16), b);
-            _mm_storeu_si128((__m128i *)(dst + i + 32), c);
-            _mm_storeu_si128((__m128i *)(dst + i + 48), d);
-        }
-        for (; i + 16 <= bytes; i += 16) _mm_storeu_si128((__m128i *)(dst + i), _mm_loadu_si128((const __m128i *)(src + i)));
-        for (; i + 4 <= bytes; i += 4) memcpy(dst + i, src + i, 4);
-        for (; i < bytes; i++) dst[i] = src[i];
-        return;
-    }
-#endif
-    memcpy(dst, src, bytes);
-}
-
 // k should be the kernel's local copy of the job's constants: the stores to
 // dst cannot change it, so its values and the vectors made from them stay in
 // registers through every span of the draw.
@@ -604,10 +616,7 @@ inline void DrawSpan(const BlitConstants &k, const Access &src, uint8_t *dst, in
     int x = 0;
 #ifdef MORVA_BLIT_SIMD
     if (Op::HasBlock) {
-        for (; x + Op::PerBlock <= count; x += Op::PerBlock) {
-            __m128i *p = (__m128i *)(dst + (intptr_t)x * Op::DstBytes);
-            _mm_storeu_si128(p, Op::Block(k, src, x, _mm_loadu_si128(p)));
-        }
+        for (; x + Op::PerBlock <= count; x += Op::PerBlock) Op::DrawBlock(k, src, x, (__m128i *)(dst + (intptr_t)x * Op::DstBytes));
     }
 #endif
     if (Op::Pairs) {

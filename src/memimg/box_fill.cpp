@@ -2,7 +2,7 @@
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit_simd.h"
-#include "memimg/fill_rows.h"
+#include "memimg/row_stores.h"
 #include "memimg/memimg_state.h"
 #include "memimg/pixel_rules.h"
 #include <string.h>

@@ -1,7 +1,7 @@
 #include "memimg/memimg.h"
 #include "core/memory.h"
 #include "core/size_check.h"
-#include "memimg/fill_rows.h"
+#include "memimg/row_stores.h"
 #include "memimg/memimg_state.h"
 #include <string.h>
 

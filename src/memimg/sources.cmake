@@ -5,7 +5,7 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/blit_kernels.cpp
   memimg/blit_setup.cpp
   memimg/box_fill.cpp
-  memimg/fill_rows.cpp
+  memimg/row_stores.cpp
   memimg/memimg.cpp
   memimg/memimg_copy.cpp
   memimg/pixel_rules.cpp
