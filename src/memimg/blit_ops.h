@@ -312,6 +312,17 @@ struct BlitOp {
         const bool identity = k.Param == 255;
         const __m128i p = Splat16((uint32_t)k.Param), pq = Splat16(257u * (uint32_t)k.Param + 1);
         Wide32 sw = Widen32(s);
+        if (Alpha == 2 && !identity) {
+            // Each pixel's factor a·p (below 65536), 255·p + (2·p + 1) when
+            // opaque: made once per pixel, then spread over its channels.
+            const __m128i a = _mm_srli_epi32(s, 24);
+            __m128i m = _mm_mullo_epi16(a, p);
+            m = _mm_add_epi32(m, _mm_and_si128(_mm_cmpeq_epi32(a, Splat32(255)), Splat32(2u * (uint32_t)k.Param + 1)));
+            const Wide32 mw = SpreadPerPixel32(m);
+            if (Bright) sw = Bright32(k, sw);
+            sw = {_mm_mulhi_epu16(sw.lo, mw.lo), _mm_mulhi_epu16(sw.hi, mw.hi)};
+            return _mm_and_si128(Narrow32(sw), Splat32(0x00FFFFFF));
+        }
         Wide32 aw = {};
         if (Alpha != 0)
             aw = {_mm_shufflehi_epi16(_mm_shufflelo_epi16(sw.lo, 0xFF), 0xFF), _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw.hi, 0xFF), 0xFF)};
