@@ -4,8 +4,8 @@
 // blend mode, both kinds, with and without bright, alpha and colour key; keyed
 // draws also as 64×64 sprites and with a source of long opaque runs. Keyed
 // draws are measured through the run-code path too ("morva-runs": images set
-// up with extras) and, where the processor has AVX2, without its masked
-// stores ("morva-sse2"), reported only. Stretched: a 320×240 source doubled and an
+// up with extras) and, where the processor has AVX2, without it
+// ("morva-sse2"), reported only. Stretched: a 320×240 source doubled and an
 // 852×640 one shrunk by 0.75 onto the screen. The label names the kernel.
 #include "blit_peers.h"
 #include "graphics/draw_state.h"
@@ -65,19 +65,19 @@ void Tables()
 }
 
 // Morva's side of an unscaled case: as the processor allows, through the
-// run-code path, or without the masked stores of AVX2 (SSE2 alone).
+// run-code path, or without AVX2 (SSE2 alone).
 // source, when given, receives Morva's source image.
 enum MorvaPath { PathBest, PathRunCodes, PathSse2 };
-// Whether the processor has the masked stores, as found at start.
-bool HasMaskedStores()
+// Whether the processor has AVX2, as found at start.
+bool HasAvx2()
 {
-    static const bool found = RowMaskedStores;
+    static const bool found = RowStoresAvx2;
     return found;
 }
 Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nullptr)
 {
     const bool runCodes = path == PathRunCodes;
-    const bool maskedStores = HasMaskedStores() && path != PathSse2;
+    const bool avx2 = HasAvx2() && path != PathSse2;
     Tables();
     auto d = std::make_shared<MorvaDraw>(c.Kind);
     MakeSource(&d->Src, c.Kind, c.Variant, ShapeFor(c.SourceShape, c.At), c.At.Width(), c.At.Height(), runCodes);
@@ -94,10 +94,10 @@ Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nu
                     RenderMEMIMGAt(&d->Dst, &d->Src, x, y, trans, nullptr);
                 }
             },
-            [d, maskedStores] {
+            [d, avx2] {
                 d->Dest.Reset();
                 d->State.Apply();
-                RowMaskedStores = maskedStores;
+                RowStoresAvx2 = avx2;
             }};
 }
 
@@ -133,7 +133,7 @@ void RunBlitCase(benchmark::State &state, const BlitCase &c)
     const MEMIMG *source = nullptr;
     std::vector<Side> sides = {MorvaBlitSide(c, PathBest, &source)};
     if (c.Variant == VariantKey) sides.push_back(MorvaBlitSide(c, PathRunCodes));
-    if (c.Variant == VariantKey && c.Mode == 0 && c.Kind == MemImgColor32 && HasMaskedStores()) sides.push_back(MorvaBlitSide(c, PathSse2));
+    if (c.Variant == VariantKey && c.Mode == 0 && HasAvx2()) sides.push_back(MorvaBlitSide(c, PathSse2));
     if (c.Mode == 0 && c.Variant == VariantPlain) sides.push_back(MemcpySide(c, source));
     AddBlitPeers(c, sides);
     // The kernel that draws the case, for the label.

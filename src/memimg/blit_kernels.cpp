@@ -12,8 +12,8 @@ struct UnscaledKernel {
     static void Rows(const BlitJob &j)
     {
         using Op = BlitOp<KeyIndex>;
-        if (Op::KeyCopy && !Op::C16 && RowMaskedStores) {
-            CopyRowsWithoutKey(j.Dst, j.DstPitch, j.Src, j.SrcPitch, j.Width, j.Height, j.K.Key);
+        if (Op::KeyCopy && RowStoresAvx2) {
+            CopyRowsKeyed(j.Dst, j.DstPitch, j.Src, j.SrcPitch, j.Width, j.Height, Op::DstBytes, j.K.Key);
             return;
         }
         const BlitConstants k = j.K;

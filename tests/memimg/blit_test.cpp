@@ -102,24 +102,26 @@ TEST_F(Blit, ChecksumOverSeededDraws)
     EXPECT_EQ(0xEE1088C5u, hash) << std::hex << hash;
 }
 
-// The 32-bit keyed copy stores through AVX2's masked stores where the
-// processor has them, and through SSE2 blocks where not: both give the
-// model's bytes, on rows of every length around the vectors' widths.
-TEST_F(Blit, KeyedCopyWithAndWithoutMaskedStores)
+// The keyed copy goes through AVX2 where the processor has it, and through
+// SSE2 blocks where not: both give the model's bytes, at both depths, on rows
+// of every length around the vectors' widths.
+TEST_F(Blit, KeyedCopyWithAndWithoutAvx2)
 {
-    const bool found = RowMaskedStores;
-    const int key = EncodeBlitKey({BlitUnscaled, MemImgColor32, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0});
+    const bool found = RowStoresAvx2;
     std::mt19937 rng(9);
-    for (int masked = 0; masked < 2; masked++) {
-        RowMaskedStores = masked && found;
-        for (int round = 0; round < 60; round++) {
-            BlitCase c = MakeCase(rng, key, true);
-            c.Mode = 0;
-            c.SrcW = 1 + round % 20;
-            Check(c, rng);
+    for (int kind = 0; kind < 2; kind++) {
+        const int key = EncodeBlitKey({BlitUnscaled, kind, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0});
+        for (int avx2 = 0; avx2 < 2; avx2++) {
+            RowStoresAvx2 = avx2 && found;
+            for (int round = 0; round < 80; round++) {
+                BlitCase c = MakeCase(rng, key, true);
+                c.Mode = 0;
+                c.SrcW = 1 + round % 40;
+                Check(c, rng);
+            }
         }
     }
-    RowMaskedStores = found;
+    RowStoresAvx2 = found;
 }
 
 #ifdef MORVA_BLIT_SIMD
