@@ -13,7 +13,8 @@
 
 namespace blitbench {
 
-enum { ScreenW = 640, ScreenH = 480 };
+// The screen, and the 32×32 sprites the non-interleaved benchmarks draw 300 of.
+enum { ScreenW = 640, ScreenH = 480, SpriteSide = 32, Sprites = 300 };
 enum Variant { VariantPlain, VariantBright, VariantAlpha, VariantKey };
 enum Shape { ShapeDiscs, ShapeRuns };
 
@@ -167,6 +168,25 @@ struct DestCopy {
     explicit DestCopy(int bytesPerPixel) : Pristine(DestBytes(bytesPerPixel)), Work(Pristine.size()) { Reset(); }
     void Reset() { memcpy(Work.Data, Pristine.data(), Work.Size); }
 };
+
+// The flat-triangle benchmarks' images: the discs of 32-pixel cells, on the
+// screen and as sprites, in Morva's images, without interleaving.
+const ShapeSpec Discs32 = {ShapeDiscs, 32};
+inline uint32_t SourceArgb(int x, int y) { return SourceArgb(Discs32, x, y); }
+inline void SpritePosition(int i, int *x, int *y) { Placement{SpriteSide}.Position(i, x, y); }
+inline void MakeSource(MEMIMG *img, int kind, int variant, int w, int h) { MakeSource(img, kind, variant, Discs32, w, h); }
+inline void MakeDest(MEMIMG *img, int kind)
+{
+    memset(img, 0, sizeof *img);
+    const int bpp = kind == MemImgColor32 ? 4 : 2;
+    SetupMEMIMG(img, ScreenW, ScreenH, ScreenW * bpp, 0, kind, 0, 0, 0);
+    const std::vector<uint8_t> bytes = DestBytes(bpp);
+    memcpy(img->Pixels, bytes.data(), bytes.size());
+}
+inline void SetPixelCounters(benchmark::State &state, double pixelsPerIteration)
+{
+    state.counters["pixels/s"] = benchmark::Counter(pixelsPerIteration * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
 
 inline const char *VariantName(int variant)
 {
