@@ -26,6 +26,18 @@ using benchcompare::Side;
 int TracedKernel = -1;
 void TraceKernel(int key) { TracedKernel = key; }
 
+// Runs the sides, Morva's first, with the name of the kernel that draws the case as the label.
+void RunNamingKernel(benchmark::State &state, const std::vector<benchcompare::Side> &sides, double pixels)
+{
+    sides[0].Prepare();
+    BlitKernelTrace = TraceKernel;
+    sides[0].Pass();
+    BlitKernelTrace = nullptr;
+    const int kernel = TracedKernel;
+    benchcompare::RunSides(state, sides, pixels);
+    state.SetLabel(BlitKernelName(kernel));
+}
+
 // The draw state of a case: put in place before each of Morva's passes, so
 // that nothing another side does can change it.
 struct MorvaState {
@@ -41,21 +53,11 @@ struct MorvaState {
     }
 };
 
-struct MorvaDraw {
-    MEMIMG Src, Dst;
-    DestCopy Dest;
+struct MorvaDraw : MorvaDest {
+    MEMIMG Src;
     MorvaState State;
-    explicit MorvaDraw(int kind) : Dest(kind == MemImgColor32 ? 4 : 2)
-    {
-        memset(&Dst, 0, sizeof Dst);
-        Dst.Pixels = Dest.Work.Data;
-        SetupMEMIMG(&Dst, ScreenW, ScreenH, ScreenW * (kind == MemImgColor32 ? 4 : 2), 0, kind, 0, 0, 0);
-    }
-    ~MorvaDraw()
-    {
-        FreeMEMIMG(&Src);
-        FreeMEMIMG(&Dst);
-    }
+    using MorvaDest::MorvaDest;
+    ~MorvaDraw() { FreeMEMIMG(&Src); }
 };
 
 void Tables()
@@ -91,7 +93,7 @@ Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nu
                 for (int i = 0; i < at.Count(); i++) {
                     int x, y;
                     at.Position(i, &x, &y);
-                    RenderMEMIMGAt(&d->Dst, &d->Src, x, y, trans, nullptr);
+                    RenderMEMIMGAt(&d->Img, &d->Src, x, y, trans, nullptr);
                 }
             },
             [d, avx2] {
@@ -136,14 +138,7 @@ void RunBlitCase(benchmark::State &state, const BlitCase &c)
     if (c.Variant == VariantKey && c.Mode == 0 && HasAvx2()) sides.push_back(MorvaBlitSide(c, PathSse2));
     if (c.Mode == 0 && c.Variant == VariantPlain) sides.push_back(MemcpySide(c, source));
     AddBlitPeers(c, sides);
-    // The kernel that draws the case, for the label.
-    sides[0].Prepare();
-    BlitKernelTrace = TraceKernel;
-    sides[0].Pass();
-    BlitKernelTrace = nullptr;
-    const int kernel = TracedKernel;
-    benchcompare::RunSides(state, sides, c.At.Pixels());
-    state.SetLabel(BlitKernelName(kernel));
+    RunNamingKernel(state, sides, c.At.Pixels());
     SoftRender.MmxUsed = 0;
 }
 
@@ -156,7 +151,7 @@ Side MorvaStretchSide(const StretchCase &c)
     return {"morva",
             [d] {
                 const IntRect rect = {0, 0, ScreenW, ScreenH};
-                RenderMEMIMGStretched(&d->Dst, &d->Src, &rect, 0, nullptr);
+                RenderMEMIMGStretched(&d->Img, &d->Src, &rect, 0, nullptr);
             },
             [d] {
                 d->Dest.Reset();
@@ -168,13 +163,7 @@ void RunStretchCase(benchmark::State &state, const StretchCase &c)
 {
     std::vector<Side> sides = {MorvaStretchSide(c)};
     AddStretchPeers(c, sides);
-    sides[0].Prepare();
-    BlitKernelTrace = TraceKernel;
-    sides[0].Pass();
-    BlitKernelTrace = nullptr;
-    const int kernel = TracedKernel;
-    benchcompare::RunSides(state, sides, (double)ScreenW * ScreenH);
-    state.SetLabel(BlitKernelName(kernel));
+    RunNamingKernel(state, sides, (double)ScreenW * ScreenH);
 }
 
 struct ModeCase {

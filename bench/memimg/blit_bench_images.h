@@ -188,6 +188,19 @@ inline void SetPixelCounters(benchmark::State &state, double pixelsPerIteration)
     state.counters["pixels/s"] = benchmark::Counter(pixelsPerIteration * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// Morva's image over a side's own destination bytes.
+struct MorvaDest {
+    DestCopy Dest;
+    MEMIMG Img;
+    explicit MorvaDest(int kind) : Dest(kind == MemImgColor32 ? 4 : 2)
+    {
+        memset(&Img, 0, sizeof Img);
+        Img.Pixels = Dest.Work.Data;
+        SetupMEMIMG(&Img, ScreenW, ScreenH, ScreenW * (kind == MemImgColor32 ? 4 : 2), 0, kind, 0, 0, 0);
+    }
+    ~MorvaDest() { FreeMEMIMG(&Img); }
+};
+
 inline const char *VariantName(int variant)
 {
     static const char *names[] = {"", "/bright", "/alpha", "/key"};

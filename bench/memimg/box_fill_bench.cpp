@@ -61,18 +61,6 @@ Side LoopSide(const char *name, int bpp, uint32_t value, void (*loop)(uint32_t *
             [f] { f->Dest.Reset(); }};
 }
 
-struct MorvaFill {
-    MEMIMG Img;
-    DestCopy Dest;
-    explicit MorvaFill(int kind) : Dest(kind == MemImgColor32 ? 4 : 2)
-    {
-        memset(&Img, 0, sizeof Img);
-        Img.Pixels = Dest.Work.Data;
-        SetupMEMIMG(&Img, ScreenW, ScreenH, ScreenW * (kind == MemImgColor32 ? 4 : 2), 0, kind, 0, 0, 0);
-    }
-    ~MorvaFill() { FreeMEMIMG(&Img); }
-};
-
 const char *const ModeNames[] = {"copy", "alpha", "add", "subtract", "multiply"};
 
 uint32_t FillColour(int kind) { return kind == MemImgColor16 ? 0x8A51 : 0x00C08040; }
@@ -83,7 +71,7 @@ void RunFill(benchmark::State &state, int kind, int mode, int reference)
     (void)tables;
     const int bpp = kind == MemImgColor32 ? 4 : 2;
     const uint32_t colour = FillColour(kind);
-    auto m = std::make_shared<MorvaFill>(kind);
+    auto m = std::make_shared<MorvaDest>(kind);
     std::vector<Side> sides = {{"morva", [m, colour] { RenderMEMIMGFill(&m->Img, nullptr, colour); },
                                 [m, mode, reference] {
                                     m->Dest.Reset();
