@@ -496,7 +496,6 @@ struct BlitOp {
             return Select(full, f.s, LerpAlpha32(d, f.s));
         } else if constexpr (OpaqueAsFactor) {
             r = ComputeBlock<true>(k, f.s, C16 ? _mm_sub_epi16(f.a, full) : _mm_sub_epi32(f.a, full), d);
-            if (!C16 && Mode == 0 && !Bright) r = Select(full, f.s, r);  // the copy writes the source's byte 3
         } else if constexpr (Mode == 2 || Mode == 3) {
             r = AddOrSubtract(C16 ? Scaled16<2>(k, f.s, f.a, full) : Scaled32<2>(k, f.s), d);
         } else {

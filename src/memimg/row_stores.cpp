@@ -1,8 +1,8 @@
 #include "memimg/row_stores.h"
+#include "core/cpu.h"
 #include "memimg/blit_simd.h"
 #include <string.h>
 #if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define MORVA_STRING_OPS 1
 #endif
@@ -56,29 +56,12 @@ void StorePattern(uint8_t *p, size_t bytes, uint32_t pattern)
 }
 
 #if defined(_WIN32) && defined(MORVA_STRING_OPS)
-// Processors that announce fast short string copies (CPUID leaf 7, EDX bit
-// 4) copy a row of 128 bytes or more with one string move faster than a loop
-// of 16-byte moves; on others its start-up cost shows.
-bool HasFastShortStringCopy()
-{
-    unsigned a, b, c, d;
-    return __get_cpuid_max(0, nullptr) >= 7 && __get_cpuid_count(7, 0, &a, &b, &c, &d) && (d & (1u << 4));
-}
-const bool FastShortStringCopy = HasFastShortStringCopy();
+// A row of 128 bytes or more is one string move where short ones are fast;
+// elsewhere the move's start-up cost shows.
+const bool FastShortStringCopy = CpuHasFastShortStringMove() != 0;
 #endif
 
 #ifdef MORVA_STRING_OPS
-// AVX2, with the wide registers' state saved by the system (XGETBV bits 1 and 2).
-bool HasAvx2()
-{
-    unsigned a, b, c, d;
-    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27)) || !(c & (1u << 28))) return false;
-    unsigned lo, hi;
-    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    if ((lo & 6) != 6) return false;
-    return __get_cpuid_max(0, nullptr) >= 7 && __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 5));
-}
-
 // 32-bit pixels through masked stores, which write only the pixels other
 // than the key; 16-bit ones, whose pairs share the stores' 32-bit lanes,
 // blended with the destination 32 bytes at a time.
@@ -111,7 +94,7 @@ __attribute__((target("avx2"))) void CopyRowsKeyedAvx2(uint8_t *dst, intptr_t ds
 }  // namespace
 
 #ifdef MORVA_STRING_OPS
-bool RowStoresAvx2 = HasAvx2();
+bool RowStoresAvx2 = CpuHasAvx2Feature() != 0;
 #else
 bool RowStoresAvx2 = false;
 #endif
