@@ -4,16 +4,17 @@
 // blend mode, both kinds, with and without bright, alpha and colour key; keyed
 // draws also as 64×64 sprites and with a source of long opaque runs. Keyed
 // draws are measured through the run-code path too ("morva-runs": images set
-// up with extras) and, where the processor has AVX2, without it
-// ("morva-sse2"), reported only. Stretched: a 320×240 source doubled and an
-// 852×640 one shrunk by 0.75 onto the screen. The label names the kernel.
+// up with extras), reported only; the kernels that draw with AVX2 where the
+// processor has it are measured without it too ("morva-sse2"). Stretched: a
+// 320×240 source doubled and an 852×640 one shrunk by 0.75 onto the screen.
+// The label names the kernel.
 #include "blit_peers.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit.h"
 #include "memimg/blit_decision.h"
 #include "memimg/memimg_state.h"
-#include "memimg/row_stores.h"
+#include "memimg/blit_avx2.h"
 #include "memimg/run_codes.h"
 #include "memimg/stretch.h"
 #include <memory>
@@ -73,7 +74,7 @@ enum MorvaPath { PathBest, PathRunCodes, PathSse2 };
 // Whether the processor has AVX2, as found at start.
 bool HasAvx2()
 {
-    static const bool found = RowStoresAvx2;
+    static const bool found = BlitAvx2;
     return found;
 }
 Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nullptr)
@@ -99,7 +100,7 @@ Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nu
             [d, avx2] {
                 d->Dest.Reset();
                 d->State.Apply();
-                RowStoresAvx2 = avx2;
+                BlitAvx2 = avx2;
             }};
 }
 
@@ -135,7 +136,11 @@ void RunBlitCase(benchmark::State &state, const BlitCase &c)
     const MEMIMG *source = nullptr;
     std::vector<Side> sides = {MorvaBlitSide(c, PathBest, &source)};
     if (c.Variant == VariantKey) sides.push_back(MorvaBlitSide(c, PathRunCodes));
-    if (c.Variant == VariantKey && c.Mode == 0 && HasAvx2()) sides.push_back(MorvaBlitSide(c, PathSse2));
+    // The kernels that draw with AVX2: the keyed copy, and the 32-bit copy, add
+    // and subtract of an alpha source.
+    const bool avx2Kernel = (c.Variant == VariantKey && c.Mode == 0) ||
+                            (c.Variant == VariantAlpha && c.Kind == MemImgColor32 && c.Mode != 1 && c.Mode != 4);
+    if (avx2Kernel && HasAvx2()) sides.push_back(MorvaBlitSide(c, PathSse2));
     if (c.Mode == 0 && c.Variant == VariantPlain) sides.push_back(MemcpySide(c, source));
     AddBlitPeers(c, sides);
     RunNamingKernel(state, sides, c.At.Pixels());

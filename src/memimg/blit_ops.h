@@ -67,6 +67,9 @@ struct BlitOp {
     // The keyed copy: pixels other than the key are stored as they are.
     static constexpr bool KeyCopy = Mode == 0 && !Bright && !Blend && KeyTest && Src != BlitSourcePalette &&
                                     SrcBytes == DstBytes;
+    // The 32-bit copy, add and subtract of an alpha source with its transparency.
+    static constexpr bool Alpha32Rows = !C16 && (Mode == 0 || Mode == 2 || Mode == 3) && !Bright && !Blend &&
+                                        Alpha == BlitAlphaTrans;
 
     // ---- One pixel -------------------------------------------------------
 

@@ -3,7 +3,6 @@
 #include "memimg/blit_simd.h"
 #include <string.h>
 #if defined(__i386__) || defined(__x86_64__)
-#include <immintrin.h>
 #define MORVA_STRING_OPS 1
 #endif
 
@@ -61,53 +60,8 @@ void StorePattern(uint8_t *p, size_t bytes, uint32_t pattern)
 const bool FastShortStringCopy = CpuHasFastShortStringMove() != 0;
 #endif
 
-#ifdef MORVA_STRING_OPS
-// 32-bit pixels through masked stores, which write only the pixels other
-// than the key; 16-bit ones, whose pairs share the stores' 32-bit lanes,
-// blended with the destination 32 bytes at a time.
-template <int PixelBytes>
-__attribute__((target("avx2"))) void CopyRowsKeyedAvx2(uint8_t *dst, intptr_t dstPitch, const uint8_t *src,
-                                                       intptr_t srcPitch, int width, int height, uint32_t key)
-{
-    const __m256i ones = _mm256_set1_epi32(-1);
-    const __m256i k = PixelBytes == 4 ? _mm256_set1_epi32((int)key) : _mm256_set1_epi16((short)key);
-    constexpr int perVector = 32 / PixelBytes;
-    for (int y = 0; y < height; y++, dst += dstPitch, src += srcPitch) {
-        int x = 0;
-        for (; x + perVector <= width; x += perVector) {
-            const __m256i s = _mm256_loadu_si256((const __m256i *)(src + PixelBytes * x));
-            __m256i *p = (__m256i *)(dst + PixelBytes * x);
-            if (PixelBytes == 4)
-                _mm256_maskstore_epi32((int *)p, _mm256_xor_si256(_mm256_cmpeq_epi32(s, k), ones), s);
-            else
-                _mm256_storeu_si256(p, _mm256_blendv_epi8(s, _mm256_loadu_si256(p), _mm256_cmpeq_epi16(s, k)));
-        }
-        for (; x < width; x++) {
-            uint32_t v = 0;
-            memcpy(&v, src + PixelBytes * x, PixelBytes);
-            if (v != key) memcpy(dst + PixelBytes * x, &v, PixelBytes);
-        }
-    }
-}
-#endif
 
 }  // namespace
-
-#ifdef MORVA_STRING_OPS
-bool RowStoresAvx2 = CpuHasAvx2Feature() != 0;
-#else
-bool RowStoresAvx2 = false;
-#endif
-
-void CopyRowsKeyed(uint8_t *dst, intptr_t dstPitch, const uint8_t *src, intptr_t srcPitch, int width, int height,
-                   int pixelBytes, uint32_t key)
-{
-#ifdef MORVA_STRING_OPS
-    if (!RowStoresAvx2) return;
-    if (pixelBytes == 4) CopyRowsKeyedAvx2<4>(dst, dstPitch, src, srcPitch, width, height, key);
-    else CopyRowsKeyedAvx2<2>(dst, dstPitch, src, srcPitch, width, height, key);
-#endif
-}
 
 #if defined(_WIN32)
 void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes)

@@ -20,12 +20,3 @@ void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes);
 #else
 inline void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes) { memcpy(dst, src, bytes); }
 #endif
-
-// The keyed copy of height rows of width pixels of pixelBytes (2 or 4) with
-// AVX2: pixels equal to key keep the destination's, the others are stored as
-// they are. 32-bit rows go through masked stores, so stretches of the key are
-// neither read nor written. RowStoresAvx2 says whether the processor has
-// AVX2 and the system saves its registers; without, nothing is copied.
-extern bool RowStoresAvx2;
-void CopyRowsKeyed(uint8_t *dst, intptr_t dstPitch, const uint8_t *src, intptr_t srcPitch, int width, int height,
-                   int pixelBytes, uint32_t key);

@@ -1,6 +1,7 @@
 list(APPEND MORVA_PURE_SOURCES
   memimg/blend_tables.cpp
   memimg/blit.cpp
+  memimg/blit_avx2.cpp
   memimg/blit_decision.cpp
   memimg/blit_kernels.cpp
   memimg/blit_setup.cpp

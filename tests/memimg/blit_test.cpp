@@ -3,8 +3,8 @@
 // draws; the worked values, refusals, clipping and the run-code path.
 #include "blit_cases.h"
 #include "memimg/blit.h"
+#include "memimg/blit_avx2.h"
 #include "memimg/blit_simd.h"
-#include "memimg/row_stores.h"
 #include "memimg/stretch.h"
 #include "tables.h"
 #include <limits.h>
@@ -104,26 +104,31 @@ TEST_F(Blit, ChecksumOverSeededDraws)
     EXPECT_EQ(0xEE1088C5u, hash) << std::hex << hash;
 }
 
-// The keyed copy goes through AVX2 where the processor has it, and through
-// SSE2 blocks where not: both give the model's bytes, at both depths, on rows
-// of every length around the vectors' widths.
-TEST_F(Blit, KeyedCopyWithAndWithoutAvx2)
+// The keyed copy and the 32-bit copy, add and subtract of an alpha source go
+// through AVX2 where the processor has it, and through the SSE2 kernels where
+// not: both give the model's bytes, on rows of every length around the
+// vectors' widths, at parameters up to 255.
+TEST_F(Blit, RowsDrawnWithAndWithoutAvx2)
 {
-    const bool found = RowStoresAvx2;
+    const bool found = BlitAvx2;
+    const BlitKernelKey keys[] = {{BlitUnscaled, 0, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0},
+                                  {BlitUnscaled, 1, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0},
+                                  {BlitUnscaled, 1, BlitSourceAlpha, 0, 0, 0, 1, BlitFormGeneral, 0},
+                                  {BlitUnscaled, 1, BlitSourceAlpha, 2, 0, 0, 1, BlitFormGeneral, 0},
+                                  {BlitUnscaled, 1, BlitSourceAlpha, 3, 0, 0, 1, BlitFormGeneral, 0}};
     std::mt19937 rng(9);
-    for (int kind = 0; kind < 2; kind++) {
-        const int key = EncodeBlitKey({BlitUnscaled, kind, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0});
+    for (const BlitKernelKey &k : keys)
         for (int avx2 = 0; avx2 < 2; avx2++) {
-            RowStoresAvx2 = avx2 && found;
+            BlitAvx2 = avx2 && found;
             for (int round = 0; round < 80; round++) {
-                BlitCase c = MakeCase(rng, key, true);
-                c.Mode = 0;
+                BlitCase c = MakeCase(rng, EncodeBlitKey(k), true);
+                c.Mode = k.Mode;
+                if (k.Mode != 0 && round % 4 == 0) c.Param = 255;
                 c.SrcW = 1 + round % 40;
                 Check(c, rng);
             }
         }
-    }
-    RowStoresAvx2 = found;
+    BlitAvx2 = found;
 }
 
 #ifdef MORVA_BLIT_SIMD
