@@ -13,6 +13,14 @@ struct UnscaledKernel {
     static void Rows(const BlitJob &j)
     {
         using Op = BlitOp<KeyIndex>;
+        // Rows copied as bytes that follow each other without a gap on both
+        // sides, in blocks apart, are one copy.
+        const size_t rowBytes = (size_t)j.Width * Op::DstBytes, total = rowBytes * (size_t)j.Height;
+        if (Op::RowCopy && (size_t)j.SrcPitch == rowBytes && (size_t)j.DstPitch == rowBytes &&
+            (j.Src + total <= j.Dst || j.Dst + total <= j.Src)) {
+            CopyRowBytes(j.Dst, j.Src, total);
+            return;
+        }
         // The columns drawn with AVX2; the kernel draws the rest of each row.
         int done = 0;
         if (BlitAvx2 && (Op::KeyCopy || Op::Alpha32Rows)) {
