@@ -201,6 +201,12 @@ struct MorvaDest {
     ~MorvaDest() { FreeMEMIMG(&Img); }
 };
 
+inline const char *ModeName(int mode)
+{
+    static const char *names[] = {"copy", "alpha", "add", "subtract", "multiply"};
+    return names[mode];
+}
+
 inline const char *VariantName(int variant)
 {
     static const char *names[] = {"", "/bright", "/alpha", "/key"};
