@@ -169,7 +169,7 @@ struct DestCopy {
     void Reset() { memcpy(Work.Data, Pristine.data(), Work.Size); }
 };
 
-// The flat-triangle benchmarks' images: the discs of 32-pixel cells, on the
+// The triangle benchmarks' images: the discs of 32-pixel cells, on the
 // screen and as sprites, in Morva's images, without interleaving.
 const ShapeSpec Discs32 = {ShapeDiscs, 32};
 inline uint32_t SourceArgb(int x, int y) { return SourceArgb(Discs32, x, y); }
