@@ -1,7 +1,9 @@
 #include "window/menu_cursor.h"
+#include "core/log.h"
 #include "core/memory.h"
 #include "core/routines.h"
 #include "graphics/display.h"
+#include "window/region_mask.h"
 #include "window/system_state.h"
 #include "window/window_mode.h"
 #include <commctrl.h>
@@ -79,29 +81,96 @@ int RegisterMenuItems(HMENU menu)
         int r = GetMenuItemData(menu, position, &info);
         if (r == -1) return -1;
         if (r == 1) continue;
-        if (Sys.MenuItemCount < 128) {
-            MenuItemEntry &e = Sys.MenuItems[Sys.MenuItemCount++];
-            e.Menu = menu;
-            e.Position = (int16_t)position;
-            e.Id = (int16_t)info.wID;
-            CopyString(e.Name, MenuNameScratch);
-        }
+        AddMenuItemEntry(menu, position, (int)info.wID, MenuNameScratch);  // refused once the table is full
         if (info.hSubMenu && RegisterMenuItems(info.hSubMenu) == -1) return -1;
     }
     return 0;
 }
 
-static MenuItemEntry *FindMenuItemEntryById(int id)
+MenuItemEntry *FindMenuItemEntry(const char *name, int id)
 {
-    for (int i = 0; i < Sys.MenuItemCount; i++)
-        if (Sys.MenuItems[i].Id == (int16_t)id) return &Sys.MenuItems[i];
+    for (int i = 0; i < Sys.MenuItemCount; i++) {
+        MenuItemEntry &e = Sys.MenuItems[i];
+        if (name ? CompareStrings(e.Name, name) == 0 : e.Id == (int16_t)id) return &e;
+    }
     return nullptr;
+}
+
+int AddMenuItemEntry(HMENU menu, int position, int id, const char *name)
+{
+    if (Sys.MenuItemCount >= MenuItemTableSize) return -1;
+    MenuItemEntry &e = Sys.MenuItems[Sys.MenuItemCount++];
+    e.Menu = menu;
+    e.Position = (int16_t)position;
+    e.Id = (int16_t)id;
+    FormatString(e.Name, sizeof e.Name, "%s", name);
+    return 0;
+}
+
+int DeleteMenuItemEntry(const char *name, int id)
+{
+    MenuItemEntry *e = FindMenuItemEntry(name, id);
+    if (!e) return -1;
+    int i = (int)(e - Sys.MenuItems);
+    MoveBytes(e, e + 1, (Sys.MenuItemCount - i - 1) * (int)sizeof *e);
+    Sys.MenuItemCount--;
+    return 0;
+}
+
+static int SearchMenu(const char *name, int id, HMENU menu, HMENU *foundMenu, int *foundPosition)
+{
+    int count = GetMenuItemCount(menu);
+    if (count < 0) return -1;
+    for (int position = 0; position < count; position++) {
+        MENUITEMINFOA info;
+        int r = GetMenuItemData(menu, position, &info);
+        if (r == -1) return -1;
+        if (r == 1) continue;
+        if (name ? CompareStrings(MenuNameScratch, name) == 0 : info.wID == (UINT)id) {
+            if (foundMenu) *foundMenu = menu;
+            if (foundPosition) *foundPosition = position;
+            return 1;
+        }
+        if (info.hSubMenu) {
+            r = SearchMenu(name, id, info.hSubMenu, foundMenu, foundPosition);
+            if (r != 0) return r;
+        }
+    }
+    return 0;
+}
+
+int FindMenuItem(const char *name, int id, HMENU menu, HMENU *foundMenu, int *foundPosition)
+{
+    if (!Sys.MenuInUse) return -1;
+    return SearchMenu(name, id, menu, foundMenu, foundPosition);
+}
+
+HMENU GetOrCreateSubMenu(const char *name, int id)
+{
+    MenuItemEntry *e = FindMenuItemEntry(name, id);
+    if (!e) return nullptr;
+    MENUITEMINFOA info;
+    if (GetMenuItemData(e->Menu, e->Position, &info) == 0 && info.hSubMenu) return info.hSubMenu;
+    HMENU sub = CreateMenu();
+    if (!sub) return nullptr;
+    GetMenuItemData(e->Menu, e->Position, &info);
+    info.fMask = MIIM_SUBMENU;
+    info.hSubMenu = sub;
+    SetMenuItemInfoA(e->Menu, e->Position, TRUE, &info);
+    return sub;
+}
+
+int GetFreeMenuItemId()
+{
+    int id = Sys.MenuItemCount;
+    while (FindMenuItemEntry(nullptr, id)) id = (id + 1) & 0xFFFF;
+    return id;
 }
 
 int GetMenuItemNameById(int id, char *buffer)
 {
     if (!Sys.MenuInUse) return -1;
-    MenuItemEntry *e = FindMenuItemEntryById(id);
+    MenuItemEntry *e = FindMenuItemEntry(nullptr, id);
     if (!e) return -1;
     MENUITEMINFOA info;
     if (GetMenuItemData(e->Menu, e->Position, &info) != 0) return -1;
@@ -172,6 +241,33 @@ int SetWindowRegionFromFile(const char *maskFile)
     }
     Sys.WindowRegion = nullptr;
     return 0;
+}
+
+HRGN CreateRegionFromMask(int width, int height, const void *pixels, int pitch, int bytesPerPixel)
+{
+    // The runs go to the system in one region description: one rectangle at a
+    // time would rebuild the region for every run.
+    int count;
+    char *block = (char *)CollectMaskRects(width, height, pixels, pitch, bytesPerPixel, sizeof(RGNDATAHEADER), &count);
+    if (!block) return bytesPerPixel < 1 || bytesPerPixel > 4 ? nullptr : CreateRectRgn(0, 0, 0, 0);
+    RGNDATAHEADER *header = (RGNDATAHEADER *)block;
+    header->dwSize = sizeof *header;
+    header->iType = RDH_RECTANGLES;
+    header->nCount = (DWORD)count;
+    header->nRgnSize = (DWORD)count * sizeof(RECT);
+    SetRect(&header->rcBound, 0, 0, 0, 0);
+    const MaskRect *rects = (const MaskRect *)(block + sizeof *header);
+    for (int i = 0; i < count; i++) {
+        if (i == 0 || rects[i].Left < header->rcBound.left) header->rcBound.left = rects[i].Left;
+        if (i == 0 || rects[i].Right > header->rcBound.right) header->rcBound.right = rects[i].Right;
+    }
+    if (count) {
+        header->rcBound.top = rects[0].Top;
+        header->rcBound.bottom = rects[count - 1].Bottom;
+    }
+    HRGN region = ExtCreateRegion(nullptr, (DWORD)(sizeof *header + header->nRgnSize), (const RGNDATA *)block);
+    MV_FREE(block);
+    return region;
 }
 
 int ShowMouseCursor(int flag)

@@ -1,0 +1,108 @@
+// The runs of a window-region mask: the rows of the rules, and the wide scan
+// against the plain one on seeded random masks of every pixel size.
+#include "core/memory.h"
+#include "window/region_mask.h"
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<MaskRect> Collect(int w, int h, const void *pixels, int pitch, int bpp, bool reference = false)
+{
+    ForceMaskScanReference = reference;
+    int count = -1;
+    void *block = CollectMaskRects(w, h, pixels, pitch, bpp, 8, &count);
+    ForceMaskScanReference = 0;
+    std::vector<MaskRect> out;
+    if (!block) return out;
+    const MaskRect *r = (const MaskRect *)((const char *)block + 8);
+    out.assign(r, r + count);
+    MV_FREE(block);
+    return out;
+}
+
+bool operator==(const MaskRect &a, const MaskRect &b)
+{
+    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+}  // namespace
+
+TEST(RegionMask, RunsOfARow)
+{
+    const unsigned char row[] = {0, 0, 1, 1, 0, 1};
+    auto rects = Collect(6, 1, row, 6, 1);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_TRUE((rects[0] == MaskRect{2, 0, 4, 1}));
+    EXPECT_TRUE((rects[1] == MaskRect{5, 0, 6, 1}));
+
+    // A 24-bit pixel 00 00 xx is inside; the pitch's padding is skipped.
+    const unsigned char rgb[2][8] = {{0, 0, 0, 0, 0, 7, 9, 9}, {0, 0, 5, 0, 0, 0, 9, 9}};
+    rects = Collect(2, 2, rgb, 8, 3);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_TRUE((rects[0] == MaskRect{1, 0, 2, 1}));
+    EXPECT_TRUE((rects[1] == MaskRect{0, 1, 1, 2}));
+}
+
+TEST(RegionMask, RefusesWhatItCannotRead)
+{
+    unsigned char row[8] = {1};
+    int count = 5;
+    EXPECT_EQ(CollectMaskRects(2, 1, row, 8, 0, 0, &count), nullptr);
+    EXPECT_EQ(CollectMaskRects(2, 1, row, 8, 5, 0, &count), nullptr);
+    EXPECT_EQ(CollectMaskRects(-1, 1, row, 8, 1, 0, &count), nullptr);
+    EXPECT_EQ(CollectMaskRects(4, 1, row, 7, 2, 0, &count), nullptr);  // pitch shorter than a row
+    EXPECT_EQ(count, 0);
+    void *empty = CollectMaskRects(0, 0, row, 0, 4, 0, &count);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(count, 0);
+    MV_FREE(empty);
+}
+
+TEST(RegionMask, WideScanMatchesThePlainOne)
+{
+    std::mt19937 rng(23);
+    for (int bpp = 1; bpp <= 4; bpp++) {
+        for (int trial = 0; trial < 40; trial++) {
+            int w = 1 + (int)(rng() % 90), h = 1 + (int)(rng() % 12);
+            int pitch = w * bpp + (int)(rng() % 5);
+            // Sparse, dense and long-run masks; inside pixels with a single
+            // non-zero byte in any position.
+            int density = trial % 3 == 0 ? 5 : trial % 3 == 1 ? 50 : 95;
+            std::vector<unsigned char> px(pitch * h, 0);
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    if ((int)(rng() % 100) < density) px[y * pitch + x * bpp + rng() % bpp] = 1 + rng() % 255;
+            for (int y = 0; y < h; y++)  // padding that must not count
+                for (int x = w * bpp; x < pitch; x++) px[y * pitch + x] = 0xFF;
+            auto wide = Collect(w, h, px.data(), pitch, bpp);
+            auto plain = Collect(w, h, px.data(), pitch, bpp, true);
+            ASSERT_EQ(wide.size(), plain.size()) << bpp << " " << trial;
+            for (size_t i = 0; i < wide.size(); i++) ASSERT_TRUE(wide[i] == plain[i]) << bpp << " " << trial << " " << i;
+            // The plain scan itself against the rule.
+            size_t i = 0;
+            for (int y = 0; y < h; y++) {
+                int x = 0;
+                while (x < w) {
+                    auto inside = [&](int xx) {
+                        for (int b = 0; b < bpp; b++)
+                            if (px[y * pitch + xx * bpp + b]) return true;
+                        return false;
+                    };
+                    if (!inside(x)) {
+                        x++;
+                        continue;
+                    }
+                    int end = x;
+                    while (end < w && inside(end)) end++;
+                    ASSERT_LT(i, plain.size());
+                    ASSERT_TRUE((plain[i] == MaskRect{x, y, end, y + 1})) << bpp << " " << trial;
+                    i++;
+                    x = end;
+                }
+            }
+            EXPECT_EQ(i, plain.size());
+        }
+    }
+}
