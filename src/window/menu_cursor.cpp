@@ -243,31 +243,67 @@ int SetWindowRegionFromFile(const char *maskFile)
     return 0;
 }
 
-HRGN CreateRegionFromMask(int width, int height, const void *pixels, int pitch, int bytesPerPixel)
+// The region of a few rectangles, through one region description.
+static HRGN RegionOfRects(const MaskRect *rects, int count, RGNDATAHEADER *header)
 {
-    // The runs go to the system in one region description: one rectangle at a
-    // time would rebuild the region for every run.
-    int count;
-    char *block = (char *)CollectMaskRects(width, height, pixels, pitch, bytesPerPixel, sizeof(RGNDATAHEADER), &count);
-    if (!block) return bytesPerPixel < 1 || bytesPerPixel > 4 ? nullptr : CreateRectRgn(0, 0, 0, 0);
-    RGNDATAHEADER *header = (RGNDATAHEADER *)block;
     header->dwSize = sizeof *header;
     header->iType = RDH_RECTANGLES;
     header->nCount = (DWORD)count;
     header->nRgnSize = (DWORD)count * sizeof(RECT);
     SetRect(&header->rcBound, 0, 0, 0, 0);
-    const MaskRect *rects = (const MaskRect *)(block + sizeof *header);
     for (int i = 0; i < count; i++) {
-        if (i == 0 || rects[i].Left < header->rcBound.left) header->rcBound.left = rects[i].Left;
-        if (i == 0 || rects[i].Right > header->rcBound.right) header->rcBound.right = rects[i].Right;
+        RECT r = {rects[i].Left, rects[i].Top, rects[i].Right, rects[i].Bottom};
+        UnionRect(&header->rcBound, &header->rcBound, &r);
     }
-    if (count) {
-        header->rcBound.top = rects[0].Top;
-        header->rcBound.bottom = rects[count - 1].Bottom;
+    return ExtCreateRegion(nullptr, (DWORD)(sizeof *header + header->nRgnSize), (const RGNDATA *)header);
+}
+
+HRGN CreateRegionFromMask(int width, int height, const void *pixels, int pitch, int bytesPerPixel)
+{
+    if (bytesPerPixel < 1 || bytesPerPixel > 4) return nullptr;
+    int count;
+    char *block = (char *)CollectMaskRects(width, height, pixels, pitch, bytesPerPixel, sizeof(RGNDATAHEADER), &count);
+    if (!block) return CreateRectRgn(0, 0, 0, 0);
+    const MaskRect *rects = (const MaskRect *)(block + sizeof(RGNDATAHEADER));
+
+    // Adding one rectangle to a region may copy the whole region, so a long
+    // list in one description can take time that grows with its square. The
+    // rectangles go in groups, and the groups' regions are joined two by two,
+    // equal sizes first, as a merge sort joins its runs.
+    const int group = 64;
+    HRGN result;
+    if (count <= group) {
+        result = RegionOfRects(rects, count, (RGNDATAHEADER *)block);
+    } else {
+        struct Pending {
+            HRGN Region;
+            int Level;
+        } stack[40];
+        int depth = 0;
+        struct {
+            RGNDATAHEADER Header;
+            MaskRect Rects[group];
+        } part;
+        for (int i = 0; i < count; i += group) {
+            int n = count - i < group ? count - i : group;
+            CopyBytes(part.Rects, rects + i, n * (int)sizeof(MaskRect));
+            stack[depth++] = {RegionOfRects(part.Rects, n, &part.Header), 0};
+            while (depth >= 2 && stack[depth - 1].Level == stack[depth - 2].Level) {
+                CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
+                DeleteObject(stack[depth - 1].Region);
+                depth--;
+                stack[depth - 1].Level++;
+            }
+        }
+        while (depth >= 2) {
+            CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
+            DeleteObject(stack[depth - 1].Region);
+            depth--;
+        }
+        result = stack[0].Region;
     }
-    HRGN region = ExtCreateRegion(nullptr, (DWORD)(sizeof *header + header->nRgnSize), (const RGNDATA *)block);
     MV_FREE(block);
-    return region;
+    return result;
 }
 
 int ShowMouseCursor(int flag)

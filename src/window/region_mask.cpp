@@ -24,17 +24,40 @@ template <int B> static int PlainEdge(const uint8_t *row, int x, int width, bool
 }
 
 #if defined(__SSE2__)
-// 16 bytes at a time: a lane is outside when all of its bytes compare equal
-// to zero, and the lanes' compare masks are whole, so the first set bit names
-// the pixel. Three-byte pixels have no lane and stay on the plain scan.
-template <int B> static int WideEdge(const uint8_t *row, int x, int width, bool inside)
+// A lane is outside when all of its bytes compare equal to zero; the lanes'
+// compare masks are whole, so the first set bit names the pixel. Blocks of 64
+// bytes are passed over with one test while they hold no edge. Three-byte
+// pixels have no lane and stay on the plain scan.
+template <int B> static inline __m128i OutsideLanes(__m128i v)
 {
     const __m128i zero = _mm_setzero_si128();
+    return B == 1 ? _mm_cmpeq_epi8(v, zero) : B == 2 ? _mm_cmpeq_epi16(v, zero) : _mm_cmpeq_epi32(v, zero);
+}
+
+template <int B> static int WideEdge(const uint8_t *row, int x, int width, bool inside)
+{
     const int step = 16 / B;
+    if (inside) {
+        // Looking for any non-zero byte.
+        while (x + 4 * step <= width) {
+            const __m128i *p = (const __m128i *)(row + x * B);
+            __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                       _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) break;
+            x += 4 * step;
+        }
+    } else {
+        // Looking for a lane of zeros.
+        while (x + 4 * step <= width) {
+            const __m128i *p = (const __m128i *)(row + x * B);
+            __m128i hit = _mm_or_si128(_mm_or_si128(OutsideLanes<B>(_mm_loadu_si128(p)), OutsideLanes<B>(_mm_loadu_si128(p + 1))),
+                                       _mm_or_si128(OutsideLanes<B>(_mm_loadu_si128(p + 2)), OutsideLanes<B>(_mm_loadu_si128(p + 3))));
+            if (_mm_movemask_epi8(hit)) break;
+            x += 4 * step;
+        }
+    }
     while (x + step <= width) {
-        __m128i v = _mm_loadu_si128((const __m128i *)(row + x * B));
-        __m128i eq = B == 1 ? _mm_cmpeq_epi8(v, zero) : B == 2 ? _mm_cmpeq_epi16(v, zero) : _mm_cmpeq_epi32(v, zero);
-        unsigned outside = (unsigned)_mm_movemask_epi8(eq);
+        unsigned outside = (unsigned)_mm_movemask_epi8(OutsideLanes<B>(_mm_loadu_si128((const __m128i *)(row + x * B))));
         unsigned hit = inside ? ~outside & 0xFFFFu : outside;
         if (hit) return x + __builtin_ctz(hit) / B;
         x += step;
@@ -69,8 +92,9 @@ void *CollectMaskRects(int width, int height, const void *pixels, int pitch, int
     char *block = (char *)MV_ALLOC(reserve + capacity * (int)sizeof(MaskRect));
     if (!block) return nullptr;
     const uint8_t *row = (const uint8_t *)pixels;
+    int bandStart = 0, bandCount = 0;  // the rectangles of the rows above that share their runs
     for (int y = 0; y < height; y++, row += pitch) {
-        int x = 0;
+        int rowStart = used, x = 0;
         for (;;) {
             int start = edge(row, x, width, true);
             if (start >= width) break;
@@ -96,6 +120,21 @@ void *CollectMaskRects(int width, int height, const void *pixels, int pitch, int
             r->Right = end;
             r->Bottom = y + 1;
             x = end;
+        }
+        // A row with the runs of the row above makes that band one row taller,
+        // as the system would keep it: fewer rectangles, the same region.
+        MaskRect *rects = (MaskRect *)(block + reserve);
+        int rowCount = used - rowStart;
+        bool same = rowCount == bandCount && rowCount > 0 && rects[bandStart].Bottom == y;
+        for (int i = 0; same && i < rowCount; i++)
+            same = rects[bandStart + i].Left == rects[rowStart + i].Left &&
+                   rects[bandStart + i].Right == rects[rowStart + i].Right;
+        if (same) {
+            for (int i = 0; i < bandCount; i++) rects[bandStart + i].Bottom = y + 1;
+            used = rowStart;
+        } else {
+            bandStart = rowStart;
+            bandCount = rowCount;
         }
     }
     *count = used;

@@ -1,5 +1,6 @@
-// The inside of a window-region mask as rectangles one pixel high: the runs of
-// pixels that have any non-zero byte, row by row, left to right. Computing
+// The inside of a window-region mask as rectangles: the runs of pixels that
+// have any non-zero byte, row by row, left to right; a row whose runs are those
+// of the row above makes that row's rectangles one taller instead. Computing
 // only, so it is also built natively; the window side hands the rectangles to
 // the system in one call.
 #pragma once

@@ -3,11 +3,13 @@
 #include "core/memory.h"
 #include "window/region_mask.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 #include <vector>
 
 namespace {
 
+// The rectangles as the collector gives them (bands of equal rows merged).
 std::vector<MaskRect> Collect(int w, int h, const void *pixels, int pitch, int bpp, bool reference = false)
 {
     ForceMaskScanReference = reference;
@@ -27,6 +29,16 @@ bool operator==(const MaskRect &a, const MaskRect &b)
     return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
+// The same as runs one row high, row by row, left to right.
+std::vector<MaskRect> Rows(const std::vector<MaskRect> &rects)
+{
+    std::vector<MaskRect> out;
+    for (const MaskRect &r : rects)
+        for (int y = r.Top; y < r.Bottom; y++) out.push_back({r.Left, y, r.Right, y + 1});
+    std::stable_sort(out.begin(), out.end(), [](const MaskRect &a, const MaskRect &b) { return a.Top < b.Top; });
+    return out;
+}
+
 }  // namespace
 
 TEST(RegionMask, RunsOfARow)
@@ -43,6 +55,18 @@ TEST(RegionMask, RunsOfARow)
     ASSERT_EQ(rects.size(), 2u);
     EXPECT_TRUE((rects[0] == MaskRect{1, 0, 2, 1}));
     EXPECT_TRUE((rects[1] == MaskRect{0, 1, 1, 2}));
+
+    // Rows with the same runs make one band; a different row starts another.
+    const unsigned char bands[4][4] = {{1, 0, 1, 1}, {1, 0, 1, 1}, {1, 0, 1, 0}, {1, 0, 1, 0}};
+    rects = Collect(4, 4, bands, 4, 1);
+    ASSERT_EQ(rects.size(), 4u);
+    EXPECT_TRUE((rects[0] == MaskRect{0, 0, 1, 2}));
+    EXPECT_TRUE((rects[1] == MaskRect{2, 0, 4, 2}));
+    EXPECT_TRUE((rects[2] == MaskRect{0, 2, 1, 4}));
+    EXPECT_TRUE((rects[3] == MaskRect{2, 2, 3, 4}));
+    // An empty row between equal rows ends the band.
+    const unsigned char gap[3][2] = {{1, 1}, {0, 0}, {1, 1}};
+    EXPECT_EQ(Collect(2, 3, gap, 2, 1).size(), 2u);
 }
 
 TEST(RegionMask, RefusesWhatItCannotRead)
@@ -65,19 +89,19 @@ TEST(RegionMask, WideScanMatchesThePlainOne)
     std::mt19937 rng(23);
     for (int bpp = 1; bpp <= 4; bpp++) {
         for (int trial = 0; trial < 40; trial++) {
-            int w = 1 + (int)(rng() % 90), h = 1 + (int)(rng() % 12);
+            int w = 1 + (int)(rng() % 300), h = 1 + (int)(rng() % 12);
             int pitch = w * bpp + (int)(rng() % 5);
             // Sparse, dense and long-run masks; inside pixels with a single
             // non-zero byte in any position.
-            int density = trial % 3 == 0 ? 5 : trial % 3 == 1 ? 50 : 95;
+            int density = trial % 4 == 0 ? 5 : trial % 4 == 1 ? 50 : trial % 4 == 2 ? 95 : 100;
             std::vector<unsigned char> px(pitch * h, 0);
             for (int y = 0; y < h; y++)
                 for (int x = 0; x < w; x++)
                     if ((int)(rng() % 100) < density) px[y * pitch + x * bpp + rng() % bpp] = 1 + rng() % 255;
             for (int y = 0; y < h; y++)  // padding that must not count
                 for (int x = w * bpp; x < pitch; x++) px[y * pitch + x] = 0xFF;
-            auto wide = Collect(w, h, px.data(), pitch, bpp);
-            auto plain = Collect(w, h, px.data(), pitch, bpp, true);
+            auto plain = Rows(Collect(w, h, px.data(), pitch, bpp, true));
+            auto wide = Rows(Collect(w, h, px.data(), pitch, bpp));
             ASSERT_EQ(wide.size(), plain.size()) << bpp << " " << trial;
             for (size_t i = 0; i < wide.size(); i++) ASSERT_TRUE(wide[i] == plain[i]) << bpp << " " << trial << " " << i;
             // The plain scan itself against the rule.
