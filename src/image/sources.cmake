@@ -10,4 +10,5 @@ list(APPEND MORVA_PURE_SOURCES
 )
 list(APPEND MORVA_WIN_SOURCES
   image/dd_records_check.cpp
+  image/image_graph.cpp
 )
