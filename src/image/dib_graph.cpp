@@ -73,7 +73,7 @@ void DrawSource(HDC dc, const void *context)
     const BITMAPINFOHEADER &h = p.Header->bmiHeader;
     int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     if (p.Mirror) {
-        ImageGdi.StretchDIBits(dc, 0, 0, width, h.biHeight, width - 1, 0, -width, height, p.Bits, p.Header,
+        ImageGdi.StretchDIBits(dc, 0, 0, width, height, width - 1, 0, -width, height, p.Bits, p.Header,
                                DIB_RGB_COLORS, SRCCOPY);
     } else {
         ImageGdi.SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, p.Bits, p.Header, DIB_RGB_COLORS);
