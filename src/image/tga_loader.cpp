@@ -7,6 +7,7 @@
 #include "image/image_loader.h"
 #include "image/loader_stream.h"
 #include "image/pixel_access.h"
+#include <algorithm>
 #include <string.h>
 
 namespace {
@@ -50,9 +51,10 @@ bool HasFooter(DataStream *stream)
     return memcmp(footer + 8, "TRUEVISION-XFILE", 16) == 0 && LoadPixel32(footer) == 0;
 }
 
-// Packets until `count` values of `bytes` each are out: a last packet that
-// runs past them is cut, data that ends before them fails.
-int DecodeRunLength(const uint8_t *data, int size, int bytes, int64_t count, uint8_t *out)
+// Packets until `count` values of Bytes each are out: a last packet that runs
+// past them is cut, data that ends before them fails.
+template <int Bytes>
+int DecodeRunLengthOf(const uint8_t *data, int size, int64_t count, uint8_t *out)
 {
     int pos = 0;
     for (int64_t done = 0; done < count;) {
@@ -60,19 +62,27 @@ int DecodeRunLength(const uint8_t *data, int size, int bytes, int64_t count, uin
         int packet = data[pos++];
         int64_t n = (packet & 0x7F) + 1;
         if (n > count - done) n = count - done;
+        uint8_t *dst = out + done * Bytes;
         if (packet & 0x80) {
-            if (bytes > size - pos) return -1;
-            for (int64_t i = 0; i < n; i++) memcpy(out + (done + i) * bytes, data + pos, bytes);
-            pos += bytes;
+            if (Bytes > size - pos) return -1;
+            uint8_t value[Bytes];
+            memcpy(value, data + pos, Bytes);
+            for (int64_t i = 0; i < n; i++) memcpy(dst + i * Bytes, value, Bytes);
+            pos += Bytes;
         } else {
-            if (n * bytes > size - pos) return -1;
-            memcpy(out + done * bytes, data + pos, (size_t)(n * bytes));
-            pos += (int)(n * bytes);
+            if (n * Bytes > size - pos) return -1;
+            memcpy(dst, data + pos, (size_t)(n * Bytes));
+            pos += (int)(n * Bytes);
         }
         done += n;
     }
     return 0;
 }
+
+typedef int (*RunLengthDecoder)(const uint8_t *data, int size, int64_t count, uint8_t *out);
+// By value size: indexes, then 16-, 24- and 32-bit pixels.
+const RunLengthDecoder RunLengthDecoders[5] = {nullptr, DecodeRunLengthOf<1>, DecodeRunLengthOf<2>,
+                                               DecodeRunLengthOf<3>, DecodeRunLengthOf<4>};
 
 // The image data of `bytes` a value: read as it is, or run-length decoded
 // from the rest of the stream (less the footer).
@@ -86,7 +96,7 @@ int ReadValues(DataStream *stream, const TgaHeader &h, bool footer, int length, 
     uint8_t *data = (uint8_t *)MV_ALLOC(size);
     if (!data) return -1;
     int r = ReadExact(stream, data, (unsigned)size);
-    if (r == 0) r = DecodeRunLength(data, size, bytes, count, out);
+    if (r == 0) r = RunLengthDecoders[bytes](data, size, count, out);
     MV_FREE(data);
     return r;
 }
@@ -108,22 +118,25 @@ int ReadMapped(DataStream *stream, const TgaHeader &h, bool footer, int length, 
     return r;
 }
 
-// The stored order turned into rows from the top, each from the left.
-uint8_t *Reorder(const TgaHeader &h, int bytes, int size, uint8_t *stored)
+// The stored order turned, in place, into rows from the top, each from the left.
+void Reorder(const TgaHeader &h, int bytes, uint8_t *pixels)
 {
-    bool rightToLeft = (h.Descriptor & 0x10) != 0, bottomUp = (h.Descriptor & 0x20) == 0;
-    if (!rightToLeft && !bottomUp) return stored;
-    uint8_t *out = (uint8_t *)MV_ALLOC(size);
-    if (!out) return nullptr;
-    const uint8_t *src = stored;
-    for (int y = 0; y < h.Height; y++) {
-        uint8_t *row = out + (intptr_t)(bottomUp ? h.Height - 1 - y : y) * h.Width * bytes;
-        for (int x = 0; x < h.Width; x++, src += bytes) {
-            memcpy(row + (intptr_t)(rightToLeft ? h.Width - 1 - x : x) * bytes, src, bytes);
+    const size_t rowBytes = (size_t)h.Width * bytes;
+    if ((h.Descriptor & 0x20) == 0) {  // bottom-up
+        for (int y = 0; y < h.Height / 2; y++) {
+            uint8_t *top = pixels + y * rowBytes, *bottom = pixels + (h.Height - 1 - y) * rowBytes;
+            std::swap_ranges(top, top + rowBytes, bottom);
         }
     }
-    MV_FREE(stored);
-    return out;
+    if (h.Descriptor & 0x10) {  // right to left
+        for (int y = 0; y < h.Height; y++) {
+            uint8_t *row = pixels + y * rowBytes;
+            for (int x = 0; x < h.Width / 2; x++) {
+                uint8_t *left = row + (size_t)x * bytes;
+                std::swap_ranges(left, left + bytes, row + (size_t)(h.Width - 1 - x) * bytes);
+            }
+        }
+    }
 }
 
 // Only the fields the format names: the unused-bit position and width and
@@ -167,15 +180,15 @@ int DecodeTGAImage(DataStream *stream, GraphImage *result)
     if (!pixels) return -1;
     int r = h.ColourMapped ? ReadMapped(stream, h, footer, length, bytes, pixels)
                            : ReadValues(stream, h, footer, length, bytes, pixels);
-    uint8_t *ordered = r == 0 ? Reorder(h, bytes, size, pixels) : nullptr;
-    if (!ordered) {
+    if (r < 0) {
         MV_FREE(pixels);
         return -1;
     }
+    Reorder(h, bytes, pixels);
     SetFormat(&result->Format, h.Depth);
     result->Width = h.Width;
     result->Height = h.Height;
     result->Pitch = h.Width * bytes;
-    result->Pixels = ordered;
+    result->Pixels = pixels;
     return 0;
 }

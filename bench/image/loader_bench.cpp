@@ -1,0 +1,157 @@
+// DecodePNGImage and DecodeJPEGImage from a memory stream beside a plain
+// decode of the same bytes by the same library, with the same transforms,
+// into one block: photograph-like RGB pictures of 256 × 256 and 1024 × 1024.
+#include "loader_bench_files.h"
+#include <benchmark/benchmark.h>
+#include <map>
+#include <setjmp.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace {
+
+const Bytes &PngFile(int side)
+{
+    static std::map<int, Bytes> files;
+    Bytes &f = files[side];
+    if (f.empty()) {
+        PngSpec s;
+        s.Width = s.Height = side;
+        Bytes p = BenchPixels(side, 256);
+        for (int y = 0; y < side; y++) s.Rows.emplace_back(p.begin() + (size_t)y * side * 3, p.begin() + (size_t)(y + 1) * side * 3);
+        f = WritePng(s);
+    }
+    return f;
+}
+
+const Bytes &JpegFile(int side)
+{
+    static std::map<int, Bytes> files;
+    Bytes &f = files[side];
+    if (f.empty()) {
+        JpegSpec s;
+        s.Width = s.Height = side, s.Pixels = BenchPixels(side, 256), s.Quality = 90;
+        f = WriteJpeg(s);
+    }
+    return f;
+}
+
+void Report(benchmark::State &state, int side, const char *who)
+{
+    state.counters["Mpixels/s"] = benchmark::Counter((double)side * side * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    state.SetLabel(who);
+}
+
+void BM_PngLoader(benchmark::State &state)
+{
+    FillStreamTables();
+    int side = (int)state.range(0);
+    const Bytes &file = PngFile(side);
+    for (auto _ : state) {
+        if (LoadOnce(DecodePNGImage, file) < 0) state.SkipWithError("no image");
+    }
+    Report(state, side, "DecodePNGImage");
+}
+
+struct PngMemory {
+    const Bytes *File;
+    size_t At;
+};
+
+void ReadPngMemory(png_structp png, png_bytep out, png_size_t n)
+{
+    PngMemory *m = (PngMemory *)png_get_io_ptr(png);
+    if (n > m->File->size() - m->At) png_error(png, "end");
+    memcpy(out, m->File->data() + m->At, n);
+    m->At += n;
+}
+
+void BM_PngPlain(benchmark::State &state)
+{
+    int side = (int)state.range(0);
+    const Bytes &file = PngFile(side);
+    for (auto _ : state) {
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        PngMemory m = {&file, 0};
+        png_bytep volatile block = nullptr;
+        png_bytep *volatile rows = nullptr;
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_set_read_fn(png, &m, ReadPngMemory);
+            png_read_info(png, info);
+            int colorType = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+            png_set_strip_16(png);
+            png_set_packing(png);
+            png_set_packswap(png);
+            if ((colorType == PNG_COLOR_TYPE_GRAY && depth <= 8) || png_get_valid(png, info, PNG_INFO_tRNS)) {
+                png_set_expand(png);
+            }
+            png_set_bgr(png);
+            png_set_interlace_handling(png);
+            png_read_update_info(png, info);
+            size_t rowBytes = png_get_rowbytes(png, info);
+            png_uint_32 height = png_get_image_height(png, info);
+            block = (png_bytep)malloc(rowBytes * height);
+            rows = (png_bytep *)malloc(height * sizeof(png_bytep));
+            for (png_uint_32 y = 0; y < height; y++) rows[y] = block + y * rowBytes;
+            png_read_image(png, rows);
+            png_read_end(png, nullptr);
+            benchmark::DoNotOptimize(block[0]);
+        }
+        png_destroy_read_struct(&png, &info, nullptr);
+        free(rows);
+        free(block);
+    }
+    Report(state, side, "libpng, plain");
+}
+
+void BM_JpegLoader(benchmark::State &state)
+{
+    FillStreamTables();
+    int side = (int)state.range(0);
+    const Bytes &file = JpegFile(side);
+    for (auto _ : state) {
+        if (LoadOnce(DecodeJPEGImage, file) < 0) state.SkipWithError("no image");
+    }
+    Report(state, side, "DecodeJPEGImage");
+}
+
+void BM_JpegPlain(benchmark::State &state)
+{
+    int side = (int)state.range(0);
+    const Bytes &file = JpegFile(side);
+    for (auto _ : state) {
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr error;
+        cinfo.err = jpeg_std_error(&error);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, file.data(), (unsigned long)file.size());
+        jpeg_read_header(&cinfo, TRUE);
+        if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGR;
+        jpeg_start_decompress(&cinfo);
+        size_t rowBytes = (size_t)cinfo.output_width * cinfo.output_components;
+        uint8_t *block = (uint8_t *)malloc(rowBytes * cinfo.output_height);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW rows[4];
+            int n = 0;
+            for (; n < 4 && cinfo.output_scanline + n < cinfo.output_height; n++) {
+                rows[n] = block + (cinfo.output_scanline + n) * rowBytes;
+            }
+            jpeg_read_scanlines(&cinfo, rows, (JDIMENSION)n);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        benchmark::DoNotOptimize(block[0]);
+        free(block);
+    }
+    Report(state, side, "libjpeg, plain");
+}
+
+BENCHMARK(BM_PngLoader)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngPlain)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegLoader)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegPlain)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
