@@ -1,12 +1,17 @@
 // DecodePNGImage and DecodeJPEGImage from a memory stream beside a plain
 // decode of the same bytes by the same library, with the same transforms,
 // into one block: photograph-like RGB pictures of 256 × 256 and 1024 × 1024.
+// On a busy machine compare them with repetitions in random interleaving
+// (--benchmark_repetitions=12 --benchmark_enable_random_interleaving=true).
 #include "loader_bench_files.h"
 #include <benchmark/benchmark.h>
 #include <map>
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <jpeglib.h>
 #include <png.h>
 
@@ -38,6 +43,16 @@ const Bytes &JpegFile(int side)
     return f;
 }
 
+// glibc moves its threshold for mapping blocks by itself after each freed
+// mapping, so that of two blocks of nearly one size one may come from fresh
+// pages every time and the other not: both sides get heap blocks here.
+void PinAllocator()
+{
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
+}
+
 void Report(benchmark::State &state, int side, const char *who)
 {
     state.counters["Mpixels/s"] = benchmark::Counter((double)side * side * state.iterations() / 1e6, benchmark::Counter::kIsRate);
@@ -46,6 +61,7 @@ void Report(benchmark::State &state, int side, const char *who)
 
 void BM_PngLoader(benchmark::State &state)
 {
+    PinAllocator();
     FillStreamTables();
     int side = (int)state.range(0);
     const Bytes &file = PngFile(side);
@@ -68,11 +84,9 @@ void ReadPngMemory(png_structp png, png_bytep out, png_size_t n)
     m->At += n;
 }
 
-void BM_PngPlain(benchmark::State &state)
+void PlainPng(const Bytes &file)
 {
-    int side = (int)state.range(0);
-    const Bytes &file = PngFile(side);
-    for (auto _ : state) {
+    {
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
         PngMemory m = {&file, 0};
@@ -104,11 +118,20 @@ void BM_PngPlain(benchmark::State &state)
         free(rows);
         free(block);
     }
+}
+
+void BM_PngPlain(benchmark::State &state)
+{
+    PinAllocator();
+    int side = (int)state.range(0);
+    const Bytes &file = PngFile(side);
+    for (auto _ : state) PlainPng(file);
     Report(state, side, "libpng, plain");
 }
 
 void BM_JpegLoader(benchmark::State &state)
 {
+    PinAllocator();
     FillStreamTables();
     int side = (int)state.range(0);
     const Bytes &file = JpegFile(side);
@@ -118,11 +141,9 @@ void BM_JpegLoader(benchmark::State &state)
     Report(state, side, "DecodeJPEGImage");
 }
 
-void BM_JpegPlain(benchmark::State &state)
+void PlainJpeg(const Bytes &file)
 {
-    int side = (int)state.range(0);
-    const Bytes &file = JpegFile(side);
-    for (auto _ : state) {
+    {
         jpeg_decompress_struct cinfo;
         jpeg_error_mgr error;
         cinfo.err = jpeg_std_error(&error);
@@ -146,6 +167,14 @@ void BM_JpegPlain(benchmark::State &state)
         benchmark::DoNotOptimize(block[0]);
         free(block);
     }
+}
+
+void BM_JpegPlain(benchmark::State &state)
+{
+    PinAllocator();
+    int side = (int)state.range(0);
+    const Bytes &file = JpegFile(side);
+    for (auto _ : state) PlainJpeg(file);
     Report(state, side, "libjpeg, plain");
 }
 
