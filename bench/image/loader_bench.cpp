@@ -43,6 +43,69 @@ const Bytes &JpegFile(int side)
     return f;
 }
 
+void PngLoader(const Bytes &file)
+{
+    if (LoadOnce(DecodePNGImage, file) < 0) abort();
+}
+
+void JpegLoader(const Bytes &file)
+{
+    if (LoadOnce(DecodeJPEGImage, file) < 0) abort();
+}
+
+// libpng with the loader's transforms into one block.
+void PlainPng(const Bytes &file)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    PngMemoryReader reader = {&file, 0};
+    png_bytep volatile block = nullptr;
+    png_bytep *volatile rows = nullptr;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        AttachPngMemoryReader(png, &reader);
+        png_read_info(png, info);
+        SetLoaderPngTransforms(png, info);
+        size_t rowBytes = png_get_rowbytes(png, info);
+        png_uint_32 height = png_get_image_height(png, info);
+        block = (png_bytep)malloc(rowBytes * height);
+        rows = (png_bytep *)malloc(height * sizeof(png_bytep));
+        for (png_uint_32 y = 0; y < height; y++) rows[y] = block + y * rowBytes;
+        png_read_image(png, rows);
+        png_read_end(png, nullptr);
+        benchmark::DoNotOptimize(block[0]);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    free(rows);
+    free(block);
+}
+
+// libjpeg from memory, blue first, into one block.
+void PlainJpeg(const Bytes &file)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), (unsigned long)file.size());
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    size_t rowBytes = (size_t)cinfo.output_width * cinfo.output_components;
+    uint8_t *block = (uint8_t *)malloc(rowBytes * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[4];
+        int n = 0;
+        for (; n < 4 && cinfo.output_scanline + n < cinfo.output_height; n++) {
+            rows[n] = block + (cinfo.output_scanline + n) * rowBytes;
+        }
+        jpeg_read_scanlines(&cinfo, rows, (JDIMENSION)n);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    benchmark::DoNotOptimize(block[0]);
+    free(block);
+}
+
 // glibc moves its threshold for mapping blocks by itself after each freed
 // mapping, so that of two blocks of nearly one size one may come from fresh
 // pages every time and the other not: both sides get heap blocks here.
@@ -53,130 +116,21 @@ void PinAllocator()
 #endif
 }
 
-void Report(benchmark::State &state, int side, const char *who)
+void Run(benchmark::State &state, const Bytes &(*fileOf)(int side), void (*decode)(const Bytes &), const char *who)
 {
+    PinAllocator();
+    FillStreamTables();
+    int side = (int)state.range(0);
+    const Bytes &file = fileOf(side);
+    for (auto _ : state) decode(file);
     state.counters["Mpixels/s"] = benchmark::Counter((double)side * side * state.iterations() / 1e6, benchmark::Counter::kIsRate);
     state.SetLabel(who);
 }
 
-void BM_PngLoader(benchmark::State &state)
-{
-    PinAllocator();
-    FillStreamTables();
-    int side = (int)state.range(0);
-    const Bytes &file = PngFile(side);
-    for (auto _ : state) {
-        if (LoadOnce(DecodePNGImage, file) < 0) state.SkipWithError("no image");
-    }
-    Report(state, side, "DecodePNGImage");
-}
-
-struct PngMemory {
-    const Bytes *File;
-    size_t At;
-};
-
-void ReadPngMemory(png_structp png, png_bytep out, png_size_t n)
-{
-    PngMemory *m = (PngMemory *)png_get_io_ptr(png);
-    if (n > m->File->size() - m->At) png_error(png, "end");
-    memcpy(out, m->File->data() + m->At, n);
-    m->At += n;
-}
-
-void PlainPng(const Bytes &file)
-{
-    {
-        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        PngMemory m = {&file, 0};
-        png_bytep volatile block = nullptr;
-        png_bytep *volatile rows = nullptr;
-        if (setjmp(png_jmpbuf(png)) == 0) {
-            png_set_read_fn(png, &m, ReadPngMemory);
-            png_read_info(png, info);
-            int colorType = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
-            png_set_strip_16(png);
-            png_set_packing(png);
-            png_set_packswap(png);
-            if ((colorType == PNG_COLOR_TYPE_GRAY && depth <= 8) || png_get_valid(png, info, PNG_INFO_tRNS)) {
-                png_set_expand(png);
-            }
-            png_set_bgr(png);
-            png_set_interlace_handling(png);
-            png_read_update_info(png, info);
-            size_t rowBytes = png_get_rowbytes(png, info);
-            png_uint_32 height = png_get_image_height(png, info);
-            block = (png_bytep)malloc(rowBytes * height);
-            rows = (png_bytep *)malloc(height * sizeof(png_bytep));
-            for (png_uint_32 y = 0; y < height; y++) rows[y] = block + y * rowBytes;
-            png_read_image(png, rows);
-            png_read_end(png, nullptr);
-            benchmark::DoNotOptimize(block[0]);
-        }
-        png_destroy_read_struct(&png, &info, nullptr);
-        free(rows);
-        free(block);
-    }
-}
-
-void BM_PngPlain(benchmark::State &state)
-{
-    PinAllocator();
-    int side = (int)state.range(0);
-    const Bytes &file = PngFile(side);
-    for (auto _ : state) PlainPng(file);
-    Report(state, side, "libpng, plain");
-}
-
-void BM_JpegLoader(benchmark::State &state)
-{
-    PinAllocator();
-    FillStreamTables();
-    int side = (int)state.range(0);
-    const Bytes &file = JpegFile(side);
-    for (auto _ : state) {
-        if (LoadOnce(DecodeJPEGImage, file) < 0) state.SkipWithError("no image");
-    }
-    Report(state, side, "DecodeJPEGImage");
-}
-
-void PlainJpeg(const Bytes &file)
-{
-    {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr error;
-        cinfo.err = jpeg_std_error(&error);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, file.data(), (unsigned long)file.size());
-        jpeg_read_header(&cinfo, TRUE);
-        if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGR;
-        jpeg_start_decompress(&cinfo);
-        size_t rowBytes = (size_t)cinfo.output_width * cinfo.output_components;
-        uint8_t *block = (uint8_t *)malloc(rowBytes * cinfo.output_height);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW rows[4];
-            int n = 0;
-            for (; n < 4 && cinfo.output_scanline + n < cinfo.output_height; n++) {
-                rows[n] = block + (cinfo.output_scanline + n) * rowBytes;
-            }
-            jpeg_read_scanlines(&cinfo, rows, (JDIMENSION)n);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        benchmark::DoNotOptimize(block[0]);
-        free(block);
-    }
-}
-
-void BM_JpegPlain(benchmark::State &state)
-{
-    PinAllocator();
-    int side = (int)state.range(0);
-    const Bytes &file = JpegFile(side);
-    for (auto _ : state) PlainJpeg(file);
-    Report(state, side, "libjpeg, plain");
-}
+void BM_PngLoader(benchmark::State &state) { Run(state, PngFile, PngLoader, "DecodePNGImage"); }
+void BM_PngPlain(benchmark::State &state) { Run(state, PngFile, PlainPng, "libpng, plain"); }
+void BM_JpegLoader(benchmark::State &state) { Run(state, JpegFile, JpegLoader, "DecodeJPEGImage"); }
+void BM_JpegPlain(benchmark::State &state) { Run(state, JpegFile, PlainJpeg, "libjpeg, plain"); }
 
 BENCHMARK(BM_PngLoader)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngPlain)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);

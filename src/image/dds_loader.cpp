@@ -98,7 +98,8 @@ int DecodeDDSImage(DataStream *stream, GraphImage *result)
     int64_t pitch = (LoadPixel32(d + DescFlags) & PitchValid) ? LoadPixel32(d + DescPitch)
                                                                 : (int64_t)(pitchBits / 8) * width;
     int size, checked;
-    if (CheckedImageSize(width, height, bits / 8, &checked) < 0 || pitch < rowBytes ||
+    // The pitch is checked alone too: with no rows any product passes.
+    if (CheckedImageSize(width, height, bits / 8, &checked) < 0 || pitch < rowBytes || pitch > MaxPixelBlockBytes ||
         CheckedBlockSize(height, pitch, &size) < 0) {
         return -1;
     }

@@ -131,6 +131,10 @@ TEST_F(DdsLoader, RefusedFilesAllocateNothing)
     cases.back().second.Flags |= 0x8, cases.back().second.Pitch = 0x10000;
     cases.push_back({"pitch field of 0xFFFFFFFF", Masked(24, 0xFF0000, 0xFF00, 0xFF, 0)});
     cases.back().second.Flags |= 0x8, cases.back().second.Pitch = 0xFFFFFFFF;
+    cases.push_back({"no rows and a pitch beyond the block limit", Masked(24, 0xFF0000, 0xFF00, 0xFF, 0, 2, 0)});
+    cases.back().second.Flags |= 0x8, cases.back().second.Pitch = 0x80000000;
+    cases.push_back({"no rows and a bit count giving such a pitch", Coded(20, 24, 259, 0)});
+    cases.back().second.BitCount = 2105376000;
     for (auto &c : cases) {
         SCOPED_TRACE(c.first);
         Loaded img;

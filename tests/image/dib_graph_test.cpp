@@ -53,7 +53,6 @@ BOOL WINAPI SpyDeleteObject(HGDIOBJ object)
 
 struct DIBSections : LoaderTest {
     ImageGdiCalls Saved = ImageGdi;
-    ImageState SavedState = Images;
     GdiSpy Watch;
     void SetUp() override
     {
@@ -68,7 +67,6 @@ struct DIBSections : LoaderTest {
     {
         EXPECT_TRUE(Watch.Live.empty()) << Watch.Live.size() << " GDI objects left";
         ImageGdi = Saved;
-        Images = SavedState;
         LoaderTest::TearDown();
     }
 };

@@ -75,7 +75,6 @@ int FakeFindClose(int) { return 0; }
 
 struct ImageSource : LoaderTest {
     FileAccessTable Saved = InstalledFileAccess;
-    ImageState SavedState = Images;
     FakeFiles Files;
 
     void SetUp() override
@@ -89,7 +88,6 @@ struct ImageSource : LoaderTest {
     {
         for (const FakeFiles::Handle &h : Files.Handles) EXPECT_EQ(nullptr, h.Data) << "a file was left open";
         InstalledFileAccess = Saved;
-        Images = SavedState;
         Fake = nullptr;
         LoaderTest::TearDown();
     }

@@ -52,12 +52,18 @@ inline int LoadAny(const Bytes &file, GraphImage *image, int mirror = 0)
 
 inline Bytes Cut(const Bytes &b, size_t n) { return Bytes(b.begin(), b.begin() + (n < b.size() ? n : b.size())); }
 
+// Also puts back the image settings (user loaders, DIB depth) a test changed.
 struct LoaderTest : testing::Test {
     int Blocks = 0;
+    ImageState SavedImages = Images;
     void SetUp() override
     {
         FillStreamTables();
         Blocks = TrackedBlockCount();
     }
-    void TearDown() override { EXPECT_EQ(Blocks, TrackedBlockCount()) << "tracked blocks were left behind"; }
+    void TearDown() override
+    {
+        Images = SavedImages;
+        EXPECT_EQ(Blocks, TrackedBlockCount()) << "tracked blocks were left behind";
+    }
 };

@@ -43,7 +43,9 @@ TEST_F(MagickFiles, LoadWithTheColoursImageMagickReads)
             for (int x = 0; x < 13; x++) {
                 const uint8_t *p = &rgba[(y * 13 + x) * 4];
                 ASSERT_EQ((uint32_t)(p[0] << 16 | p[1] << 8 | p[2]), img.Rgb(x, y)) << x << ", " << y;
-                if (c.alpha) ASSERT_EQ(p[3], img.Alpha(x, y)) << x << ", " << y;
+                if (c.alpha) {
+                    ASSERT_EQ(p[3], img.Alpha(x, y)) << x << ", " << y;
+                }
             }
         }
     }

@@ -250,20 +250,31 @@ void AppendPng(png_structp png, png_bytep data, png_size_t length)
 
 void FlushPng(png_structp) {}
 
-struct PngReader {
-    const Bytes *File;
-    size_t At;
-};
-
 void ReadPngMemory(png_structp png, png_bytep data, png_size_t length)
 {
-    PngReader *r = (PngReader *)png_get_io_ptr(png);
+    PngMemoryReader *r = (PngMemoryReader *)png_get_io_ptr(png);
     if (length > r->File->size() - r->At) png_error(png, "end of data");
     memcpy(data, r->File->data() + r->At, length);
     r->At += length;
 }
 
 }  // namespace
+
+void AttachPngMemoryReader(png_structp png, PngMemoryReader *reader) { png_set_read_fn(png, reader, ReadPngMemory); }
+
+void SetLoaderPngTransforms(png_structp png, png_infop info)
+{
+    int colorType = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    png_set_packswap(png);
+    if ((colorType == PNG_COLOR_TYPE_GRAY && depth <= 8) || png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_expand(png);
+    }
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+}
 
 Bytes WritePng(const PngSpec &s)
 {
@@ -305,23 +316,15 @@ bool PlainPngDecode(const Bytes &file, PlainImage *out)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    PngReader reader = {&file, 0};
+    PngMemoryReader reader = {&file, 0};
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_read_fn(png, &reader, ReadPngMemory);
+    AttachPngMemoryReader(png, &reader);
     png_read_info(png, info);
-    int colorType = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
-    png_set_strip_16(png);
-    png_set_packing(png);
-    if ((colorType == PNG_COLOR_TYPE_GRAY && depth <= 8) || png_get_valid(png, info, PNG_INFO_tRNS)) {
-        png_set_expand(png);
-    }
-    png_set_bgr(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
+    SetLoaderPngTransforms(png, info);
     out->Width = (int)png_get_image_width(png, info);
     out->Height = (int)png_get_image_height(png, info);
     out->RowBytes = (int)png_get_rowbytes(png, info);

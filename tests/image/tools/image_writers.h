@@ -92,6 +92,17 @@ struct JpegSpec {
 };
 Bytes WriteJpeg(const JpegSpec &spec);
 
+// libpng's reader of a file in memory (installed with png_set_read_fn).
+struct PngMemoryReader {
+    const Bytes *File;
+    size_t At;
+};
+void AttachPngMemoryReader(struct png_struct_def *png, PngMemoryReader *reader);
+// After png_read_info: the PNG loader's transforms (8-bit samples, small ones a
+// byte each, grey and transparency-chunk images expanded, blue first, every
+// interlace pass), then png_read_update_info.
+void SetLoaderPngTransforms(struct png_struct_def *png, struct png_info_def *info);
+
 // A plain decode with the loader's transforms: the rows blue first, one block.
 struct PlainImage {
     int Width = 0, Height = 0, RowBytes = 0, Channels = 0;
