@@ -1,9 +1,13 @@
 // DecodePNGImage and DecodeJPEGImage from a memory stream beside a plain
 // decode of the same bytes by the same library, with the same transforms,
 // into one block: photograph-like RGB pictures of 256 × 256 and 1024 × 1024.
-// On a busy machine compare them with repetitions in random interleaving
-// (--benchmark_repetitions=12 --benchmark_enable_random_interleaving=true).
+// The plain decodes take their blocks from Morva's allocator too: under Wine
+// the C runtime's heap and the process heap that Morva uses differ by more
+// than the glue does. On a busy machine compare them with repetitions in
+// random interleaving (--benchmark_repetitions=30
+// --benchmark_enable_random_interleaving=true).
 #include "loader_bench_files.h"
+#include "core/memory.h"
 #include <benchmark/benchmark.h>
 #include <map>
 #include <setjmp.h>
@@ -67,16 +71,16 @@ void PlainPng(const Bytes &file)
         SetLoaderPngTransforms(png, info);
         size_t rowBytes = png_get_rowbytes(png, info);
         png_uint_32 height = png_get_image_height(png, info);
-        block = (png_bytep)malloc(rowBytes * height);
-        rows = (png_bytep *)malloc(height * sizeof(png_bytep));
+        block = (png_bytep)MV_ALLOC((int)(rowBytes * height));
+        rows = (png_bytep *)MV_ALLOC((int)(height * sizeof(png_bytep)));
         for (png_uint_32 y = 0; y < height; y++) rows[y] = block + y * rowBytes;
         png_read_image(png, rows);
         png_read_end(png, nullptr);
         benchmark::DoNotOptimize(block[0]);
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    free(rows);
-    free(block);
+    MV_FREE(rows);
+    MV_FREE(block);
 }
 
 // libjpeg from memory, blue first, into one block.
@@ -91,7 +95,7 @@ void PlainJpeg(const Bytes &file)
     if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
     size_t rowBytes = (size_t)cinfo.output_width * cinfo.output_components;
-    uint8_t *block = (uint8_t *)malloc(rowBytes * cinfo.output_height);
+    uint8_t *block = (uint8_t *)MV_ALLOC((int)(rowBytes * cinfo.output_height));
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW rows[4];
         int n = 0;
@@ -103,7 +107,7 @@ void PlainJpeg(const Bytes &file)
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     benchmark::DoNotOptimize(block[0]);
-    free(block);
+    MV_FREE(block);
 }
 
 // glibc moves its threshold for mapping blocks by itself after each freed
