@@ -27,10 +27,9 @@ list(APPEND MORVA_HOST_SOURCES
   image/host/bmp_gdi_host.cpp
 )
 # libpng (with zlib) and libjpeg: cross-built for the target, Debian's natively.
-if(MORVA_TARGET)
-  list(APPEND MORVA_PURE_LIBS dep::png dep::jpeg)
-else()
+list(APPEND MORVA_WIN_LIBS dep::png dep::jpeg)
+if(NOT WIN32)
   find_package(PNG REQUIRED)
   find_package(JPEG REQUIRED)
-  list(APPEND MORVA_PURE_LIBS PNG::PNG JPEG::JPEG)
+  list(APPEND MORVA_HOST_LIBS PNG::PNG JPEG::JPEG)
 endif()

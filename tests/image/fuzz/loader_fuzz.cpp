@@ -6,6 +6,7 @@
 // made right first, so that changed bytes reach the decoder and not only
 // libpng's check.
 #include "core/memory.h"
+#include "fuzz_support.h"
 #include "file/memory_stream.h"
 #include "file/stream.h"
 #include "image/dib.h"
@@ -29,9 +30,11 @@ void Touch(const void *block, size_t bytes)
 
 void TouchImage(const GraphImage &g)
 {
-    if (g.Width < 0 || g.Height < 0 || g.Pitch < 0) abort();
+    if (g.Width < 0 || g.Height < 0 || g.Pitch < 0) FuzzFail("image", "a negative size");
     int pixelByte = g.Format.PixelByte;
-    if (g.Height > 0 && g.Width > 0 && (pixelByte < 1 || pixelByte > 4 || g.Pitch < g.Width * pixelByte)) abort();
+    if (g.Height > 0 && g.Width > 0 && (pixelByte < 1 || pixelByte > 4 || g.Pitch < g.Width * pixelByte)) {
+        FuzzFail("image", "rows shorter than the width");
+    }
     Touch(g.Pixels, (size_t)g.Pitch * g.Height);
 }
 
@@ -89,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FreeGraphImage(&image);
     }
 #endif
-    if (TrackedBlockCount() != before) abort();
+    if (TrackedBlockCount() != before) FuzzFail("image", "a tracked block left behind");
     return 0;
 }
