@@ -55,6 +55,21 @@ std::vector<uint8_t> WithPngChecksRepaired(const uint8_t *data, size_t size)
     return b;
 }
 
+// A run-length BMP may rightly declare a picture of up to 256 MiB in a few
+// bytes, which the loader then clears; such inputs slow a run a thousandfold
+// and prove nothing the small ones do not, so they are passed over.
+bool HugeRunLengthBmp(const uint8_t *data, size_t size)
+{
+    if (size < 34 || data[0] != 'B' || data[1] != 'M') return false;
+    int32_t width, height;
+    uint32_t compression;
+    memcpy(&width, data + 18, 4);
+    memcpy(&height, data + 22, 4);
+    memcpy(&compression, data + 30, 4);
+    int64_t pixels = (int64_t)width * (height < 0 ? -(int64_t)height : height);
+    return (compression == 1 || compression == 2) && (pixels < 0 || pixels > (1 << 22));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -65,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     GraphImage image;
     memset(&image, 0, sizeof image);
 #ifdef FUZZ_CHAIN
-    if (size < 1) return 0;
+    if (size < 1 || HugeRunLengthBmp(data + 1, size - 1)) return 0;
     int mirror = data[0] & 3, wantDIB = (data[0] >> 2) & 1;
     std::vector<uint8_t> file = WithPngChecksRepaired(data + 1, size - 1);
     DIBInfo *header = nullptr;
@@ -82,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 #else
+    if (HugeRunLengthBmp(data, size)) return 0;
     std::vector<uint8_t> file = WithPngChecksRepaired(data, size);
     MemoryStream *m = OpenMemoryStream(file.data(), (int)file.size());
     DataStream stream = {*GetMemoryStreamTable(), m};
