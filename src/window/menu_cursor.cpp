@@ -3,6 +3,8 @@
 #include "core/memory.h"
 #include "core/routines.h"
 #include "graphics/display.h"
+#include "image/dib.h"
+#include "image/dib_graph.h"
 #include "window/region_mask.h"
 #include "window/system_state.h"
 #include "window/window_mode.h"
@@ -198,10 +200,38 @@ int DeleteToolbarButtons()
     return 0;
 }
 
+// The program's own bitmap resource as a DIB section: the resource is a DIB
+// whose pixels follow its header, its colour table and, with bit fields, its
+// three channel masks.
+static HBITMAP ToolbarBitmapFromResource(int resourceId)
+{
+    HMODULE module = Sys.Instance ? Sys.Instance : GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId & 0xffff), (LPCSTR)RT_BITMAP);
+    if (!found) return nullptr;
+    HGLOBAL loaded = LoadResource(module, found);
+    const BITMAPINFO *info = loaded ? (const BITMAPINFO *)LockResource(loaded) : nullptr;
+    int64_t size = SizeofResource(module, found);
+    if (!info || size < (int64_t)sizeof(BITMAPINFOHEADER)) return nullptr;
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    if (h.biSize != sizeof(BITMAPINFOHEADER)) return nullptr;
+    int64_t colours = 0;
+    if (h.biBitCount <= 8) colours = h.biClrUsed ? h.biClrUsed : (int64_t)1 << h.biBitCount;
+    if (h.biCompression == BI_BITFIELDS) colours += 3;
+    int64_t offset = (int64_t)sizeof(BITMAPINFOHEADER) + colours * 4;
+    int64_t row = DIBRowBytes(h.biWidth, h.biBitCount);
+    int64_t rows = h.biHeight < 0 ? -(int64_t)h.biHeight : h.biHeight;
+    // Compressed pixels are as long as the header says; plain rows as the sizes say.
+    int64_t pixels = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4 ? h.biSizeImage : row * rows;
+    if (colours > 256 + 3 || row < 0 || offset + pixels > size) return nullptr;
+    return CreateDIBGraph(info, (const char *)info + offset, 0, nullptr);
+}
+
 int SetupToolbar(const char *bitmapFile, int buttonCount, int resourceId)
 {
     if (!Sys.WindowMode) return 0;
     if (!bitmapFile && resourceId < 0 && !Sys.ToolbarWindow) return 0;
+    // A count below one gives no image width.
+    if (buttonCount < 1 && (bitmapFile || resourceId >= 0)) return -1;
     DeleteToolbarButtons();
     if (!bitmapFile && resourceId < 0) {
         SendMessageA(Sys.ToolbarWindow, WM_CLOSE, 0, 0);
@@ -212,7 +242,42 @@ int SetupToolbar(const char *bitmapFile, int buttonCount, int resourceId)
         FitWindowToScreen();
         return 0;
     }
-    return -1;
+
+    HBITMAP bitmap = bitmapFile ? CreateDIBGraphFromFile(bitmapFile, 0, nullptr) : nullptr;
+    if (!bitmap && resourceId != -1) bitmap = ToolbarBitmapFromResource(resourceId);
+    if (!bitmap) {
+        WriteLogText("ツールバーのボタン用のビットマップファイルの読み込みに失敗しました\n");
+        return -1;
+    }
+    BITMAP size;
+    GetObjectA(bitmap, sizeof size, &size);
+
+    if (!Sys.ToolbarWindow) {
+        InitCommonControls();
+        Sys.ToolbarWindow = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                            Sys.MainWindow, nullptr, Sys.Instance, nullptr);
+        if (!Sys.ToolbarWindow) {
+            DeleteObject(bitmap);
+            WriteLogText("ツールバーウインドウの作成に失敗しました\n");
+            return -1;
+        }
+        SendMessageA(Sys.ToolbarWindow, TB_BUTTONSTRUCTSIZE, 20, 0);
+        Sys.ToolbarInUse = 1;
+        TBADDBITMAP add = {nullptr, (UINT_PTR)bitmap};
+        SendMessageA(Sys.ToolbarWindow, TB_ADDBITMAP, (WPARAM)buttonCount, (LPARAM)&add);
+        Sys.ToolbarBitmap = bitmap;
+        Sys.ToolbarButtonCount = 0;
+    } else {
+        TBREPLACEBITMAP replace = {nullptr, (UINT_PTR)Sys.ToolbarBitmap, nullptr, (UINT_PTR)bitmap, buttonCount};
+        SendMessageA(Sys.ToolbarWindow, TB_REPLACEBITMAP, 0, (LPARAM)&replace);
+        if (Sys.ToolbarBitmap) DeleteObject(Sys.ToolbarBitmap);
+        Sys.ToolbarBitmap = bitmap;
+    }
+    SendMessageA(Sys.ToolbarWindow, TB_SETBITMAPSIZE, 0, MAKELONG(size.bmWidth / buttonCount, size.bmHeight));
+
+    SelectWindowStyle(6);
+    FitWindowToScreen();
+    return 0;
 }
 
 int FindToolbarButton(int commandId)
@@ -231,15 +296,37 @@ int GetToolbarHeight()
     return r.bottom - r.top;
 }
 
+// A region given to a window belongs to it; one that no window holds is ours.
+static void ReleaseWindowRegion()
+{
+    if (!Sys.WindowRegion) return;
+    if (Sys.MainWindow && IsWindow(Sys.MainWindow)) SetWindowRgn(Sys.MainWindow, nullptr, FALSE);
+    else DeleteObject(Sys.WindowRegion);
+    Sys.WindowRegion = nullptr;
+}
+
 int SetWindowRegionFromFile(const char *maskFile)
 {
-    if (maskFile) return -1;
-    if (Sys.WindowRegion) {
-        // A region given to a window belongs to it; one that no window holds is ours.
-        if (Sys.MainWindow && IsWindow(Sys.MainWindow)) SetWindowRgn(Sys.MainWindow, nullptr, FALSE);
-        else DeleteObject(Sys.WindowRegion);
+    if (!maskFile) {
+        ReleaseWindowRegion();
+        return 0;
     }
-    Sys.WindowRegion = nullptr;
+    HBITMAP mask = CreateDIBGraphFromFile(maskFile, 0, nullptr);
+    if (!mask) return -1;
+    DIBSECTION ds;
+    HRGN region = nullptr;
+    if (GetObjectA(mask, sizeof ds, &ds) == sizeof ds && ds.dsBm.bmBits) {
+        int pitch = (ds.dsBm.bmWidthBytes + 3) & ~3;
+        region = CreateRegionFromMask(ds.dsBm.bmWidth, ds.dsBm.bmHeight, ds.dsBm.bmBits, pitch,
+                                      ds.dsBm.bmBitsPixel / 8);
+    }
+    DeleteObject(mask);
+    if (!region) return -1;
+    // Taking the old region off the window would leave it square for a moment:
+    // the new region replaces it, and the window frees the one it held.
+    if (Sys.WindowRegion && !(Sys.MainWindow && IsWindow(Sys.MainWindow))) DeleteObject(Sys.WindowRegion);
+    Sys.WindowRegion = region;
+    if (Sys.MainWindow && IsWindow(Sys.MainWindow)) SetWindowRgn(Sys.MainWindow, region, TRUE);
     return 0;
 }
 
