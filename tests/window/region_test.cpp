@@ -1,5 +1,8 @@
 // Window regions from masks: the rectangles the system keeps for a mask row,
-// and regions equal to ones the test builds rectangle by rectangle.
+// regions equal to ones the test builds rectangle by rectangle, and the main
+// window's region from mask files of 8, 24 and 32 bits.
+#include "file_window_fixture.h"
+#include "image_writers.h"
 #include "window/menu_cursor.h"
 #include <gtest/gtest.h>
 #include <random>
@@ -82,4 +85,78 @@ TEST(Region, EqualsTheUnionOfItsRuns)
         DeleteObject(mine);
         DeleteObject(rule);
     }
+}
+
+namespace {
+
+// The window's region, or null when it has none.
+HRGN WindowRegionOf(HWND w)
+{
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(w, r) == ERROR) {
+        DeleteObject(r);
+        return nullptr;
+    }
+    return r;
+}
+
+struct WindowRegions : FileWindowTest {};
+
+}  // namespace
+
+TEST_F(WindowRegions, MaskFilesShapeTheWindowAndNullTakesTheShapeOff)
+{
+    // A ring of 40×30 with a notch; inside pixels carry one non-zero channel
+    // byte at a time, and palette entry 0, which is outside, is white.
+    const int w = 40, h = 30;
+    std::vector<uint32_t> indexes, colours;
+    HRGN expected = CreateRectRgn(0, 0, 0, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            bool in = (x < 6 || x >= 34 || y < 5 || y >= 25) && !(y < 3 && x >= 10 && x < 13);
+            indexes.push_back(in ? 1 + (x + y) % 3 : 0);
+            colours.push_back(in ? 0x01u << (8 * ((x + y) % 3)) : 0);
+            if (in) {
+                HRGN px = CreateRectRgn(x, y, x + 1, y + 1);
+                CombineRgn(expected, expected, px, RGN_OR);
+                DeleteObject(px);
+            }
+        }
+    BmpSpec eight;
+    eight.Width = w;
+    eight.Height = h;
+    eight.BitCount = 8;
+    eight.Palette = {0xffffff, 0x000000, 0x000000, 0x000000};
+    eight.Data = PackBmpRows(indexes, w, h, 8);
+    WriteBytesTo("MASK8.BMP", WriteBmp(eight));
+    for (int bits : {24, 32}) {
+        BmpSpec spec;
+        spec.Width = w;
+        spec.Height = -h;  // top-down rows too
+        spec.BitCount = bits;
+        spec.Data = PackBmpRows(colours, w, spec.Height, bits);
+        WriteBytesTo(bits == 24 ? "MASK24.BMP" : "MASK32.BMP", WriteBmp(spec));
+    }
+
+    for (const char *file : {"MASK8.BMP", "MASK24.BMP", "MASK32.BMP"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(0, SetWindowRegionFromFile(file));
+        ASSERT_NE(nullptr, Sys.WindowRegion);
+        HRGN held = WindowRegionOf(Sys.MainWindow);
+        ASSERT_NE(nullptr, held);
+        EXPECT_TRUE(EqualRgn(held, expected));
+        DeleteObject(held);
+    }
+
+    // A file that cannot be read keeps the shape.
+    EXPECT_EQ(-1, SetWindowRegionFromFile("MISSING.BMP"));
+    HRGN held = WindowRegionOf(Sys.MainWindow);
+    ASSERT_NE(nullptr, held);
+    EXPECT_TRUE(EqualRgn(held, expected));
+    DeleteObject(held);
+
+    EXPECT_EQ(0, SetWindowRegionFromFile(nullptr));
+    EXPECT_EQ(nullptr, Sys.WindowRegion);
+    EXPECT_EQ(nullptr, WindowRegionOf(Sys.MainWindow));
+    DeleteObject(expected);
 }

@@ -3,14 +3,11 @@
 // button wide, the client area grows by its height, a second set-up replaces
 // the bitmap, and removal, a count of 0, full screen and an unreadable file
 // leave things as they should.
-#include "file/archive_cache.h"
-#include "file/file_access.h"
-#include "file/stream.h"
+#include "file_window_fixture.h"
 #include "graphics/screen_state.h"
 #include "image_writers.h"
 #include "mva_writer.h"
 #include "window/menu_cursor.h"
-#include "window_fixture.h"
 #include <commctrl.h>
 #include <vector>
 
@@ -34,16 +31,6 @@ std::vector<uint8_t> ButtonBmp(int buttons, int side = 16)
     return WriteBmp(spec);
 }
 
-void WriteBytesTo(const char *name, const std::vector<uint8_t> &bytes)
-{
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
-    DWORD done = 0;
-    ::WriteFile(h, bytes.data(), (DWORD)bytes.size(), &done, nullptr);
-    CloseHandle(h);
-    ASSERT_EQ(done, bytes.size());
-}
-
 // The colour of the toolbar bitmap's pixel (x, y), 0x00RRGGBB.
 uint32_t BitmapPixel(HBITMAP b, int x, int y)
 {
@@ -62,14 +49,10 @@ uint32_t BitmapPixel(HBITMAP b, int x, int y)
     return px[(size_t)y * bm.bmWidth + x] & 0xffffff;
 }
 
-struct Toolbars : WindowTest {
+struct Toolbars : FileWindowTest {
     void SetUp() override
     {
-        InitArchives();
-        Sys.UsePlainFileAccess = 0;
-        InstallFileAccessTable(nullptr);
-        FillStreamTables();
-        WindowTest::SetUp();
+        FileWindowTest::SetUp();
         WriteBytesTo("BUTTONS.BMP", ButtonBmp(4));
         WriteBytesTo("WIDE.BMP", ButtonBmp(4, 20));
         MvaEntry e;
@@ -77,11 +60,6 @@ struct Toolbars : WindowTest {
         e.Data = ButtonBmp(4);
         e.Compress = true;
         WriteBytesTo("PICS.MVA", WriteMva({e}));
-    }
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        EndArchives();
     }
 
     static int ClientHeight()
