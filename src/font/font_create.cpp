@@ -1,7 +1,6 @@
 // Font handles: a Windows font and its metrics, the cache of its glyphs, and
 // the record's slot in the font table.
 #include "core/log.h"
-#include "core/memory.h"
 #include "font/font_entries.h"
 #include "font/font_gdi.h"
 #include "font/font_platform.h"
@@ -121,10 +120,9 @@ int CreateFontToHandle(const char *face, int size, int thickness, int type, int 
         return -1;
     }
 
-    FontRecord *f = (FontRecord *)MV_ALLOC(sizeof(FontRecord));
+    int handle;
+    FontRecord *f = AddFontRecord(slot, checkId, &handle);
     if (!f) return WriteLogText("フォント管理用メモリ領域の確保に失敗しました\n");
-    memset(f, 0, sizeof *f);
-    f->WorkSurface = f->CacheGraph = f->EdgeGraph = -1;
     // 8-bit screens have no anti-aliased fonts.
     if (FontPlatform.ScreenColorDepth() == 8) type &= ~FontTypeAntialias;
     f->Size = size;
@@ -133,8 +131,6 @@ int CreateFontToHandle(const char *face, int size, int thickness, int type, int 
     f->EdgeSize = edgeSize;
     f->Italic = italic;
     f->CharsetIndex = charsetIndex;
-    const int handle = checkId == -1 ? AddHandleRecord(&Fonts.Table, slot, &f->Head)
-                                     : AddHandleRecordWithCounter(&Fonts.Table, slot, &f->Head, checkId);
 
     if (BuildFont(handle, f, face) < 0) {
         DestroyFontHandle(handle);
@@ -150,9 +146,7 @@ int DestroyFontHandle(int font)
     FontRecord *f = LookupFontRecord(font);
     if (!f) return -1;
     if (f->FontObject) FontGdi.DeleteObject((HFONT)f->FontObject);
-    FreeTextCacheMemory(f);
     f->WorkSurface = f->CacheGraph = f->EdgeGraph = -1;
-    RemoveHandleRecord(&Fonts.Table, HandleSlot(font));
-    MV_FREE(f);
+    RemoveFontRecord(font);
     return 0;
 }

@@ -1,4 +1,6 @@
 #include "font/font_state.h"
+#include "core/memory.h"
+#include "font/text_cache.h"
 #include <string.h>
 
 FontTable Fonts;
@@ -15,6 +17,26 @@ void ResetFontTable()
     d.FontType = 0;
     d.CharsetIndex = 1;
     d.EdgeSize = 1;
+}
+
+FontRecord *AddFontRecord(int slot, int checkId, int *handle)
+{
+    FontRecord *f = (FontRecord *)MV_ALLOC(sizeof(FontRecord));
+    if (!f) return nullptr;
+    memset(f, 0, sizeof *f);
+    f->WorkSurface = f->CacheGraph = f->EdgeGraph = -1;
+    *handle = checkId == -1 ? AddHandleRecord(&Fonts.Table, slot, &f->Head)
+                            : AddHandleRecordWithCounter(&Fonts.Table, slot, &f->Head, checkId);
+    return f;
+}
+
+void RemoveFontRecord(int font)
+{
+    FontRecord *f = LookupFontRecord(font);
+    if (!f) return;
+    FreeTextCacheMemory(f);
+    RemoveHandleRecord(&Fonts.Table, HandleSlot(font));
+    MV_FREE(f);
 }
 
 FontRecord *LookupFontRecord(int font)

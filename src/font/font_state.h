@@ -100,6 +100,14 @@ extern FontTable Fonts;
 // the default settings (empty face, 16, 6, type 0, charset index 1, edge 1).
 void ResetFontTable();
 
+// A zeroed record in the (empty) slot, with the given check id or the
+// counter's next; no work surface, no graphs. Null when memory fails.
+FontRecord *AddFontRecord(int slot, int checkId, int *handle);
+// Frees the record and the memory of its cache, and empties its slot (the
+// delete-notify int becomes 1). The font object, surfaces and graphs are the
+// caller's to delete first.
+void RemoveFontRecord(int font);
+
 // Null, or 0 for IsFontHandleValid, for anything but a live font's handle.
 FontRecord *LookupFontRecord(int font);
 int IsFontHandleValid(int font);
