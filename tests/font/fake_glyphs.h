@@ -6,6 +6,7 @@
 #include "font/font_platform.h"
 #include "font/text_cache.h"
 #include "memimg/memimg.h"
+#include <functional>
 #include <map>
 #include <stdint.h>
 #include <string.h>
@@ -50,6 +51,7 @@ inline FakeGlyph MadeUpGlyph(unsigned code)
 
 struct FakeGlyphSource {
     std::map<unsigned, FakeGlyph> Given;   // glyphs by code; the others are made up
+    std::function<FakeGlyph(unsigned)> Make = MadeUpGlyph;
     int Ascent = 14;
     bool RefuseBatch = false;
     unsigned FailingCode = 0xFFFFFFFFu;   // the glyph call fails for it
@@ -64,7 +66,7 @@ struct FakeGlyphSource {
     const FakeGlyph &Glyph(unsigned code)
     {
         auto it = Given.find(code);
-        if (it == Given.end()) it = Given.emplace(code, MadeUpGlyph(code)).first;
+        if (it == Given.end()) it = Given.emplace(code, Make(code)).first;
         return it->second;
     }
     static int Begin(const FontRecord *, int *ascent)
