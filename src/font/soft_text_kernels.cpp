@@ -1,4 +1,5 @@
 #include "font/soft_text_kernels.h"
+#include "memimg/blit_simd.h"
 #include <array>
 #include <string.h>
 #include <utility>
@@ -46,6 +47,75 @@ struct PixelRule {
         if (Bytes == 1) *p = (uint8_t)v;
         else if (Bytes == 2) Store16(p, v);
         else Store32(p, v);
+    }
+
+    // Writes the body where set is nonzero, else keeps the pixel (trans) or clears it.
+    inline void Choose(uint8_t *p, unsigned set, int trans) const
+    {
+        if (Bytes == 1) *p = set ? (uint8_t)Body : trans ? *p : 0;
+        else if (Bytes == 2) {
+            uint16_t v;
+            memcpy(&v, p, 2);
+            v = set ? (uint16_t)Body : trans ? v : 0;
+            memcpy(p, &v, 2);
+        } else {
+            uint32_t v;
+            memcpy(&v, p, 4);
+            v = set ? Body : trans ? v : 0;
+            memcpy(p, &v, 4);
+        }
+    }
+
+    // Eight pixels of one byte of a mono row.
+    inline void Eight(uint8_t *p, unsigned b, int trans) const
+    {
+        if (!b) {
+            if (!trans) memset(p, 0, 8 * Bytes);
+            return;
+        }
+#if defined(MORVA_BLIT_SIMD)
+        if (Bytes == 2) {
+            const __m128i lanes = _mm_setr_epi16(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1);
+            const __m128i set = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((short)b), lanes), lanes);
+            const __m128i old = trans ? _mm_loadu_si128((const __m128i *)p) : _mm_setzero_si128();
+            _mm_storeu_si128((__m128i *)p, blitsimd::Select(set, blitsimd::Splat16(Body), old));
+            return;
+        }
+        if (Bytes == 4) {
+            const __m128i bits = _mm_set1_epi32((int)b);
+            for (int half = 0; half < 2; half++) {
+                const __m128i lanes = half ? _mm_setr_epi32(8, 4, 2, 1) : _mm_setr_epi32(0x80, 0x40, 0x20, 0x10);
+                const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(bits, lanes), lanes);
+                __m128i *q = (__m128i *)(p + 16 * half);
+                const __m128i old = trans ? _mm_loadu_si128(q) : _mm_setzero_si128();
+                _mm_storeu_si128(q, blitsimd::Select(set, blitsimd::Splat32(Body), old));
+            }
+            return;
+        }
+#endif
+        for (int m = 0; m < 8; m++) Choose(p + m * Bytes, b & 0x80 >> m, trans);
+    }
+
+    // Four pixels from the low 4 bits, most significant first.
+    inline void Four(uint8_t *p, unsigned b, int trans) const
+    {
+#if defined(MORVA_BLIT_SIMD)
+        if (Bytes == 2) {
+            const __m128i lanes = _mm_setr_epi16(8, 4, 2, 1, 0, 0, 0, 0);
+            const __m128i set = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((short)b), lanes), lanes);
+            const __m128i old = trans ? _mm_loadl_epi64((const __m128i *)p) : _mm_setzero_si128();
+            _mm_storel_epi64((__m128i *)p, blitsimd::Select(set, blitsimd::Splat16(Body), old));
+            return;
+        }
+        if (Bytes == 4) {
+            const __m128i lanes = _mm_setr_epi32(8, 4, 2, 1);
+            const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32((int)b), lanes), lanes);
+            const __m128i old = trans ? _mm_loadu_si128((const __m128i *)p) : _mm_setzero_si128();
+            _mm_storeu_si128((__m128i *)p, blitsimd::Select(set, blitsimd::Splat32(Body), old));
+            return;
+        }
+#endif
+        for (int m = 0; m < 4; m++) Choose(p + m * Bytes, b & 8 >> m, trans);
     }
 
     // Writes the pixel of cache value v; false where it keeps its value.
@@ -99,17 +169,31 @@ struct SoftTextLoop {
     static void Run(const SoftTextJob &j)
     {
         const PixelRule<D, T> rule(j);
-        const int bytes = PixelRule<D, T>::Bytes;
-        for (int k = 0; k < j.Rows; k++) {
+        const int bytes = PixelRule<D, T>::Bytes, columns = j.Columns, rows = j.Rows;
+        for (int k = 0; k < rows; k++) {
             uint8_t *d = j.Dst + (intptr_t)k * j.DstPitch;
-            if (!V) {
+            if (!V && T == 0) {
+                // Mono rows a byte (8 pixels) at a time once the source is on
+                // a byte; each pixel chosen without a branch.
                 const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch;
-                for (int c = 0, i = j.I0; c < j.Columns; c++, i++, d += bytes)
+                int c = 0, i = j.I0;
+                for (; c < columns && (i & 7); c++, i++, d += bytes)
+                    if (!rule.Put(d, CacheValue<T>(row, i)) && !Trans) memset(d, 0, bytes);
+                for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) rule.Eight(d, row[i >> 3], Trans);
+                unsigned bits = c < columns ? row[i >> 3] : 0;
+                if (c + 4 <= columns) {
+                    rule.Four(d, bits >> 4, Trans);
+                    c += 4, bits <<= 4, d += 4 * bytes;
+                }
+                for (; c < columns; c++, bits <<= 1, d += bytes) rule.Choose(d, bits & 0x80, Trans);
+            } else if (!V) {
+                const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch;
+                for (int c = 0, i = j.I0; c < columns; c++, i++, d += bytes)
                     if (!rule.Put(d, CacheValue<T>(row, i)) && !Trans) memset(d, 0, bytes);
             } else {
                 // Target columns walk up the glyph's rows.
                 const int i = j.I0 + k;
-                for (int c = 0; c < j.Columns; c++, d += bytes) {
+                for (int c = 0; c < columns; c++, d += bytes) {
                     const uint8_t *row = j.Cell + (intptr_t)(j.R0 - c) * j.CellPitch;
                     if (!rule.Put(d, CacheValue<T>(row, i)) && !Trans) memset(d, 0, bytes);
                 }

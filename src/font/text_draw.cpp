@@ -1,11 +1,11 @@
 #include "font/text_draw.h"
 #include "core/log.h"
-#include "core/routines.h"
 #include "font/font_platform.h"
 #include "font/glyph_render.h"
 #include "font/soft_text.h"
 #include "font/text_cache.h"
 #include "graphics/draw_state.h"
+#include <limits.h>
 #include <string.h>
 
 namespace {
@@ -27,6 +27,10 @@ TextColour ShadeColour(uint32_t colour)
     t.Bright = 0xFF000000u + (uint32_t)(c[0] << 16) + (uint32_t)(c[1] << 8) + (uint32_t)c[2];
     return t;
 }
+
+// The whole part of the pen, toward zero; INT_MIN outside the int range (as
+// the x87 conversion answers), without changing the FPU's rounding per glyph.
+inline int WholePen(double pen) { return pen > -2147483649.0 && pen < 2147483648.0 ? (int)pen : INT_MIN; }
 
 const GlyphEntry *UnitEntry(FontRecord *f, const CharUnit &unit, int font)
 {
@@ -77,7 +81,7 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
             } else {
                 const SoftGlyph g = {f->CacheBitmap + (intptr_t)cy * f->BitmapPitch, f->BitmapPitch, entry->Width,
                                      entry->Height, f->FontType};
-                const int64_t p = TruncDoubleToInt(pen);
+                const int64_t p = WholePen(pen);
                 if (vertical)
                     DrawSoftwareGlyph(target, clip, depth, 1, trans, g, (int64_t)x + f->LineHeight - entry->OffsetY,
                                       (int64_t)y + p + entry->OffsetX, body.Pixel, edge.Pixel);
@@ -89,7 +93,7 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
         pen += ((double)entry->Advance + f->Spacing) * advanceScale;
     }
 
-    const int advance = TruncDoubleToInt(pen);
+    const int advance = WholePen(pen);
     if (size) *size = vertical ? TextExtent{f->LineHeight, advance} : TextExtent{advance, f->LineHeight};
     return advance;
 }
