@@ -11,6 +11,10 @@
 
 namespace {
 
+// A glyph image never reaches past its cell, edge included (a cell narrower
+// than twice the edge holds none of the glyph).
+inline int64_t Fit(int64_t size, int cell) { return size < cell ? size : cell; }
+
 // The entry at the ring position, taken from the character it held.
 GlyphEntry *TakeRingEntry(FontRecord *f, const CharUnit &unit)
 {
@@ -111,7 +115,7 @@ GlyphEntry *RenderGlyphsToTextCache(int count, const CharUnit *units, int font)
         entry->Advance = (int16_t)(gm.CellIncX + 2 * e);
         entry->OffsetX = entry->OffsetY = 0;
         if (IsSpaceUnit(unit)) {
-            entry->Width = entry->Height = (int16_t)(2 * e);
+            entry->Width = entry->Height = (int16_t)Fit(2 * e, f->CellSize);
         } else if (size == 0 || gm.BlackBoxX == 0 || gm.BlackBoxY == 0) {
             // No ink (control characters come back without a bitmap): only
             // the advance, and nothing to draw.
@@ -120,8 +124,8 @@ GlyphEntry *RenderGlyphsToTextCache(int count, const CharUnit *units, int font)
             entry->OffsetX = (int16_t)gm.OriginX;
             entry->OffsetY = (int16_t)(ascent - gm.OriginY);
             RenderGlyphPixels(f, entry, code, gray, gm, size, x, y, e);
-            entry->Width = (int16_t)(entry->Width + 2 * e);
-            entry->Height = (int16_t)(entry->Height + 2 * e);
+            entry->Width = (int16_t)Fit(entry->Width + 2 * e, f->CellSize);
+            entry->Height = (int16_t)Fit(entry->Height + 2 * e, f->CellSize);
         }
         if (++f->RingPosition >= f->Capacity) f->RingPosition = 0;
     }

@@ -66,56 +66,39 @@ struct PixelRule {
         }
     }
 
-    // Eight pixels of one byte of a mono row.
-    inline void Eight(uint8_t *p, unsigned b, int trans) const
+    // N (4 or 8) pixels from the low N bits of a mono row, most significant first.
+    template <int N>
+    inline void Several(uint8_t *p, unsigned bits, int trans) const
     {
-        if (!b) {
-            if (!trans) memset(p, 0, 8 * Bytes);
+        if (!bits) {
+            if (!trans) memset(p, 0, N * Bytes);
             return;
         }
 #if defined(MORVA_BLIT_SIMD)
         if (Bytes == 2) {
-            const __m128i lanes = _mm_setr_epi16(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1);
-            const __m128i set = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((short)b), lanes), lanes);
-            const __m128i old = trans ? _mm_loadu_si128((const __m128i *)p) : _mm_setzero_si128();
-            _mm_storeu_si128((__m128i *)p, blitsimd::Select(set, blitsimd::Splat16(Body), old));
+            const __m128i lanes = N == 8 ? _mm_setr_epi16(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1) : _mm_setr_epi16(8, 4, 2, 1, 0, 0, 0, 0);
+            const __m128i set = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((short)bits), lanes), lanes);
+            const __m128i old = !trans ? _mm_setzero_si128()
+                                : N == 8 ? _mm_loadu_si128((const __m128i *)p)
+                                         : _mm_loadl_epi64((const __m128i *)p);
+            const __m128i v = blitsimd::Select(set, blitsimd::Splat16(Body), old);
+            if (N == 8) _mm_storeu_si128((__m128i *)p, v);
+            else _mm_storel_epi64((__m128i *)p, v);
             return;
         }
         if (Bytes == 4) {
-            const __m128i bits = _mm_set1_epi32((int)b);
-            for (int half = 0; half < 2; half++) {
-                const __m128i lanes = half ? _mm_setr_epi32(8, 4, 2, 1) : _mm_setr_epi32(0x80, 0x40, 0x20, 0x10);
-                const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(bits, lanes), lanes);
-                __m128i *q = (__m128i *)(p + 16 * half);
+            const __m128i lanes = _mm_setr_epi32(8, 4, 2, 1);
+            for (int g = 0; g < N / 4; g++) {
+                __m128i *q = (__m128i *)(p + 16 * g);
+                const unsigned four = bits >> (N - 4 - 4 * g) & 15;
+                const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32((int)four), lanes), lanes);
                 const __m128i old = trans ? _mm_loadu_si128(q) : _mm_setzero_si128();
                 _mm_storeu_si128(q, blitsimd::Select(set, blitsimd::Splat32(Body), old));
             }
             return;
         }
 #endif
-        for (int m = 0; m < 8; m++) Choose(p + m * Bytes, b & 0x80 >> m, trans);
-    }
-
-    // Four pixels from the low 4 bits, most significant first.
-    inline void Four(uint8_t *p, unsigned b, int trans) const
-    {
-#if defined(MORVA_BLIT_SIMD)
-        if (Bytes == 2) {
-            const __m128i lanes = _mm_setr_epi16(8, 4, 2, 1, 0, 0, 0, 0);
-            const __m128i set = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((short)b), lanes), lanes);
-            const __m128i old = trans ? _mm_loadl_epi64((const __m128i *)p) : _mm_setzero_si128();
-            _mm_storel_epi64((__m128i *)p, blitsimd::Select(set, blitsimd::Splat16(Body), old));
-            return;
-        }
-        if (Bytes == 4) {
-            const __m128i lanes = _mm_setr_epi32(8, 4, 2, 1);
-            const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32((int)b), lanes), lanes);
-            const __m128i old = trans ? _mm_loadu_si128((const __m128i *)p) : _mm_setzero_si128();
-            _mm_storeu_si128((__m128i *)p, blitsimd::Select(set, blitsimd::Splat32(Body), old));
-            return;
-        }
-#endif
-        for (int m = 0; m < 4; m++) Choose(p + m * Bytes, b & 8 >> m, trans);
+        for (int m = 0; m < N; m++) Choose(p + m * Bytes, bits >> (N - 1 - m) & 1, trans);
     }
 
     // Writes the pixel of cache value v; false where it keeps its value.
@@ -179,10 +162,10 @@ struct SoftTextLoop {
                 int c = 0, i = j.I0;
                 for (; c < columns && (i & 7); c++, i++, d += bytes)
                     if (!rule.Put(d, CacheValue<T>(row, i)) && !Trans) memset(d, 0, bytes);
-                for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) rule.Eight(d, row[i >> 3], Trans);
+                for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) rule.template Several<8>(d, row[i >> 3], Trans);
                 unsigned bits = c < columns ? row[i >> 3] : 0;
                 if (c + 4 <= columns) {
-                    rule.Four(d, bits >> 4, Trans);
+                    rule.template Several<4>(d, bits >> 4, Trans);
                     c += 4, bits <<= 4, d += 4 * bytes;
                 }
                 for (; c < columns; c++, bits <<= 1, d += bytes) rule.Choose(d, bits & 0x80, Trans);

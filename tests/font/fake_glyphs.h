@@ -136,17 +136,23 @@ struct FakeFontPlatform {
     void Remove() { FontPlatform = Saved; }
 };
 
-// A record of the given type, edge, cell and line height with a software
-// cache of the given capacity (0: the geometry's), straight in the table.
-inline int MakeTestFont(int type, int edge, int cell, int lineHeight = 16, int capacity = 0, int charsetIndex = 1)
+// A record of the given type, edge, cell and line height, straight in the table.
+inline FontRecord *AddTestRecord(int type, int edge, int cell, int lineHeight, int charsetIndex, int *handle)
 {
-    int handle;
-    FontRecord *f = AddFontRecord(ChooseHandleSlot(&Fonts.Table), -1, &handle);
+    FontRecord *f = AddFontRecord(ChooseHandleSlot(&Fonts.Table), -1, handle);
     f->FontType = type;
     f->EdgeSize = edge;
     f->CellSize = cell;
     f->LineHeight = lineHeight;
     f->CharsetIndex = charsetIndex;
+    return f;
+}
+
+// The record with a software cache of the given capacity (0: the geometry's).
+inline int MakeTestFont(int type, int edge, int cell, int lineHeight = 16, int capacity = 0, int charsetIndex = 1)
+{
+    int handle;
+    FontRecord *f = AddTestRecord(type, edge, cell, lineHeight, charsetIndex, &handle);
     const int saved = Fonts.CacheCapacity;
     Fonts.CacheCapacity = capacity;
     const int made = SetupSoftwareTextCache(f);
@@ -164,12 +170,7 @@ inline int MakeTestFont(int type, int edge, int cell, int lineHeight = 16, int c
 inline int MakeTestTextureFont(int type, int edge, int cell, int lineHeight = 16)
 {
     int handle;
-    FontRecord *f = AddFontRecord(ChooseHandleSlot(&Fonts.Table), -1, &handle);
-    f->FontType = type;
-    f->EdgeSize = edge;
-    f->CellSize = cell;
-    f->LineHeight = lineHeight;
-    f->CharsetIndex = 1;
+    FontRecord *f = AddTestRecord(type, edge, cell, lineHeight, 1, &handle);
     f->UsesTextureCache = 1;
     PixelFormat format = {};
     if (type & FontTypeAntialias) MakePixelFormatFromMasks(&format, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);

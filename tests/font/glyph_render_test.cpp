@@ -123,6 +123,15 @@ TEST_F(GlyphRenderTest, GlyphsWiderThanTheCellStayInside)
         }
         RemoveFontRecord(font);
     }
+    // A cell narrower than twice the edge holds no glyph pixels, and no
+    // entry reaches past it.
+    const int narrow = MakeTestFont(3, 5, 6, 16, 2);
+    PrepareStringGlyphs(narrow, "W ", -1, nullptr, nullptr);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(Record(narrow)->Entries[i].Width, 6) << i;
+        EXPECT_EQ(Record(narrow)->Entries[i].Height, 6) << i;
+    }
+    EXPECT_EQ(Record(narrow)->Entries[0].Advance, 41 + 10);
     const int tex = MakeTestTextureFont(3, 2, 24);
     ASSERT_NE(RenderGlyphsToTextCache(1, &unit, tex), nullptr);
     EXPECT_EQ(Record(tex)->Entries[0].Width, 24);

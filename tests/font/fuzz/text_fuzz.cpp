@@ -25,18 +25,6 @@ namespace {
 
 [[noreturn]] void Fail(const char *what) { FuzzFail("text_fuzz", what); }
 
-struct Reader {
-    const uint8_t *Data;
-    size_t Size, At;
-    uint32_t Byte() { return At < Size ? Data[At++] : 0; }
-    uint32_t Bytes(int n)
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < n; i++) v |= Byte() << (8 * i);
-        return v;
-    }
-};
-
 // A glyph template: sizes, place, advance, how much bitmap the call answers.
 struct Template {
     int W, H, OriginX, OriginY, Advance, SizeMode, Seed;
@@ -80,7 +68,7 @@ struct Target {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Reader r = {data, size, 0};
+    FuzzReader r = {data, size, 0};
     static FakeFontPlatform *platform = [] {
         FakeFontPlatform *p = new FakeFontPlatform;
         p->Install();
