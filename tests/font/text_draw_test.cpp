@@ -97,6 +97,8 @@ TEST_F(TextDrawTest, LongStringsAreCut)
     int count = 0;
     ASSERT_EQ(PrepareStringGlyphs(font, wide.c_str(), -1, nullptr, &count), 0);
     EXPECT_EQ(count, 300 + 1);
+    ASSERT_EQ(PrepareStringGlyphs(font, text.c_str(), -1, nullptr, &count), 0);  // into the walk's own buffer
+    EXPECT_EQ(count, StringUnitCount);
     EXPECT_EQ(MeasureStringWidth((text + wide).c_str(), -1, font, 0), 512 * 8);
     const std::string mixed = std::string(511, 'b') + wide.substr(1);  // the 512th unit is two bytes
     EXPECT_EQ(MeasureStringWidth(mixed.c_str(), -1, font, 0), 511 * 9 + 16);
