@@ -124,6 +124,7 @@ void DrawSoftwareGlyph(MEMIMG *target, const IntRect *clip, int depth, int verti
     j.DstPitch = target->Pitch;
     j.Columns = (int)(s.Right - s.Left);
     j.Rows = (int)(s.Bottom - s.Top);
+    j.Room = (int)(target->Width - s.Left);
     j.Cell = g.Cell;
     j.CellPitch = g.Pitch;
     j.I0 = (int)(vertical ? s.Top - y : s.Left - x);

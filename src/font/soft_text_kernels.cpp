@@ -87,11 +87,12 @@ struct PixelRule {
             return;
         }
         if (Bytes == 4) {
-            const __m128i lanes = _mm_setr_epi32(8, 4, 2, 1);
+            const __m128i all = _mm_set1_epi32((int)bits);
             for (int g = 0; g < N / 4; g++) {
+                // Bits 7..4 of a byte for its first four pixels, 3..0 for the last (or only) four.
+                const __m128i lanes = g == 0 && N == 8 ? _mm_setr_epi32(0x80, 0x40, 0x20, 0x10) : _mm_setr_epi32(8, 4, 2, 1);
                 __m128i *q = (__m128i *)(p + 16 * g);
-                const unsigned four = bits >> (N - 4 - 4 * g) & 15;
-                const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32((int)four), lanes), lanes);
+                const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(all, lanes), lanes);
                 const __m128i old = trans ? _mm_loadu_si128(q) : _mm_setzero_si128();
                 _mm_storeu_si128(q, blitsimd::Select(set, blitsimd::Splat32(Body), old));
             }
@@ -164,6 +165,12 @@ struct SoftTextLoop {
                     if (!rule.Put(d, CacheValue<T>(row, i)) && !Trans) memset(d, 0, bytes);
                 for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) rule.template Several<8>(d, row[i >> 3], Trans);
                 unsigned bits = c < columns ? row[i >> 3] : 0;
+                if (Trans && c < columns && c + 8 <= j.Room) {
+                    // The last pixels as a whole byte: those past the glyph
+                    // are written with their own values, inside the row.
+                    rule.template Several<8>(d, bits & 0xFF00u >> (columns - c), 1);
+                    continue;
+                }
                 if (c + 4 <= columns) {
                     rule.template Several<4>(d, bits >> 4, Trans);
                     c += 4, bits <<= 4, d += 4 * bytes;

@@ -10,6 +10,7 @@ struct SoftTextJob {
     uint8_t *Dst;         // the first target pixel written
     int DstPitch;
     int Columns, Rows;    // target pixels across and down
+    int Room;             // pixels from Dst to the end of its row in the target
     const uint8_t *Cell;
     int CellPitch;
     int I0, R0;
