@@ -118,9 +118,10 @@ TEST_F(GlyphRenderTest, GlyphsWiderThanTheCellStayInside)
         EXPECT_EQ(f->Entries[1].Width, 24) << type;
         EXPECT_EQ(f->Entries[1].Height, 24) << type;
         EXPECT_EQ(f->Entries[1].Advance, 41 + 2 * edge) << type;
-        for (size_t i = 0; i < cellBytes * 3 + 1; i++) {
-            if (i < cellBytes || i >= 2 * cellBytes) ASSERT_EQ(f->CacheBitmap[i], 0xA5) << type << " " << i;
-        }
+        for (size_t i = 0; i < cellBytes * 3 + 1; i++)
+            if (i < cellBytes || i >= 2 * cellBytes) {
+                ASSERT_EQ(f->CacheBitmap[i], 0xA5) << type << " " << i;
+            }
         RemoveFontRecord(font);
     }
     // A cell narrower than twice the edge holds no glyph pixels, and no
