@@ -1,11 +1,11 @@
 // The same 1,000 kanji rendered natively by SDL2_ttf from the same IPAGothic
-// file at 16 and 32 pixels: solid (1 bit), blended (anti-aliased), and each
-// with a 1-pixel outline drawn beside the glyph, as figures users know.
+// file at 16 and 32 pixels, each glyph a surface of its own, as figures users
+// know beside the glyph-rendering figures under Wine; glyphs per second.
 #if defined(MORVA_HOST)
 #include "glyph_kanji.h"
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <benchmark/benchmark.h>
+#include "compare.h"
 #include <iconv.h>
 #include <string>
 
@@ -29,33 +29,41 @@ std::vector<Uint32> KanjiCodePoints()
     return points;
 }
 
-// Args: pixel size, type (bit 0 outlined, bit 1 blended).
-void BM_SdlTtfGlyphs(benchmark::State &state)
+void RunSdlTtf(benchmark::State &state, int size, int type)
 {
     static bool ready = TTF_Init() == 0;
-    TTF_Font *font = ready ? TTF_OpenFont(IpaGothic, (int)state.range(0)) : nullptr;
-    TTF_Font *outlined = ready ? TTF_OpenFont(IpaGothic, (int)state.range(0)) : nullptr;
+    TTF_Font *font = ready ? TTF_OpenFont(IpaGothic, size) : nullptr;
+    TTF_Font *outlined = ready ? TTF_OpenFont(IpaGothic, size) : nullptr;
     if (!font || !outlined) return state.SkipWithError("no font");
     TTF_SetFontOutline(outlined, 1);
-    const int type = (int)state.range(1);
-    const SDL_Color white = {255, 255, 255, 255};
     const std::vector<Uint32> points = KanjiCodePoints();
-    for (auto _ : state)
-        for (Uint32 p : points) {
-            for (int pass = 0; pass <= (type & 1); pass++) {
-                TTF_Font *f = pass ? outlined : font;
-                SDL_Surface *s = type & 2 ? TTF_RenderGlyph32_Blended(f, p, white) : TTF_RenderGlyph32_Solid(f, p, white);
-                benchmark::DoNotOptimize(s);
-                SDL_FreeSurface(s);
-            }
-        }
-    state.counters["glyphs/s"] = benchmark::Counter(1000.0 * state.iterations(), benchmark::Counter::kIsRate);
-    static const char *types[] = {"solid", "solid outlined", "blended", "blended outlined"};
-    state.SetLabel(std::string("SDL2_ttf ") + types[type] + " " + std::to_string(state.range(0)));
+    const std::vector<benchcompare::Side> sides = {
+        {"SDL2_ttf", [&] {
+             const SDL_Color white = {255, 255, 255, 255};
+             for (Uint32 p : points)
+                 for (int pass = 0; pass <= (type & 1); pass++) {
+                     TTF_Font *f = pass ? outlined : font;
+                     SDL_Surface *s = type & 2 ? TTF_RenderGlyph32_Blended(f, p, white) : TTF_RenderGlyph32_Solid(f, p, white);
+                     benchmark::DoNotOptimize(s);
+                     SDL_FreeSurface(s);
+                 }
+         }},
+    };
+    benchcompare::RunSides(state, sides, 1000);
     TTF_CloseFont(font);
     TTF_CloseFont(outlined);
 }
-BENCHMARK(BM_SdlTtfGlyphs)->ArgsProduct({{16, 32}, {0, 1, 2, 3}});
+
+// Solid is 1 bit a pixel, blended anti-aliased; "outlined" draws the glyph
+// and its 1-pixel outline.
+const bool Registered = [] {
+    static const char *types[] = {"solid", "solid-outlined", "blended", "blended-outlined"};
+    for (int size : {16, 32})
+        for (int type = 0; type < 4; type++)
+            benchcompare::Register(std::string("glyph/sdl2_ttf/") + types[type] + "/" + std::to_string(size),
+                                   [size, type](benchmark::State &state) { RunSdlTtf(state, size, type); }, 1.0);
+    return true;
+}();
 
 }  // namespace
 #endif

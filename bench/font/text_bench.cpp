@@ -1,16 +1,18 @@
-// A cached 20-character string drawn once per frame through the software text
-// path, beside the unscaled blit of its 20 glyph images from MEMIMGs at the
-// same places (what a game would draw from its own glyph images): mono (with
-// a colour key) and anti-aliased (with alpha), 16 and 32 bits. Under Wine the
-// glyphs are IPAGothic's from GDI at height 16; natively they are made up at
-// the same sizes, so the native figures show the loops only.
+// A cached 20-character string drawn through the software text path, beside
+// the unscaled blit of its 20 glyph images from MEMIMGs at the same places
+// (what a game would draw from glyph images of its own), in one run: mono
+// (with a colour key) and anti-aliased (with alpha), 16 and 32 bits; glyphs
+// per second. Under Wine the glyphs are IPAGothic's from GDI at height 16;
+// natively they are made up at the same sizes, so the native figures show the
+// loops only.
 #include "fake_glyphs.h"
 #include "font/text_draw.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit.h"
 #include "memimg/memimg_state.h"
-#include <benchmark/benchmark.h>
+#include "compare.h"
+#include <memory>
 #include <vector>
 #if !defined(MORVA_HOST)
 #include "font/font_entries.h"
@@ -124,45 +126,38 @@ struct Setup {
     }
 };
 
-void Label(benchmark::State &state, const char *what)
-{
-    state.SetLabel(std::string(what) + (state.range(0) ? " anti-aliased" : " mono") +
-                   (state.range(1) ? " 32-bit" : " 16-bit"));
-    state.counters["glyphs/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
-}
+// The string drawn this many times a pass, so that a pass is long enough to time.
+const int Frames = 16;
 
-// Args: anti-aliased, 32-bit.
-void BM_CachedString(benchmark::State &state)
-{
-    Setup s;
-    if (!s.Make((int)state.range(0), (int)state.range(1))) return state.SkipWithError("no font");
-    for (auto _ : state) {
-        DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s.White, &s.Screen, &Draw.DrawClipRect, 1, s.Font, 0, -1, 0,
-                        nullptr);
-        benchmark::ClobberMemory();
-    }
-    Label(state, "text path");
-}
-
-void BM_GlyphImageBlits(benchmark::State &state)
+void RunCachedString(benchmark::State &state, int antialiased, int is32)
 {
     static bool tables = (BuildBlendTables(), true);
     (void)tables;
-    Setup s;
-    if (!s.Make((int)state.range(0), (int)state.range(1))) return state.SkipWithError("no font");
-    for (auto _ : state) {
-        for (size_t i = 0; i < s.Glyphs.size(); i++) RenderMEMIMGAt(&s.Plain, &s.Glyphs[i], s.GlyphX[i], s.GlyphY[i], 1, nullptr);
-        benchmark::ClobberMemory();
-    }
-    Label(state, "20 blits");
+    auto s = std::make_shared<Setup>();
+    if (!s->Make(antialiased, is32)) return state.SkipWithError("no font");
+    const std::vector<benchcompare::Side> sides = {
+        {"morva-text",
+         [s] {
+             for (int n = 0; n < Frames; n++)
+                 DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s->White, &s->Screen, &Draw.DrawClipRect, 1, s->Font, 0,
+                                 -1, 0, nullptr);
+         }},
+        {"glyph-blits",
+         [s] {
+             for (int n = 0; n < Frames; n++)
+                 for (size_t i = 0; i < s->Glyphs.size(); i++)
+                     RenderMEMIMGAt(&s->Plain, &s->Glyphs[i], s->GlyphX[i], s->GlyphY[i], 1, nullptr);
+         }},
+    };
+    benchcompare::RunSides(state, sides, 20.0 * Frames);
 }
 
-void TextArgs(benchmark::internal::Benchmark *b)
-{
+const bool Registered = [] {
     for (int aa = 0; aa < 2; aa++)
-        for (int is32 = 0; is32 < 2; is32++) b->Args({aa, is32});
-}
-BENCHMARK(BM_CachedString)->Apply(TextArgs);
-BENCHMARK(BM_GlyphImageBlits)->Apply(TextArgs);
+        for (int is32 = 0; is32 < 2; is32++)
+            benchcompare::Register(std::string("text/cached20/") + (aa ? "antialiased" : "mono") + (is32 ? "/32" : "/16"),
+                                   [aa, is32](benchmark::State &state) { RunCachedString(state, aa, is32); });
+    return true;
+}();
 
 }  // namespace

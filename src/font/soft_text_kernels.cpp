@@ -1,4 +1,5 @@
 #include "font/soft_text_kernels.h"
+#include "font/soft_text_avx2.h"
 #include "memimg/blit_simd.h"
 #include <array>
 #include <string.h>
@@ -152,6 +153,7 @@ template <int D, int T, int V, int Trans>
 struct SoftTextLoop {
     static void Run(const SoftTextJob &j)
     {
+        if (D == 2 && T == 0 && !V && DrawMonoRows32(j, Trans)) return;
         const PixelRule<D, T> rule(j);
         const int bytes = PixelRule<D, T>::Bytes, columns = j.Columns, rows = j.Rows;
         for (int k = 0; k < rows; k++) {

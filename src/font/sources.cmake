@@ -3,6 +3,7 @@ list(APPEND MORVA_PURE_SOURCES
   font/glyph_render.cpp
   font/glyph_writers.cpp
   font/soft_text.cpp
+  font/soft_text_avx2.cpp
   font/soft_text_kernels.cpp
   font/text_cache.cpp
   font/text_draw.cpp

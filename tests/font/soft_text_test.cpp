@@ -2,6 +2,7 @@
 // every side in both directions, the loops against the plain reference, and
 // targets whose pixel size is not the layout's.
 #include "font/soft_text.h"
+#include "font/soft_text_avx2.h"
 #include "memimg/memimg_state.h"
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -153,8 +154,12 @@ TEST(SoftText, LoopsMatchTheReference)
         const int kind = depth == 32 ? MemImgColor32 : MemImgColor16;
         Image a(kind, type >= 2, 20, 18, depth == 8, (20 + 3) * bytes), b(kind, type >= 2, 20, 18, depth == 8, (20 + 3) * bytes);
         const IntRect *clipUsed = next() % 4 ? &clip : nullptr;
+        // Where the processor has AVX2, every other round takes the SSE2 loops.
+        const bool avx2 = SoftTextAvx2;
+        SoftTextAvx2 = avx2 && round % 2;
         SoftRender.ForceReference = 0;
         DrawSoftwareGlyph(&a.M, clipUsed, depth, vertical, trans, g, x, y, c, e);
+        SoftTextAvx2 = avx2;
         SoftRender.ForceReference = 1;
         DrawSoftwareGlyph(&b.M, clipUsed, depth, vertical, trans, g, x, y, c, e);
         SoftRender.ForceReference = 0;

@@ -5,7 +5,7 @@
 // a screen depth, a target, a clip, colours, the draw bright, a length and
 // the string itself. The target checks that
 // - measuring and drawing give the same advance, and the size agrees;
-// - the loops draw exactly what the plain reference draws;
+// - the loops (with AVX2 and without) draw exactly what the plain reference draws;
 // - nothing outside the clip and the target changes, and, under
 //   AddressSanitizer, nothing is read or written outside the target's rows,
 //   the cache bitmap or the glyph call's buffers;
@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "fake_glyphs.h"
 #include "font/glyph_render.h"
+#include "font/soft_text_avx2.h"
 #include "font/text_draw.h"
 #include "fuzz_support.h"
 #include "graphics/draw_state.h"
@@ -119,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int alpha = bytes == 4 && (kind == MemImgColor16 || type >= 2), palette = bytes == 1;
     Target a(w, h, bytes, kind, alpha, palette, 0xA7), b(w, h, bytes, kind, alpha, palette, 0xA7);
     const std::vector<uint8_t> before = a.Block;
+
+    // Inputs of odd length take the SSE2 loops where the processor has AVX2.
+    static const bool avx2 = SoftTextAvx2;
+    SoftTextAvx2 = avx2 && size % 2 == 0;
 
     TextExtent measured = {-7, -7}, drawn = {-9, -9};
     const IntRect *clipUsed = useClip ? &clip : nullptr;
