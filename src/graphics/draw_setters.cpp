@@ -54,6 +54,7 @@ int SetNewGraphColorDepth(int depth)
 }
 
 int GetNewGraphColorDepth() { return Draw.NewGraph.ColorDepth; }
+int GetColorReduceDitherMode() { return Draw.NewGraph.DitherMode; }
 
 int SetWorldTransform(const Matrix4 *m, int index)
 {

@@ -12,6 +12,8 @@ int SetNewGraphSystemMemory(int flag);
 int SetNewGraphVideoMemory(int flag);
 int SetNewGraphColorDepth(int depth);
 int GetNewGraphColorDepth();
+// The dither option of colour reduction (1: ordered 4×4); nothing sets it.
+int GetColorReduceDitherMode();
 
 int SetWorldTransform(const Matrix4 *m, int index);
 int SetViewTransform(const Matrix4 *m);
