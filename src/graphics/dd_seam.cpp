@@ -222,7 +222,7 @@ HRESULT DDSurfaceGetDC(IDirectDrawSurface7 *s, HDC *dc)
 HRESULT DDSetColorKey(IDirectDrawSurface7 *s, DWORD flags, DDCOLORKEY *key)
 {
     bool done;
-    HRESULT hr = AskOut(DDCallSetColorKey, s, flags, key, &done);
+    HRESULT hr = AskOut(DDCallSetColorKey, s, flags, key, &done, (int)key->dwColorSpaceLowValue);
     return done ? hr : s->SetColorKey(flags, key);
 }
 

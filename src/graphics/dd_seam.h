@@ -35,7 +35,7 @@ enum DDCallId {
     DDCallChangeDisplaySettings,
     DDCallSetDIBitsToDevice,
     DDCallStretchDIBits,
-    DDCallSetColorKey,             // Flags: DDCKEY flags; Out: the DDCOLORKEY set
+    DDCallSetColorKey,             // Flags: DDCKEY flags; Width: the key's low value
     DDCallBitBlt,                  // Object: the destination DC (a surface's)
     DDCallIdCount
 };

@@ -8,6 +8,7 @@
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graphics_start.h"
+#include "image/image_graph.h"
 #include "memimg/memimg.h"
 #include <stdlib.h>
 
@@ -134,9 +135,9 @@ TEST_F(GraphTest, FailingCreationsLeaveNothing)
 TEST_F(GraphTest, DerivedGraphsShareThePixels)
 {
     StartIn(Render::Software);
-    int blocks = TrackedBlockCount();
     TestImage image(40, 30);
     image.FillPattern();
+    int blocks = TrackedBlockCount();
     int parent = GraphOf(image.g);
     ASSERT_GT(parent, 0);
 

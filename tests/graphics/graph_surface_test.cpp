@@ -176,7 +176,7 @@ TEST_P(GraphIn, SurfacesComeBackUnderTheirHandles)
         const DDCall *key = Seam.Last(DDCallSetColorKey);
         ASSERT_NE(nullptr, key);
         EXPECT_EQ((DWORD)DDCKEY_SRCBLT, key->Flags);
-        EXPECT_EQ(EncodeScreenColor(255, 0, 255), ((const DDCOLORKEY *)key->Out)->dwColorSpaceLowValue);
+        EXPECT_EQ(EncodeScreenColor(255, 0, 255), (uint32_t)key->Width);
     }
     // A lost surface is restored and reported, so that its pixels are reloaded.
     IDirectDrawSurface7 *surface = d->Surface;
@@ -277,13 +277,14 @@ TEST_P(ForcedScreen, ImagesTakeTheScreensLayout)
     }
     Seam.Calls.clear();
     ASSERT_EQ(0, TransferImageToGraph(nullptr, nullptr, nullptr, nullptr, 0, &image.g, nullptr, 0, 0, g, 0));
-    EXPECT_EQ(0, Mismatches(g, image.g));
-    int gdi = Seam.Count(DDCallBitBlt), locks = Seam.Count(DDCallLock);
-    EXPECT_EQ(f.Bits == 8 ? 1 : 0, gdi);
-    EXPECT_EQ(f.Bits == 8 ? 0 : 1, locks);
+    EXPECT_EQ(f.Bits == 8 ? 1 : 0, Seam.Count(DDCallBitBlt));
+    EXPECT_EQ(f.Bits == 8 ? 0 : 1, Seam.Count(DDCallLock));
     ASSERT_FALSE(Seam.Calls.empty());
     EXPECT_EQ(DDCallSetColorKey, Seam.Calls.back().Id);
-    if (f.Bits == 8) EXPECT_EQ(0u, ((const DDCOLORKEY *)Seam.Calls.back().Out)->dwColorSpaceLowValue);
+    if (f.Bits == 8) {
+        EXPECT_EQ(0u, (uint32_t)Seam.Calls.back().Width);
+    }
+    EXPECT_EQ(0, Mismatches(g, image.g));
 }
 
 // A movie's frame into a graph: row by row when the layouts match, through the
