@@ -124,23 +124,18 @@ int SetDrawZValue(float z)
     return 0;
 }
 
-int SetZWriteEnabled(int flag)
+// A Z setting changes: Direct3D sends what it batched under the old one first.
+static int ChangeZSetting(int *field, int value, int (*twin)(int))
 {
-    if (Draw.ZWrite == flag) return 0;
-    Draw.ZWrite = flag;
-    if (Draw.Direct3DUsable) G_D3D_FlushBeforeZStateChange(flag);
-    G_DD_SetZWriteEnabled(flag);
+    if (*field == value) return 0;
+    *field = value;
+    if (Draw.Direct3DUsable) G_D3D_FlushBeforeZStateChange(value);
+    twin(value);
     return 0;
 }
 
-int SetZCompareFunction(int function)
-{
-    if (Draw.ZCompare == function) return 0;
-    Draw.ZCompare = function;
-    if (Draw.Direct3DUsable) G_D3D_FlushBeforeZStateChange(function);
-    G_DD_SetZCompareFunction(function);
-    return 0;
-}
+int SetZWriteEnabled(int flag) { return ChangeZSetting(&Draw.ZWrite, flag, G_DD_SetZWriteEnabled); }
+int SetZCompareFunction(int function) { return ChangeZSetting(&Draw.ZCompare, function, G_DD_SetZCompareFunction); }
 
 // Subtracting pass 1 of 2 (first) or 2 of 2: the rectangle is inverted by
 // subtracting it from white; between the two passes the draw adds.

@@ -287,6 +287,15 @@ TEST_P(ForcedScreen, ImagesTakeTheScreensLayout)
     EXPECT_EQ(0, Mismatches(g, image.g));
 }
 
+static MovieRecord MovieOf(TestImage &frame)
+{
+    MovieRecord movie = {};
+    movie.Width = frame.g.Width;
+    movie.Height = frame.g.Height;
+    movie.FrameImage = &frame.g;
+    return movie;
+}
+
 // A movie's frame into a graph: row by row when the layouts match, through the
 // conversion when they differ, and a frame whose right half is alpha as the
 // colour and alpha images would be written.
@@ -294,10 +303,7 @@ TEST_P(GraphIn, MovieFramesReachTheGraph)
 {
     TestImage frame(16, 8);
     frame.FillPattern(2);
-    MovieRecord movie = {};
-    movie.Width = 16;
-    movie.Height = 8;
-    movie.FrameImage = &frame.g;
+    MovieRecord movie = MovieOf(frame);
     int g = CreateBlankGraph(16, 8, 1);
     ASSERT_EQ(0, G_DD_CopyMovieFrameToGraph(&movie, GetGraphRecord(g)));
     EXPECT_EQ(0, Mismatches(g, frame.g));
@@ -309,9 +315,8 @@ TEST_P(GraphIn, MovieFramesReachTheGraph)
             colour.Set(x, y, wide.Rgb(x, y));
             alpha.Set(x, y, wide.Rgb(16 + x, y));
         }
+    movie = MovieOf(wide);
     movie.HalveWidth = 1;
-    movie.Width = 32;
-    movie.FrameImage = &wide.g;
     int halved = CreateGraphForGraphImage(&colour.g, &alpha.g, 0);
     int expected = CreateGraphForGraphImage(&colour.g, &alpha.g, 0);
     ASSERT_EQ(0, G_DD_CopyMovieFrameToGraph(&movie, GetGraphRecord(halved)));
@@ -330,10 +335,7 @@ TEST_F(GraphTest, MovieFramesConvertIntoSixteenBitGraphs)
     StartIn(Render::Software, 16);
     TestImage frame(16, 8);
     frame.FillPattern(6);
-    MovieRecord movie = {};
-    movie.Width = 16;
-    movie.Height = 8;
-    movie.FrameImage = &frame.g;
+    MovieRecord movie = MovieOf(frame);
     int g = CreateBlankGraph(16, 8, 1);
     ASSERT_EQ(16, DataOf(g)->Format.ColorBitDepth);
     ASSERT_EQ(0, G_DD_CopyMovieFrameToGraph(&movie, GetGraphRecord(g)));
