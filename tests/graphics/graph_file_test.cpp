@@ -53,6 +53,15 @@ protected:
             for (int x = 0; x < 40; x++) Grey.Set(x, y, (uint32_t)AlphaAt(x, y) * 0x010101);
         PictureFile = BmpOf(Picture);
         GreyFile = BmpOf(Grey);
+        // Once a run: a started library keeps its archives open.
+        static bool written = false;
+        if (!written) WriteFiles();
+        written = true;
+        StartIn(GetParam());
+    }
+
+    void WriteFiles()
+    {
         WriteBytes("PIC.BMP", PictureFile);
         WriteBytes("ALPHA.BMP", PictureFile);
         WriteBytes("ALPHA_a.BMP", GreyFile);
@@ -63,7 +72,6 @@ protected:
         entries[1].Path = "ALPHA_a.BMP";
         entries[1].Data = GreyFile;
         WriteBytes("DATA.MVA", WriteMva(entries));
-        StartIn(GetParam());
     }
 
     // The file as a graph through the loader, the graph for the image and the
@@ -92,8 +100,8 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, GraphFiles, testing::Values(Render::Software, Render::DirectDraw),
-                         [](const testing::TestParamInfo<Render> &i) { return std::string(RenderName(i.param)); });
+INSTANTIATE_TEST_SUITE_P(Software, GraphFiles, testing::Values(Render::Software));
+INSTANTIATE_TEST_SUITE_P(DirectDraw, GraphFiles, testing::Values(Render::DirectDraw));
 
 }  // namespace
 

@@ -1,5 +1,11 @@
 #include "graph_fixture.h"
+#include "core/lock.h"
+#include "d3d/d3d_entries.h"
+#include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
+#include "graphics/dd_seam.h"
+#include "log_capture.h"
+#include "morva/morva.h"
 #include "graphics/display_mode.h"
 #include "image/image_graph.h"
 #include <string.h>
@@ -33,12 +39,89 @@ void TestImage::FillPattern(unsigned seed)
                 (x * 5 + y * 3) & 0xFF);
 }
 
+namespace {
+
+struct SharedStart {
+    bool Running;
+    Render Mode;
+    int Depth;
+    const DDPIXELFORMAT *Forced;
+    int Blocks;
+    GraphCreateSettings Settings;
+};
+SharedStart Shared;
+
+// The program's end ends a start that the last test left running.
+struct SharedStartEnd : testing::Environment {
+    void TearDown() override
+    {
+        if (!Shared.Running) return;
+        Shared.Running = false;
+        LeaveLibraryLock();
+        ApiEndLibrary();
+        DDCallHook = nullptr;
+    }
+};
+testing::Environment *const SharedEnd = testing::AddGlobalTestEnvironment(new SharedStartEnd);
+
+}  // namespace
+
+void GraphTest::SetUp()
+{
+    if (!Shared.Running) {
+        DisplayTest::SetUp();
+        return;
+    }
+    Log = new LogCapture();
+    Seam.Calls.clear();
+    Seam.Answer = nullptr;
+    DDCallHook = RecordSeamCall;
+    ClearD3DEntryTrace();
+    LiveBlocksAtStart = Shared.Blocks;
+    Window = Sys.MainWindow;
+    Started = true;
+    Mode = Shared.Mode;
+}
+
+void GraphTest::TearDown()
+{
+    if (Shared.Running && Started) {
+        Seam.Answer = nullptr;
+        DestroyAllGraphs(0);
+        SelectDrawScreen(DrawScreenFront);
+        ChangeBlendMode(BlendNone, 0);
+        SetBrightPacked(BrightWhite);
+        SelectBlendGraph(-1, 0, 0);
+        SetDrawFilter(0);
+        SetZWriteEnabled(0);
+        SetZCompareFunction(4);
+        SetDrawZValue(0.2f);
+        Draw.NewGraph = Shared.Settings;
+        Started = false;  // so that the display's tear-down leaves it running
+    }
+    DisplayTest::TearDown();
+}
+
+void GraphTest::Stop()
+{
+    Shared.Running = false;
+    DisplayTest::Stop();
+}
+
 void GraphTest::StartIn(Render render, int depth)
 {
+    if (Shared.Running) {
+        if (Shared.Mode == render && Shared.Depth == depth && Shared.Forced == ForcedScreenFormat) return;
+        // Another start: end this one and begin as a fresh test does.
+        Stop();
+        DisplayTest::TearDown();
+        DisplayTest::SetUp();
+    }
     Mode = render;
     if (render == Render::Software) SetHardwareRendering(0);
     ASSERT_EQ(0, Start(1, 640, 480, depth));
     SetNewGraphTexture(0);
+    Shared = {true, render, depth, ForcedScreenFormat, LiveBlocksAtStart, Draw.NewGraph};
 }
 
 Surface2DRecord *GraphTest::PartOf(int graph) const

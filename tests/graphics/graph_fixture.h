@@ -13,7 +13,6 @@
 
 enum class Render { Software, DirectDraw };
 
-inline const char *RenderName(Render r) { return r == Render::Software ? "Software" : "DirectDraw"; }
 
 // An XRGB8888 or ARGB8888 image that frees itself.
 struct TestImage {
@@ -28,10 +27,18 @@ struct TestImage {
     void FillPattern(unsigned seed = 0);
 };
 
+// The library stays started from one graph test to the next that asks for the
+// same start, each test finding it as the start left it (no graphs, the
+// settings of new graphs and of drawing as they were); a test that asks for
+// another start ends it first, and the program's end ends the last.
 class GraphTest : public DisplayTest {
 protected:
+    void SetUp() override;
+    void TearDown() override;
     // Starts in window mode and keeps new graphs 2D.
     void StartIn(Render render, int depth = 32);
+    // Ends the library, also when an earlier test left it started.
+    void Stop();
     Render Mode = Render::Software;
 
     SurfaceData *DataOf(int graph) const;

@@ -100,8 +100,9 @@ TEST_F(GraphTest, FullTableChild)
     ADD_FAILURE() << "the graph past the table's end was made";
 }
 
-TEST(GraphTable, FullTableEndsTheProcess)
+TEST_F(GraphTest, FullTableEndsTheProcess)
 {
+    Stop();  // the child opens the main window of its own
     ChildResult child = RunTestInChild("GraphTest.FullTableChild", "MORVA_GRAPH_CHILD", "full-table");
     EXPECT_EQ(0xFFFFFFFFu, child.ExitCode);
     size_t made = child.Log.find("graphs: 32768\r\n");

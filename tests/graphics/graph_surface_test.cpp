@@ -21,8 +21,9 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, GraphIn, testing::Values(Render::Software, Render::DirectDraw),
-                         [](const testing::TestParamInfo<Render> &i) { return std::string(RenderName(i.param)); });
+// One instantiation a mode, so that each mode's tests run one after another on one start.
+INSTANTIATE_TEST_SUITE_P(Software, GraphIn, testing::Values(Render::Software));
+INSTANTIATE_TEST_SUITE_P(DirectDraw, GraphIn, testing::Values(Render::DirectDraw));
 
 static const uint32_t Ground = 0x102030;
 
@@ -239,6 +240,7 @@ protected:
     }
     void TearDown() override
     {
+        Stop();  // the next start must not take this one's format
         GraphTest::TearDown();
         ForcedScreenFormat = nullptr;
     }
