@@ -1,6 +1,7 @@
 // The draw operations' own rules: what they check, what they hand the twins
 // and the triangle renderers, and the mends, in software rendering unless a
 // case needs DirectDraw screens.
+#include "core/memory.h"
 #include "d3d/d3d_entries.h"
 #include "draw_fixture.h"
 #include "graphics/dd_draw.h"
@@ -10,6 +11,7 @@
 #include "graphics/filled_box.h"
 #include "graphics/screen_surfaces.h"
 #include "memimg/blend_tables.h"
+#include "memimg/blit.h"
 #include "memimg/triangle2d.h"
 #include "memimg/triangle3d.h"
 #include <string.h>
@@ -252,4 +254,50 @@ TEST_F(DrawOps, Direct3DTwinsAndTheSubtractPasses)
     EXPECT_EQ(99, Draw.BlendParam);
     Draw.Direct3DUsable = 0;
     Draw.NewGraph.Texture = 0;
+}
+
+namespace {
+
+class WarmUp : public DrawTest, public testing::WithParamInterface<Render> {};
+INSTANTIATE_TEST_SUITE_P(Software, WarmUp, testing::Values(Render::Software));
+INSTANTIATE_TEST_SUITE_P(DirectDraw, WarmUp, testing::Values(Render::DirectDraw));
+
+}  // namespace
+
+// Start ends with draws of a black graph, keyed by its own colour (so that
+// nothing shows): the software blits run, DirectDraw locks and blits the front
+// surface. The end leaves no block of its own alive.
+int WarmUpBlits = 0;
+void CountWarmUpBlit(int) { WarmUpBlits++; }
+
+TEST_P(WarmUp, StartDrawsAndEndLeavesNothingLive)
+{
+    Stop();  // a start of this test's own
+    DisplayTest::TearDown();
+    DisplayTest::SetUp();
+    int before = TrackedBlockCount();
+    WarmUpBlits = 0;
+    BlitKernelTrace = CountWarmUpBlit;
+    StartIn(GetParam());
+    BlitKernelTrace = nullptr;
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(DrawScreenFront, Draw.DrawScreen);
+    EXPECT_EQ(0, GraphTable.Count);
+    if (GetParam() == Render::Software) {
+        // Two draws at a point (one subtracting on the back screen) and one
+        // stretched over the front screen.
+        EXPECT_EQ(3, WarmUpBlits);
+    } else {
+        int frontLocks = 0, frontBlits = 0;
+        for (const DDCall &c : Seam.Calls) {
+            frontLocks += c.Id == DDCallLock && c.Object == Screen.PrimarySurface;
+            frontBlits += (c.Id == DDCallBltFast || c.Id == DDCallBlt) && c.Object == Screen.PrimarySurface;
+        }
+        EXPECT_GE(frontLocks, 1);
+        EXPECT_GE(frontBlits, 1);
+        EXPECT_GE(WarmUpBlits, 2);
+    }
+    Stop();
+    EXPECT_EQ(before, TrackedBlockCount());
+    EXPECT_NE(std::string::npos, Log->Debugger().find("Alloc memory dump"));
 }
