@@ -134,22 +134,25 @@ static bool DescribeTargetImage(GraphImage *out)
     return true;
 }
 
-int G_DD_BeginMaskedDraw(int x1, int y1, int x2, int y2)
+// The mask screen's step on the current target: its image when it has one,
+// else its surface.
+static int MaskedDrawStep(int (*step)(int, int, int, int, IDirectDrawSurface7 *, const GraphImage *), int x1, int y1,
+                          int x2, int y2)
 {
     GraphImage image;
     if (DescribeTargetImage(&image))
-        CaptureMaskedRect(x1, y1, x2, y2, nullptr, &image);
+        step(x1, y1, x2, y2, nullptr, &image);
     else
-        CaptureMaskedRect(x1, y1, x2, y2, Screen.TargetSurface, nullptr);
+        step(x1, y1, x2, y2, Screen.TargetSurface, nullptr);
     return 0;
+}
+
+int G_DD_BeginMaskedDraw(int x1, int y1, int x2, int y2)
+{
+    return MaskedDrawStep(CaptureMaskedRect, x1, y1, x2, y2);
 }
 
 int G_DD_EndMaskedDraw(int x1, int y1, int x2, int y2)
 {
-    GraphImage image;
-    if (DescribeTargetImage(&image))
-        WriteBackMaskedRect(x1, y1, x2, y2, nullptr, &image);
-    else
-        WriteBackMaskedRect(x1, y1, x2, y2, Screen.TargetSurface, nullptr);
-    return 0;
+    return MaskedDrawStep(WriteBackMaskedRect, x1, y1, x2, y2);
 }

@@ -8,16 +8,6 @@
 #include "graphics/window_link.h"
 #include <math.h>
 
-// What the point, stretched and quad draws share around their twin: the
-// rectangle that the mask and the software front screen work on, and the
-// subtraction of texture graphs in two passes.
-struct GraphDraw {
-    GraphRecord *Graph;
-    IntRect Rect;
-    bool SoftFront;
-    bool Subtract;
-};
-
 // 1 when the draw goes on; else the result to return (0 while drawing is
 // off, -1 for an invalid graph or a blend graph smaller than it).
 static int CheckGraphDraw(int graph, GraphDraw *d)
@@ -36,7 +26,7 @@ static int CheckGraphDraw(int graph, GraphDraw *d)
     return 1;
 }
 
-static bool NeedsRect(const GraphDraw &d) { return d.Subtract || Draw.MaskActive || d.SoftFront; }
+bool DrawNeedsRect(const GraphDraw &d) { return d.Subtract || Draw.MaskActive || d.SoftFront; }
 
 // The graph's movie frame before the draw; true when the movie is an overlay,
 // which is placed instead of drawn.
@@ -50,7 +40,7 @@ static bool PlaceOverlayMovie(int graph, const GraphDraw &d, int x, int y, int s
     return true;
 }
 
-static void BeginGraphDraw(const GraphDraw &d)
+void BeginGraphDraw(const GraphDraw &d)
 {
     const IntRect &r = d.Rect;
     if (Draw.MaskActive) G_DD_BeginMaskedDraw(r.left, r.top, r.right, r.bottom);
@@ -58,7 +48,7 @@ static void BeginGraphDraw(const GraphDraw &d)
     if (d.Subtract) BeginSubtractiveBlend(&d.Rect);
 }
 
-static int EndGraphDraw(const GraphDraw &d, int result)
+int EndGraphDraw(const GraphDraw &d, int result)
 {
     const IntRect &r = d.Rect;
     if (d.Subtract) EndSubtractiveBlend(&d.Rect);
@@ -72,7 +62,7 @@ int DrawGraphAtPoint(int x, int y, int graph, int transparent)
     GraphDraw d;
     int go = CheckGraphDraw(graph, &d);
     if (go != 1) return go;
-    if (NeedsRect(d)) d.Rect = {x, y, x + d.Graph->Width, y + d.Graph->Height};
+    if (DrawNeedsRect(d)) d.Rect = {x, y, x + d.Graph->Width, y + d.Graph->Height};
     if (PlaceOverlayMovie(graph, d, x, y, 1, true)) return -1;
     BeginGraphDraw(d);
     int result = d.Graph->Format.Texture ? G_D3D_DrawGraphAtPoint(x, y, d.Graph, transparent, 1)
@@ -85,7 +75,7 @@ int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparen
     GraphDraw d;
     int go = CheckGraphDraw(graph, &d);
     if (go != 1) return go;
-    if (NeedsRect(d)) {
+    if (DrawNeedsRect(d)) {
         d.Rect = {x1, y1, x2, y2};
         OrderRectCorners(&d.Rect);
     }
@@ -109,7 +99,7 @@ int DrawGraphQuad(float x1, float y1, float x2, float y2, float x3, float y3, fl
     GraphDraw d;
     int go = CheckGraphDraw(graph, &d);
     if (go != 1) return go;
-    if (NeedsRect(d)) {
+    if (DrawNeedsRect(d)) {
         IntRect r = {0xFFFFFF, 0xFFFFFF, 0, 0};
         const float xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
         for (int i = 0; i < 4; i++) {

@@ -9,6 +9,8 @@
 #include "graphics/draw_geometry.h"
 #include <stdint.h>
 
+struct GraphRecord;
+
 // 0 or -1; while graphics are suspended or the clip is empty 0 without drawing.
 int DrawGraphAtPoint(int x, int y, int graph, int transparent);
 // Reversed corners mirror.
@@ -33,3 +35,17 @@ int DrawFontString(int x, int y, const char *text, uint32_t colour, int font, ui
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph, int flag);
 // colour: a screen pixel value; thickness 0 or less counts as 1.
 int DrawWideLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness);
+
+// What the draws share around their twin: the rectangle that the mask and the
+// software front screen work on, and subtraction on Direct3D in two passes.
+struct GraphDraw {
+    GraphRecord *Graph;
+    IntRect Rect;
+    bool SoftFront;   // software rendering onto the front screen
+    bool Subtract;    // blend mode 3 on the Direct3D path
+};
+// Whether the draw needs its rectangle.
+bool DrawNeedsRect(const GraphDraw &d);
+void BeginGraphDraw(const GraphDraw &d);
+// Returns result, after the draw's own steps.
+int EndGraphDraw(const GraphDraw &d, int result);

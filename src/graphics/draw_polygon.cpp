@@ -12,6 +12,7 @@
 #include "graphics/soft_bridge.h"
 #include "graphics/window_link.h"
 #include <math.h>
+#include <stdint.h>
 
 int DrawPolygonPrimitive(const PolygonVertex *vertices, int count, int kind, int graph, int transparent)
 {
@@ -26,14 +27,14 @@ int DrawPolygonPrimitive(const PolygonVertex *vertices, int count, int kind, int
         direct3D = g->Format.Texture != 0;
     }
     int triangles = PolygonTriangleCount(count, kind);
-    if (triangles < 0 || !vertices) return -1;
+    // The triangle list holds up to three vertices for each one given.
+    if (triangles < 0 || !vertices || (int64_t)count * 3 * (int64_t)sizeof(ScreenVertex) > INT32_MAX) return -1;
     WaitWhileInactive();
     if (g && g->Movie != -1) RefreshMovieFrame(graph, 0);
 
-    bool subtract = Draw.BlendMode == BlendSubtract && direct3D;
-    bool softFront = Screen.SoftwareRendering && Draw.DrawScreen == DrawScreenFront;
-    IntRect rect = {0, 0, 0, 0};
-    if (subtract || Draw.MaskActive || softFront) {
+    GraphDraw d = {g, {0, 0, 0, 0}, Screen.SoftwareRendering && Draw.DrawScreen == DrawScreenFront,
+                   Draw.BlendMode == BlendSubtract && direct3D};
+    if (DrawNeedsRect(d)) {
         float minX = 1e8f, minY = 1e8f, maxX = -1e8f, maxY = -1e8f;
         for (int i = 0; i < count; i++) {
             minX = fminf(minX, vertices[i].x - 1);
@@ -41,7 +42,7 @@ int DrawPolygonPrimitive(const PolygonVertex *vertices, int count, int kind, int
             maxX = fmaxf(maxX, vertices[i].x + 1);
             maxY = fmaxf(maxY, vertices[i].y + 1);
         }
-        rect = {(int)minX, (int)minY, (int)maxX, (int)maxY};
+        d.Rect = {(int)minX, (int)minY, (int)maxX, (int)maxY};
     }
 
     ScreenVertex *built = (ScreenVertex *)MV_ALLOC(count * (int)sizeof(ScreenVertex));
@@ -55,14 +56,9 @@ int DrawPolygonPrimitive(const PolygonVertex *vertices, int count, int kind, int
                         Draw.DrawOffsetRect.left, Draw.DrawOffsetRect.top);
     ExpandPolygonTriangles(built, count, kind, list);
 
-    if (Draw.MaskActive) G_DD_BeginMaskedDraw(rect.left, rect.top, rect.right, rect.bottom);
-    if (softFront && Screen.FrontImageStale) RefreshSoftFrontImage();
-    if (subtract) BeginSubtractiveBlend(&rect);
-    int result = direct3D ? G_D3D_DrawPolygonList(list, triangles, g, transparent, 0, 0)
-                          : G_DD_DrawPolygonList(list, triangles, g, transparent, 0, 0);
-    if (subtract) EndSubtractiveBlend(&rect);
-    if (Draw.MaskActive) G_DD_EndMaskedDraw(rect.left, rect.top, rect.right, rect.bottom);
-    if (softFront) PresentSoftFrontRect(&rect);
+    BeginGraphDraw(d);
+    int result = EndGraphDraw(d, direct3D ? G_D3D_DrawPolygonList(list, triangles, g, transparent, 0, 0)
+                                          : G_DD_DrawPolygonList(list, triangles, g, transparent, 0, 0));
     MV_FREE(list);
     MV_FREE(built);
     return result;
