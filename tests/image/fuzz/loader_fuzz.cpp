@@ -55,9 +55,12 @@ std::vector<uint8_t> WithPngChecksRepaired(const uint8_t *data, size_t size)
     return b;
 }
 
-// A run-length BMP may rightly declare a picture of up to 256 MiB in a few
-// bytes, which the loader then clears; such inputs slow a run a thousandfold
-// and prove nothing the small ones do not, so they are passed over.
+// A run-length BMP or a JPEG may rightly declare a picture of up to 256 MiB
+// in a few bytes, which the loader then clears or libjpeg fills; such inputs
+// slow a run a thousandfold and prove nothing the small ones do not, so they
+// are passed over.
+const int64_t HugePicture = 1 << 22;
+
 bool HugeRunLengthBmp(const uint8_t *data, size_t size)
 {
     if (size < 34 || data[0] != 'B' || data[1] != 'M') return false;
@@ -67,8 +70,25 @@ bool HugeRunLengthBmp(const uint8_t *data, size_t size)
     memcpy(&height, data + 22, 4);
     memcpy(&compression, data + 30, 4);
     int64_t pixels = (int64_t)width * (height < 0 ? -(int64_t)height : height);
-    return (compression == 1 || compression == 2) && (pixels < 0 || pixels > (1 << 22));
+    return (compression == 1 || compression == 2) && (pixels < 0 || pixels > HugePicture);
 }
+
+// Any start-of-frame marker (baseline, extended, progressive, arithmetic)
+// with a large picture.
+bool HugeJpeg(const uint8_t *data, size_t size)
+{
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    for (size_t i = 2; i + 9 <= size; i++) {
+        uint8_t m = data[i + 1];
+        if (data[i] == 0xFF && m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            int64_t height = data[i + 5] << 8 | data[i + 6], width = data[i + 7] << 8 | data[i + 8];
+            if (width * height > HugePicture) return true;
+        }
+    }
+    return false;
+}
+
+bool HugePictureIn(const uint8_t *data, size_t size) { return HugeRunLengthBmp(data, size) || HugeJpeg(data, size); }
 
 }  // namespace
 
@@ -80,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     GraphImage image;
     memset(&image, 0, sizeof image);
 #ifdef FUZZ_CHAIN
-    if (size < 1 || HugeRunLengthBmp(data + 1, size - 1)) return 0;
+    if (size < 1 || HugePictureIn(data + 1, size - 1)) return 0;
     int mirror = data[0] & 3, wantDIB = (data[0] >> 2) & 1;
     std::vector<uint8_t> file = WithPngChecksRepaired(data + 1, size - 1);
     DIBInfo *header = nullptr;
@@ -97,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 #else
-    if (HugeRunLengthBmp(data, size)) return 0;
+    if (HugePictureIn(data, size)) return 0;
     std::vector<uint8_t> file = WithPngChecksRepaired(data, size);
     MemoryStream *m = OpenMemoryStream(file.data(), (int)file.size());
     DataStream stream = {*GetMemoryStreamTable(), m};
