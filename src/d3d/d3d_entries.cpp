@@ -54,6 +54,20 @@ int G_D3D_TransferImageRectToGraph(const PixelFormat *, void *, void *, const In
 int G_D3D_RestoreGraphSurface(GraphRecord *) { return Note("RestoreGraphSurface"), -1; }
 int G_D3D_CopyMovieFrameToGraph(MovieRecord *, GraphRecord *) { return Note("CopyMovieFrameToGraph"), -1; }
 
+int G_D3D_DrawGraphAtPoint(int, int, GraphRecord *, int, int) { return Note("DrawGraphAtPoint"), -1; }
+int G_D3D_DrawGraphStretched(int, int, int, int, GraphRecord *, int, int) { return Note("DrawGraphStretched"), -1; }
+int G_D3D_DrawGraphQuad(float, float, float, float, float, float, float, float, GraphRecord *, int)
+{
+    return Note("DrawGraphQuad"), -1;
+}
+int G_D3D_DrawPolygonList(const ScreenVertex *, int, GraphRecord *, int, int, int)
+{
+    return Note("DrawPolygonList"), -1;
+}
+int G_D3D_GetDrawScreenGraph(int, int, int, int, GraphRecord *, int) { return Note("GetDrawScreenGraph"), -1; }
+int G_D3D_FillGraphColor(GraphRecord *, int, int, int, int) { return Note("FillGraphColor"), -1; }
+int G_D3D_DrawFontString(int, int, const char *, uint32_t, int, uint32_t, int) { return Note("DrawFontString"), -1; }
+
 int G_D3D_ChooseTextureFormat(const GraphFormat *) { return Note("ChooseTextureFormat"), -1; }
 const DDPixelFormatRecord *G_D3D_GetTextureDDPixelFormat(int) { return Note("GetTextureDDPixelFormat"), nullptr; }
 const PixelFormat *G_D3D_GetTexturePixelFormat(int) { return Note("GetTexturePixelFormat"), nullptr; }
