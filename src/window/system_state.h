@@ -45,6 +45,22 @@ struct ToolbarButtonEntry {
     int Clicked;
 };
 
+// The on-screen log: lines of code-page-932 text drawn over each presented
+// frame while it is visible.
+enum { ScreenLogMaxLines = 80, ScreenLogLineSize = 255 };
+struct ScreenLogState {
+    int ScreenLogReady;
+    int ScreenLogFont;        // -1: none
+    int ScreenLogFontGone;    // 1: no usable font; the font system sets it when it deletes the font
+    int ScreenLogLineBytes;
+    int ScreenLogLine;
+    char ScreenLogLines[ScreenLogMaxLines][ScreenLogLineSize];
+    int ScreenLogVisible;     // nothing sets it: the log stays hidden
+    int ScreenLogLineHeight;  // 16
+    int ScreenLogTabWidth;    // 4
+    int ScreenLogLineWidth;   // pixels
+};
+
 typedef void (*WindowModeChangedProc)(int param);
 typedef void (*ActivateProc)(int active, void *param);
 typedef void (*MenuCommandProc)(HMENU menu, int id);
@@ -178,6 +194,8 @@ struct SystemState {
 
     char *DroppedFiles[1000];
     int DroppedFileCount;
+
+    ScreenLogState ScreenLog;
 
     int CharsetMode;         // 1: code-page-932 lead bytes; 2: every byte from 0x80 up
 
