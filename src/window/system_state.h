@@ -4,6 +4,7 @@
 // blocks (core/lock.h, core/memory.h): they must live through that clear while
 // other threads may use them.
 #pragma once
+#include "image/graph_image.h"
 #include <windows.h>
 #include <stdint.h>
 
@@ -113,8 +114,9 @@ struct SystemState {
     LogState Log;
     int DrawClipRectCopy[4];
 
-    // The picture shown while the window is inactive: InactiveImage (a
-    // GraphImage) joins InactiveImageGraph with the image records.
+    // The picture shown while the window is inactive, held while InactiveImage
+    // owns pixels, and the graph made from it.
+    GraphImage InactiveImage;
     int InactiveImageGraph;
 
     int BackgroundColorSet;
