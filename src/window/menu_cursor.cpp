@@ -74,7 +74,11 @@ int GetMenuItemData(HMENU menu, int position, MENUITEMINFOA *info)
     return GetMenuItemInfoA(menu, position, TRUE, info) ? 0 : -1;
 }
 
-int RegisterMenuItems(HMENU menu)
+// Visits each item of the menu but separators, its text in MenuNameScratch,
+// and walks the item's submenu right after it. The first result of a visit or
+// of a submenu's walk other than 0 ends the walk and is returned; -1 when a
+// menu cannot be read.
+template <typename Visit> static int WalkMenuItems(HMENU menu, Visit visit)
 {
     int count = GetMenuItemCount(menu);
     if (count < 0) return -1;
@@ -83,10 +87,18 @@ int RegisterMenuItems(HMENU menu)
         int r = GetMenuItemData(menu, position, &info);
         if (r == -1) return -1;
         if (r == 1) continue;
-        AddMenuItemEntry(menu, position, (int)info.wID, MenuNameScratch);  // refused once the table is full
-        if (info.hSubMenu && RegisterMenuItems(info.hSubMenu) == -1) return -1;
+        if ((r = visit(menu, position, info)) != 0) return r;
+        if (info.hSubMenu && (r = WalkMenuItems(info.hSubMenu, visit)) != 0) return r;
     }
     return 0;
+}
+
+int RegisterMenuItems(HMENU menu)
+{
+    return WalkMenuItems(menu, [](HMENU m, int position, const MENUITEMINFOA &info) {
+        AddMenuItemEntry(m, position, (int)info.wID, MenuNameScratch);  // refused once the table is full
+        return 0;
+    });
 }
 
 MenuItemEntry *FindMenuItemEntry(const char *name, int id)
@@ -119,32 +131,15 @@ int DeleteMenuItemEntry(const char *name, int id)
     return 0;
 }
 
-static int SearchMenu(const char *name, int id, HMENU menu, HMENU *foundMenu, int *foundPosition)
-{
-    int count = GetMenuItemCount(menu);
-    if (count < 0) return -1;
-    for (int position = 0; position < count; position++) {
-        MENUITEMINFOA info;
-        int r = GetMenuItemData(menu, position, &info);
-        if (r == -1) return -1;
-        if (r == 1) continue;
-        if (name ? CompareStrings(MenuNameScratch, name) == 0 : info.wID == (UINT)id) {
-            if (foundMenu) *foundMenu = menu;
-            if (foundPosition) *foundPosition = position;
-            return 1;
-        }
-        if (info.hSubMenu) {
-            r = SearchMenu(name, id, info.hSubMenu, foundMenu, foundPosition);
-            if (r != 0) return r;
-        }
-    }
-    return 0;
-}
-
 int FindMenuItem(const char *name, int id, HMENU menu, HMENU *foundMenu, int *foundPosition)
 {
     if (!Sys.MenuInUse) return -1;
-    return SearchMenu(name, id, menu, foundMenu, foundPosition);
+    return WalkMenuItems(menu, [&](HMENU m, int position, const MENUITEMINFOA &info) {
+        if (name ? CompareStrings(MenuNameScratch, name) != 0 : info.wID != (UINT)id) return 0;
+        if (foundMenu) *foundMenu = m;
+        if (foundPosition) *foundPosition = position;
+        return 1;
+    });
 }
 
 HMENU GetOrCreateSubMenu(const char *name, int id)

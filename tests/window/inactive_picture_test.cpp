@@ -4,6 +4,7 @@
 // made again when it was deleted, with the back screen, draw screen, filter
 // and vertical-sync wait as they were; nothing drawn during library end and
 // nothing left after it.
+#include "archive_fixture.h"
 #include "core/memory.h"
 #include "draw_fixture.h"
 #include "graphics/draw_ops.h"
@@ -12,7 +13,6 @@
 #include "graphics/present.h"
 #include "graphics/screen_state.h"
 #include "image_writers.h"
-#include "mva_writer.h"
 #include "window/message_step.h"
 #include "window/system_state.h"
 #include "window/window_proc.h"
@@ -20,16 +20,6 @@
 #include <vector>
 
 namespace {
-
-void WriteBytesTo(const char *name, const Bytes &bytes)
-{
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
-    DWORD done = 0;
-    WriteFile(h, bytes.data(), (DWORD)bytes.size(), &done, nullptr);
-    CloseHandle(h);
-    ASSERT_EQ(done, bytes.size());
-}
 
 // A 24-bit BMP of width × height whose pixel (x, y) is colour(x, y).
 template <typename Colour> Bytes Bmp(int width, int height, Colour colour)
@@ -78,13 +68,13 @@ protected:
         static bool written = false;
         if (!written) {
             written = true;
-            WriteBytesTo("FULL.BMP", Bmp(640, 480, FullColour));
-            WriteBytesTo("SMALL.BMP", Bmp(8, 8, QuarterColour));
+            WriteBytes("FULL.BMP", Bmp(640, 480, FullColour));
+            WriteBytes("SMALL.BMP", Bmp(8, 8, QuarterColour));
             MvaEntry e;
             e.Path = "SMALL.BMP";
             e.Data = Bmp(8, 8, QuarterColour);
             e.Compress = true;
-            WriteBytesTo("PICS.MVA", WriteMva({e}));
+            WriteBytes("PICS.MVA", WriteMva({e}));
         }
         StartIn(GetParam());
         SetVSyncWait(0);

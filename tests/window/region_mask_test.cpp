@@ -1,6 +1,7 @@
 // The runs of a window-region mask: the rows of the rules, and the wide scan
 // against the plain one on seeded random masks of every pixel size.
 #include "core/memory.h"
+#include "mask_rule.h"
 #include "window/region_mask.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -105,28 +106,9 @@ TEST(RegionMask, WideScanMatchesThePlainOne)
             ASSERT_EQ(wide.size(), plain.size()) << bpp << " " << trial;
             for (size_t i = 0; i < wide.size(); i++) ASSERT_TRUE(wide[i] == plain[i]) << bpp << " " << trial << " " << i;
             // The plain scan itself against the rule.
-            size_t i = 0;
-            for (int y = 0; y < h; y++) {
-                int x = 0;
-                while (x < w) {
-                    auto inside = [&](int xx) {
-                        for (int b = 0; b < bpp; b++)
-                            if (px[y * pitch + xx * bpp + b]) return true;
-                        return false;
-                    };
-                    if (!inside(x)) {
-                        x++;
-                        continue;
-                    }
-                    int end = x;
-                    while (end < w && inside(end)) end++;
-                    ASSERT_LT(i, plain.size());
-                    ASSERT_TRUE((plain[i] == MaskRect{x, y, end, y + 1})) << bpp << " " << trial;
-                    i++;
-                    x = end;
-                }
-            }
-            EXPECT_EQ(i, plain.size());
+            auto rule = RuleRuns(w, h, px.data(), pitch, bpp);
+            ASSERT_EQ(rule.size(), plain.size()) << bpp << " " << trial;
+            for (size_t i = 0; i < rule.size(); i++) ASSERT_TRUE(rule[i] == plain[i]) << bpp << " " << trial << " " << i;
         }
     }
 }

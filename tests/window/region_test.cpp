@@ -3,6 +3,7 @@
 // window's region from mask files of 8, 24 and 32 bits.
 #include "file_window_fixture.h"
 #include "image_writers.h"
+#include "mask_rule.h"
 #include "window/menu_cursor.h"
 #include <gtest/gtest.h>
 #include <random>
@@ -20,28 +21,15 @@ std::vector<RECT> RectsOf(HRGN region)
     return std::vector<RECT>(r, r + h->nCount);
 }
 
-// The rule, one rectangle at a time: a pixel is outside when all its bytes are 0.
+// The rule's runs joined one rectangle at a time.
 HRGN UnionOfRuns(int w, int h, const unsigned char *px, int pitch, int bpp)
 {
     HRGN all = CreateRectRgn(0, 0, 0, 0);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w;) {
-            auto inside = [&](int xx) {
-                for (int b = 0; b < bpp; b++)
-                    if (px[y * pitch + xx * bpp + b]) return true;
-                return false;
-            };
-            if (!inside(x)) {
-                x++;
-                continue;
-            }
-            int end = x;
-            while (end < w && inside(end)) end++;
-            HRGN run = CreateRectRgn(x, y, end, y + 1);
-            CombineRgn(all, all, run, RGN_OR);
-            DeleteObject(run);
-            x = end;
-        }
+    for (const MaskRect &r : RuleRuns(w, h, px, pitch, bpp)) {
+        HRGN run = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
+        CombineRgn(all, all, run, RGN_OR);
+        DeleteObject(run);
+    }
     return all;
 }
 
@@ -128,14 +116,14 @@ TEST_F(WindowRegions, MaskFilesShapeTheWindowAndNullTakesTheShapeOff)
     eight.BitCount = 8;
     eight.Palette = {0xffffff, 0x000000, 0x000000, 0x000000};
     eight.Data = PackBmpRows(indexes, w, h, 8);
-    WriteBytesTo("MASK8.BMP", WriteBmp(eight));
+    WriteBytes("MASK8.BMP", WriteBmp(eight));
     for (int bits : {24, 32}) {
         BmpSpec spec;
         spec.Width = w;
         spec.Height = -h;  // top-down rows too
         spec.BitCount = bits;
         spec.Data = PackBmpRows(colours, w, spec.Height, bits);
-        WriteBytesTo(bits == 24 ? "MASK24.BMP" : "MASK32.BMP", WriteBmp(spec));
+        WriteBytes(bits == 24 ? "MASK24.BMP" : "MASK32.BMP", WriteBmp(spec));
     }
 
     for (const char *file : {"MASK8.BMP", "MASK24.BMP", "MASK32.BMP"}) {

@@ -53,13 +53,13 @@ struct Toolbars : FileWindowTest {
     void SetUp() override
     {
         FileWindowTest::SetUp();
-        WriteBytesTo("BUTTONS.BMP", ButtonBmp(4));
-        WriteBytesTo("WIDE.BMP", ButtonBmp(4, 20));
+        WriteBytes("BUTTONS.BMP", ButtonBmp(4));
+        WriteBytes("WIDE.BMP", ButtonBmp(4, 20));
         MvaEntry e;
         e.Path = "BUTTONS.BMP";
         e.Data = ButtonBmp(4);
         e.Compress = true;
-        WriteBytesTo("PICS.MVA", WriteMva({e}));
+        WriteBytes("PICS.MVA", WriteMva({e}));
     }
 
     static int ClientHeight()
@@ -157,7 +157,7 @@ TEST_F(Toolbars, RefusalsKeepTheToolbarAsItWas)
     EXPECT_EQ(std::string::npos, log->File().find(LoadFailed));
 
     // A file that is not a picture, and no resource to fall back on.
-    WriteBytesTo("NOTBMP.BMP", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+    WriteBytes("NOTBMP.BMP", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
     for (const char *file : {"NOTBMP.BMP", "MISSING.BMP"}) {
         log->Clear();
         EXPECT_EQ(-1, SetupToolbar(file, 4, -1));
