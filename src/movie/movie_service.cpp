@@ -1,6 +1,5 @@
 #include "movie/movie_service.h"
 
-int BuildYuvToRgbTables() { return 0; }
 int ResumeAllMovies() { return 0; }
 int SuspendAllMovies() { return 0; }
 int DropDirectShowMovies() { return 0; }

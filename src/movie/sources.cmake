@@ -1,3 +1,18 @@
 list(APPEND MORVA_PURE_SOURCES
-  movie/movie_service.cpp
+  movie/theora_convert.cpp
+  movie/theora_player.cpp
+  movie/theora_scan.cpp
+  movie/theora_thread.cpp
 )
+list(APPEND MORVA_WIN_SOURCES
+  movie/movie_service.cpp
+  movie/theora_platform_win.cpp
+)
+list(APPEND MORVA_HOST_SOURCES
+  movie/host/theora_platform_host.cpp
+)
+list(APPEND MORVA_WIN_LIBS dep::theora)
+if(NOT WIN32)
+  find_library(MORVA_THEORA theora REQUIRED)
+  list(APPEND MORVA_HOST_LIBS ${MORVA_THEORA})
+endif()
