@@ -141,7 +141,7 @@ void EncodeTone(Vorbis &v, double seconds, std::vector<TimedPage> &pages)
         long n = std::min(1024L, total - done);
         float **buffer = vorbis_analysis_buffer(&v.Dsp, 1024);
         for (long i = 0; i < n; i++) {
-            float s = 0.4f * (float)sin(2 * M_PI * 440.0 * (double)(done + i) / 44100.0);
+            float s = 0.4f * (float)sin(2 * 3.14159265358979 * 440.0 * (double)(done + i) / 44100.0);
             buffer[0][i] = buffer[1][i] = s;
         }
         vorbis_analysis_wrote(&v.Dsp, (int)n);  // 0 marks the end

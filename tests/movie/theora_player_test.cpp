@@ -104,11 +104,12 @@ TEST_F(TheoraPlayerTest, FilesThatAreNoTheoraMovieAreRefusedSilently)
         OpenedMovie movie(k.Bytes);
         EXPECT_FALSE(movie.Context);
         MemoryFile *f = movie.Memory();
-        if (k.ReadToEnd)
+        if (k.ReadToEnd) {
             EXPECT_EQ(f->Position, f->Bytes.size());
-        else
+        } else {
             EXPECT_EQ(f->Reads.load(), 1) << "more than the one 4-byte read";
-        if (!k.ReadToEnd && !f->FirstReads.empty()) EXPECT_EQ(f->FirstReads[0], 4u);
+            EXPECT_EQ(f->FirstReads[0], 4u);
+        }
         EXPECT_EQ(Log.Text(), "");
     }
 }
