@@ -21,6 +21,15 @@ int BuildYuvToRgbTables()
     return 0;
 }
 
+// One pixel as the little-endian word of its bytes blue, green, red, 255.
+// The quotients are taken with an arithmetic shift: it differs from rounding
+// toward zero only for negative sums, which the clamp table sends to 0 either way.
+static inline uint32_t BlockPixel(const uint8_t *clamp, int l, int rv, int guv, int bu)
+{
+    return clamp[(l + bu) >> 14] | (uint32_t)clamp[(l + guv) >> 14] << 8 | (uint32_t)clamp[(l + rv) >> 14] << 16 |
+           0xff000000u;
+}
+
 void ConvertYuv420ToXrgb(const YuvPlanes *p, uint8_t *pixels, int pitch)
 {
     const YuvToRgbTables &t = YuvTables;
@@ -34,14 +43,12 @@ void ConvertYuv420ToXrgb(const YuvPlanes *p, uint8_t *pixels, int pitch)
         uint8_t *d1 = d0 + pitch;
         for (int i = 0; i < p->Width / 2; i++) {
             int rv = t.VR[v[i]], guv = t.UG[u[i]] + t.VG[v[i]], bu = t.UB[u[i]];
-            const int l[4] = {t.Y[y0[2 * i]], t.Y[y0[2 * i + 1]], t.Y[y1[2 * i]], t.Y[y1[2 * i + 1]]};
-            uint8_t *const out[4] = {d0 + 8 * i, d0 + 8 * i + 4, d1 + 8 * i, d1 + 8 * i + 4};
-            for (int k = 0; k < 4; k++) {
-                out[k][0] = clamp[(l[k] + bu) / 16384];
-                out[k][1] = clamp[(l[k] + guv) / 16384];
-                out[k][2] = clamp[(l[k] + rv) / 16384];
-                out[k][3] = 255;
-            }
+            uint32_t block[4] = {BlockPixel(clamp, t.Y[y0[2 * i]], rv, guv, bu),
+                                 BlockPixel(clamp, t.Y[y0[2 * i + 1]], rv, guv, bu),
+                                 BlockPixel(clamp, t.Y[y1[2 * i]], rv, guv, bu),
+                                 BlockPixel(clamp, t.Y[y1[2 * i + 1]], rv, guv, bu)};
+            memcpy(d0 + 8 * i, block, 8);
+            memcpy(d1 + 8 * i, block + 2, 8);
         }
     }
 }
