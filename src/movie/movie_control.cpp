@@ -12,6 +12,7 @@
 #include "window/message_step.h"
 #include <ddraw.h>
 #include <amstream.h>
+#include <control.h>
 
 // The frame of the current time: the sound's position when there is a sound
 // track, else the clock since the base time, wrapping when the movie loops.
