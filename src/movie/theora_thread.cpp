@@ -51,6 +51,16 @@ void DropStaleFrames(TheoraContext *c, int current)
     }
 }
 
+// Every frame of the window is stocked: only possible with a free slot when
+// the movie has fewer frames than the stock has slots.
+bool WindowStocked(TheoraContext *c, int current)
+{
+    int64_t total = c->TotalFrames, frames = c->StockSize < total ? c->StockSize : total;
+    for (int64_t i = 0; i < frames; i++)
+        if (!StockedFrame(c, (int)((current + i) % total))) return false;
+    return true;
+}
+
 // A plane of the slot sized for rows × stride bytes, reused while the layout
 // stays; null when it cannot be made.
 uint8_t *SlotPlane(uint8_t **plane, int rows, int stride)
@@ -126,7 +136,7 @@ int StockPass(TheoraContext *c)
     }
     if (!c->EndOfFile.load(Acquire)) DropStaleFrames(c, current);
     FrameStockSlot *slot = FreeSlot(c);
-    if (!slot) {
+    if (!slot || WindowStocked(c, current)) {
         c->ThreadState.store(TheoraFull, Release);
         MovieSleep(0);
         return 0;
@@ -154,7 +164,14 @@ int StockPass(TheoraContext *c)
         }
     }
     // else: the decoder's frame is missing from the stock (right after a seek
-    // or a wrap): it is stored without decoding.
+    // or a wrap): it is stored without decoding. A frame the stock holds
+    // already is not stored twice: in a movie of fewer frames than slots the
+    // wrap comes back to stocked frames, and a second copy would take the
+    // slot of a frame that is missing.
+    if (StockedFrame(c, c->DecoderPosition)) {
+        MovieSleep(0);
+        return 0;
+    }
     if (!StoreDecodedFrame(c, slot)) {
         MovieSleep(1);
         return 0;

@@ -16,7 +16,7 @@
 #include "core/host/log_host.h"
 #endif
 
-enum class Fixture { Plain, Sound, SmallPages, EmptyPackets, HeadersOnly, Textured };
+enum class Fixture { Plain, Sound, SmallPages, EmptyPackets, HeadersOnly, Textured, Short };
 
 inline MovieFixture FixtureOptions(Fixture which)
 {
@@ -27,6 +27,7 @@ inline MovieFixture FixtureOptions(Fixture which)
     case Fixture::EmptyPackets: f.Empty = {5, 6, 21, 39}; break;
     case Fixture::HeadersOnly: f.HeadersOnly = true; break;
     case Fixture::Textured: f.Textured = true; break;
+    case Fixture::Short: f.Frames = 4; f.KeyInterval = 2; break;
     default: break;
     }
     return f;

@@ -165,17 +165,24 @@ TEST_F(TheoraPlayerTest, EverySeekTargetShowsTheSequentialDecode)
 TEST_F(TheoraPlayerTest, ARandomRunOfSeeksAndAdvancesShowsTheSequentialDecode)
 {
     std::mt19937 random(1031);
-    for (Fixture which : {Fixture::SmallPages, Fixture::EmptyPackets}) {
-        SCOPED_TRACE((int)which);
-        ReferenceDecode reference = DecodeAllFrames(FixtureBytes(which));
-        OpenedMovie movie(FixtureBytes(which), 6);
+    // Movies shorter than the stock too: there the window wraps onto itself.
+    struct Case {
+        Fixture Which;
+        int Stock;
+    } cases[] = {{Fixture::SmallPages, 6}, {Fixture::EmptyPackets, 10}, {Fixture::Short, 10}, {Fixture::Short, 3}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << (int)k.Which << " stock " << k.Stock);
+        ReferenceDecode reference = DecodeAllFrames(FixtureBytes(k.Which));
+        int total = (int)reference.Luma.size();
+        OpenedMovie movie(FixtureBytes(k.Which), k.Stock);
         ASSERT_TRUE(movie.Context);
         for (int step = 0; step < 150; step++) {
             int kind = (int)(random() % 4);
             if (kind == 0)
-                SeekTheoraMovie(movie.Context, (int)(random() % 46) - 3);
+                SeekTheoraMovie(movie.Context, (int)(random() % (total + 6)) - 3);
             else
-                AdvanceTheoraMovie(movie.Context, kind == 1 ? (int)(random() % 39) + 1 : 1 + (int)(random() % 3));
+                AdvanceTheoraMovie(movie.Context,
+                                   kind == 1 ? (int)(random() % (total - 1)) + 1 : 1 + (int)(random() % 3) % total);
             ExpectCurrentFrame(movie.Context, reference, "run");
             if (HasFailure()) return;
         }
