@@ -1,0 +1,115 @@
+#include "movie_library.h"
+#include "core/lock.h"
+#include "graphics/display_mode.h"
+#include "graphics/screen_state.h"
+#include "graphics/surface2d.h"
+#include "graphics/surface_data.h"
+#include "image/pixel_format.h"
+#include "morva/morva.h"
+#include "window/system_state.h"
+#include <stdio.h>
+
+uint64_t FakeMovieClock::Microseconds;
+int FakeMovieClock::Milliseconds;
+uint64_t FakeMovieClock::Flips;
+int FakeMovieClock::PlayTime;
+
+void FakeMovieClock::Install()
+{
+    Microseconds = 1000000;
+    Milliseconds = 5000;
+    Flips = 1;
+    PlayTime = 0;
+    MovieClock = {[] { return Microseconds; }, [] { return Milliseconds; }, [] { return Flips; },
+                  [](int) { return PlayTime; }};
+}
+
+namespace {
+bool Running, RunningSoftware;
+int RunningDepth;
+}  // namespace
+
+void MovieLibraryTest::Start(bool software, int depth)
+{
+    if (Running && RunningSoftware == software && RunningDepth == depth) return;
+    StopLibrary();
+    Sys = SystemState{};
+    memset(&Screen, 0, sizeof Screen);  // as before any start
+    Screen.OverlayFormatIndex = -1;
+    Screen.MenuShownState = -1;
+    Screen.FrameTime = Screen.RefreshHz = Screen.VSyncThreshold = -1;
+    Sys.WindowMode = 1;
+    ApplyScreenMode(640, 480, depth, 0, -1);  // before start: recorded only
+    if (software) SetHardwareRendering(0);
+    ASSERT_EQ(ApiInitLibrary(), 0);
+    Running = true;
+    RunningSoftware = software;
+    RunningDepth = depth;
+}
+
+void MovieLibraryTest::StopLibrary()
+{
+    if (!Running) return;
+    Running = false;
+    ApiEndLibrary();
+}
+
+void MovieLibraryTest::SetUp()
+{
+    BuildYuvToRgbTables();
+    Log = new MovieLog();
+    FakeMovieClock::Install();
+    EnterLibraryLock();
+    Blocks = TrackedBlockCount();
+}
+
+void MovieLibraryTest::TearDown()
+{
+    if (Running) DestroyAllGraphs(0);  // closes their movies
+    EXPECT_EQ(TrackedBlockCount(), Blocks) << "tracked blocks left";
+    MovieClock = PlatformMovieClock;
+    MovieObjectFactoryHook = nullptr;
+    MovieSys.HalveWidthSetting = 0;
+    LeaveLibraryLock();
+    delete Log;
+    Log = nullptr;
+}
+
+int MovieLibraryTest::Graph(int width, int height) { return CreateBlankGraph(width, height, 1); }
+
+uint32_t MovieLibraryTest::GraphPixel(int graph, int x, int y)
+{
+    GraphRecord *g = GetGraphRecord(graph);
+    Surface2DRecord *s = g ? GetSurface2D(g->Parts[0]) : nullptr;
+    if (!s) return 0xDEADBEEF;
+    int pitch;
+    void *pointer;
+    const PixelFormat *format;
+    if (LockSurfaceData(s->Data, &pitch, &pointer, 0, nullptr, &format) != 0) return 0xDEADBEEF;
+    const uint8_t *p = (const uint8_t *)pointer + (intptr_t)(s->YInData + y) * pitch +
+                       (intptr_t)(s->XInData + x) * format->PixelByte;
+    uint32_t v = 0;
+    memcpy(&v, p, format->PixelByte);
+    UnlockSurfaceData(s->Data, nullptr);
+    int r, gr, b;
+    DecodePixel(format, v, &r, &gr, &b, nullptr);
+    return (uint32_t)(r << 16 | gr << 8 | b);
+}
+
+int MovieLibraryTest::GraphTag(int graph, int width, int height)
+{
+    std::vector<uint8_t> pixels((size_t)width * height * 4);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            uint32_t v = GraphPixel(graph, x, y);
+            memcpy(&pixels[((size_t)y * width + x) * 4], &v, 4);
+        }
+    return ReadXrgbTag(pixels.data(), width * 4, width, height);
+}
+
+void MovieLibraryTest::WriteFile(const std::string &name, const MovieBytes &bytes)
+{
+    ASSERT_TRUE(WriteMovieFile(name, bytes)) << name;
+}
+
+std::string MovieLibraryTest::LogText() const { return Log->Text(); }
