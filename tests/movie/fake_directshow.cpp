@@ -12,8 +12,8 @@ namespace {
 // A fake object's reference count; its end is noted as a release.
 template <class Interface> struct Counted : Interface {
     ULONG Refs = 1;
-    const char *Name;
-    explicit Counted(const char *name) : Name(name) { FakeShow->Live++; }
+    const char *Name = "";
+    Counted() { FakeShow->Live++; }
     virtual ~Counted()
     {
         if (!FakeShow) return;
