@@ -67,17 +67,10 @@ TEST_F(DirectShowTest, EachFailingStepLogsItsTextAndLeavesNothing)
         SCOPED_TRACE(k.Step);
         Show.FailAt = k.Step;
         Show.Width = Show.FailAt == "NotAMovie" ? 0 : 64;
-        if (Show.FailAt == "OwnSample") Show.FailAt = "CreateSample";  // the fallback fails as well
         Log->Clear();
         Show.Calls.clear();
         int width = 5, blocks = TrackedBlockCount();
         EXPECT_EQ(OpenMovieToGraph("clip.avi", &width, nullptr, 0), -1);
-        if (std::string(k.Step) == "OwnSample") {
-            // The first sample fails on the prepared surface, the stream's own too.
-            Show.FailAt = "OwnSample";
-            Log->Clear();
-            EXPECT_EQ(OpenMovieToGraph("clip.avi", &width, nullptr, 0), -1);
-        }
         std::string log = LogText();
         size_t at = log.find(k.Text);
         EXPECT_NE(at, std::string::npos) << log;

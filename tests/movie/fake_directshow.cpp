@@ -174,7 +174,7 @@ struct FakeVideo : StubDirectDrawMediaStream<Counted<IDirectDrawMediaStream>> {
             FakeShow->SampleDesc = {};
             FakeShow->SampleDesc.dwSize = sizeof(DDSURFACEDESC);
             surface->GetSurfaceDesc(&FakeShow->SampleDesc);
-            if (Failing("CreateSample")) return E_FAIL;
+            if (Failing("CreateSample") || Failing("OwnSample")) return E_FAIL;
             surface->AddRef();
         } else {
             // The stream's own surface, in the screen's format.

@@ -15,8 +15,9 @@
 struct FakeDirectShow {
     // The step that fails: FilterGraph, MultiMediaStream, Initialize,
     // MediaControl, AddVideo, AddAudio, OpenFile, MediaSeeking, BasicAudio,
-    // GetMediaStream, AMMediaStream, DDMediaStream, CreateSample (the first
-    // only), OwnSample (the stream's own too), GetSurface, Surface7, Surface4.
+    // GetMediaStream, AMMediaStream, DDMediaStream, CreateSample (on the
+    // prepared surface), OwnSample (the stream's own as well), GetSurface,
+    // Surface7, Surface4.
     std::string FailAt;
     int Width = 64, Height = 48;  // the desired format; 0 says "not a movie"
     // OpenFile answers; by default any name opens.
