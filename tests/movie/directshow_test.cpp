@@ -125,8 +125,10 @@ TEST_F(DirectShowTest, APlayableCopyIsExactlyTheFileAndGoesWithTheMovie)
 
 TEST_F(DirectShowTest, KindsAndTheSampleFallback)
 {
-    // No overlay format under Wine: kind 1 becomes 2, and at graph depth 32
-    // kind 2 becomes 0, a surface in the screen's format.
+    // Without an overlay format kind 1 becomes 2, and at graph depth 32 kind
+    // 2 becomes 0, a system-memory surface in the screen's format.
+    int overlay = Screen.OverlayFormatIndex;
+    Screen.OverlayFormatIndex = -1;
     ASSERT_FALSE(GetUsableOverlayFormat());
     for (int kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
@@ -138,14 +140,16 @@ TEST_F(DirectShowTest, KindsAndTheSampleFallback)
                   (DWORD)(DDSCAPS_SYSTEMMEMORY | DDSCAPS_OFFSCREENPLAIN));
         EXPECT_EQ(Show.SampleDesc.ddpfPixelFormat.dwRGBBitCount, 32u);
         EXPECT_EQ(m->Frame.Pitch, 64 * 4);
+        EXPECT_EQ(GraphTag(graph), 0);
         DestroyGraph(graph, 0);
     }
+    Screen.OverlayFormatIndex = overlay;
     // The stream refuses the prepared surface: kind 0 on a surface of its own.
     Show.FailAt = "CreateSample";
-    int graph = OpenIntoGraph(0);
+    int graph = OpenIntoGraph(2);
     ASSERT_NE(graph, -1);
     EXPECT_EQ(MovieOf(graph)->RenderKind, 0);
-    EXPECT_EQ(GraphTag(graph), 0);  // the attach forced the first frame in
+    EXPECT_EQ(GraphTag(graph), 1);  // the attach forced the first frame in
 }
 
 TEST_F(DirectShowTest, HalveWidthReportsHalfAndKeepsTheWhole)
@@ -168,19 +172,19 @@ TEST_F(DirectShowTest, UnforcedRefreshesCopyAtMostOnceIn18MsWithoutAFlip)
 {
     int graph = OpenIntoGraph();
     ASSERT_NE(graph, -1);
-    EXPECT_EQ(GraphTag(graph), 0);
+    EXPECT_EQ(GraphTag(graph), 0);  // forced in by the attach, at flip 1 and 5000 ms
     // Not playing: nothing happens.
-    int updates = Show.Count("Update async");
+    FakeMovieClock::Flips++;
     EXPECT_EQ(RefreshMovieFrame(graph, 0), 0);
-    EXPECT_EQ(Show.Count("Update async"), updates);
+    EXPECT_EQ(Show.Count("Update async"), 0);
     ASSERT_EQ(PlayGraphMovie(graph, 1, 0), 0);
     EXPECT_EQ(Show.Count("SetState 1"), 1);
     // A completed update is copied and the next one started at once.
     Show.Updates = {S_OK, MS_S_PENDING};
     RefreshMovieFrame(graph, 0);
-    EXPECT_EQ(Show.Count("Update async"), updates + 2);
+    EXPECT_EQ(Show.Count("Update async"), 2);
     EXPECT_EQ(GraphTag(graph), 1);
-    // Within 17 ms and no flip: no update, no copy.
+    // Within 17 ms and no flip: the completed update waits.
     Show.CompletePending();
     FakeMovieClock::Milliseconds += 17;
     RefreshMovieFrame(graph, 0);
@@ -190,7 +194,7 @@ TEST_F(DirectShowTest, UnforcedRefreshesCopyAtMostOnceIn18MsWithoutAFlip)
     Show.Updates = {MS_S_PENDING};
     RefreshMovieFrame(graph, 0);
     EXPECT_EQ(GraphTag(graph), 2);
-    // So does the 18th millisecond.
+    // So does the 18th millisecond without a flip.
     Show.CompletePending();
     FakeMovieClock::Milliseconds += 18;
     Show.Updates = {MS_S_PENDING};
@@ -204,6 +208,7 @@ TEST_F(DirectShowTest, APendingUpdateIsPolledUntilItsEventIsSignalled)
     ASSERT_NE(graph, -1);
     PlayGraphMovie(graph, 1, 0);
     Show.Updates = {MS_S_PENDING};
+    FakeMovieClock::Flips++;
     RefreshMovieFrame(graph, 0);
     MovieRecord *m = MovieOf(graph);
     EXPECT_EQ(m->UpdatePending, 1);
@@ -231,6 +236,7 @@ TEST_F(DirectShowTest, TheEndOfTheStreamLoopsOrEndsTheMovie)
     PlayGraphMovie(looping, 3, 0);
     Show.Calls.clear();
     Show.Updates = {MS_S_ENDOFSTREAM};
+    FakeMovieClock::Flips++;
     RefreshMovieFrame(looping, 0);
     EXPECT_EQ(Show.Count("Seek 0"), 1);
     EXPECT_EQ(Show.Count("SetState 1"), 1);
