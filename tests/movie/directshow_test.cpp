@@ -19,7 +19,7 @@ class DirectShowTest : public MovieLibraryTest {
 protected:
     void SetUp() override
     {
-        Start(false, 32);
+        Start(false, Depth);
         MovieLibraryTest::SetUp();
         WriteFile("clip.avi", MovieBytes(3000, 7));
     }
@@ -37,6 +37,11 @@ protected:
     }
     MovieRecord *MovieOf(int graph) { return GetMovieRecord(GetGraphRecord(graph)->Movie); }
     FakeDirectShow Show;
+    int Depth = 32;
+};
+
+struct DirectShow16Test : DirectShowTest {
+    DirectShow16Test() { Depth = 16; }
 };
 
 TEST_F(DirectShowTest, EachFailingStepLogsItsTextAndLeavesNothing)
@@ -140,7 +145,7 @@ TEST_F(DirectShowTest, KindsAndTheSampleFallback)
                   (DWORD)(DDSCAPS_SYSTEMMEMORY | DDSCAPS_OFFSCREENPLAIN));
         EXPECT_EQ(Show.SampleDesc.ddpfPixelFormat.dwRGBBitCount, 32u);
         EXPECT_EQ(m->Frame.Pitch, 64 * 4);
-        EXPECT_EQ(GraphTag(graph), 0);
+        EXPECT_EQ(GraphTag(graph), Show.Frame - 1);
         DestroyGraph(graph, 0);
     }
     Screen.OverlayFormatIndex = overlay;
@@ -149,7 +154,22 @@ TEST_F(DirectShowTest, KindsAndTheSampleFallback)
     int graph = OpenIntoGraph(2);
     ASSERT_NE(graph, -1);
     EXPECT_EQ(MovieOf(graph)->RenderKind, 0);
-    EXPECT_EQ(GraphTag(graph), 1);  // the attach forced the first frame in
+    EXPECT_EQ(GraphTag(graph), Show.Frame - 1);  // the attach forced the first frame in
+}
+
+TEST_F(DirectShow16Test, KindTwoAtGraphDepth16IsA24BitSurface)
+{
+    int overlay = Screen.OverlayFormatIndex;
+    Screen.OverlayFormatIndex = -1;
+    int graph = OpenIntoGraph(1);
+    Screen.OverlayFormatIndex = overlay;
+    ASSERT_NE(graph, -1);
+    MovieRecord *m = MovieOf(graph);
+    EXPECT_EQ(m->RenderKind, 2);
+    EXPECT_EQ(Show.SampleDesc.ddpfPixelFormat.dwRGBBitCount, 24u);
+    EXPECT_EQ(Show.SampleDesc.ddpfPixelFormat.dwRBitMask, 0xFF0000u);
+    EXPECT_EQ(m->Frame.Pitch, 64 * 3);
+    EXPECT_EQ(GraphTag(graph), 0);
 }
 
 TEST_F(DirectShowTest, HalveWidthReportsHalfAndKeepsTheWhole)
