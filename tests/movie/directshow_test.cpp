@@ -19,7 +19,7 @@ class DirectShowTest : public MovieLibraryTest {
 protected:
     void SetUp() override
     {
-        Start(false, Depth);
+        Start(false, 32);
         MovieLibraryTest::SetUp();
         WriteFile("clip.avi", MovieBytes(3000, 7));
     }
@@ -37,12 +37,9 @@ protected:
     }
     MovieRecord *MovieOf(int graph) { return GetMovieRecord(GetGraphRecord(graph)->Movie); }
     FakeDirectShow Show;
-    int Depth = 32;
 };
 
-struct DirectShow16Test : DirectShowTest {
-    DirectShow16Test() { Depth = 16; }
-};
+
 
 TEST_F(DirectShowTest, EachFailingStepLogsItsTextAndLeavesNothing)
 {
@@ -157,12 +154,14 @@ TEST_F(DirectShowTest, KindsAndTheSampleFallback)
     EXPECT_EQ(GraphTag(graph), Show.Frame - 1);  // the attach forced the first frame in
 }
 
-TEST_F(DirectShow16Test, KindTwoAtGraphDepth16IsA24BitSurface)
+TEST_F(DirectShowTest, KindTwoBelowGraphDepth32IsA24BitSurface)
 {
-    int overlay = Screen.OverlayFormatIndex;
+    int overlay = Screen.OverlayFormatIndex, depth = Screen.GraphColorDepth;
     Screen.OverlayFormatIndex = -1;
+    Screen.GraphColorDepth = 16;  // as a 16-bit screen has it
     int graph = OpenIntoGraph(1);
     Screen.OverlayFormatIndex = overlay;
+    Screen.GraphColorDepth = depth;
     ASSERT_NE(graph, -1);
     MovieRecord *m = MovieOf(graph);
     EXPECT_EQ(m->RenderKind, 2);
