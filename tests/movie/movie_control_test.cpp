@@ -8,6 +8,7 @@
 #include "movie/theora_player.h"
 #include "movie_library.h"
 #include "movie_test_entries.h"
+#include "window/message_step.h"
 #include "window/system_state.h"
 #include <ddraw.h>
 
@@ -198,6 +199,7 @@ TEST_F(MovieControlTest, OverlaysArePlacedClippedAndAlignedOnTheDriversCaps)
     RECT client;
     GetClientRectOnScreen(&client);
     int cw = client.right - client.left, ch = client.bottom - client.top;
+    int m1 = (13 + (int)client.left) % 8;  // the destination's boundary remainder
     uint8_t saved[sizeof Screen.DriverCaps];
     memcpy(saved, Screen.DriverCaps, sizeof saved);
     struct Case {
@@ -212,9 +214,10 @@ TEST_F(MovieControlTest, OverlaysArePlacedClippedAndAlignedOnTheDriversCaps)
         {"past the left and top", -10, -6, 2, 0, 0, 0, 0, 0, true, {5, 3, 64, 48}, {0, 0, 118, 90}},
         {"past the right and bottom", cw - 32, ch - 8, 1, 0, 0, 0, 0, 0, true, {0, 0, 32, 8},
          {cw - 32, ch - 8, cw, ch}},
-        {"aligned", 13, 20, 1,
-         DDCAPS_ALIGNBOUNDARYSRC | DDCAPS_ALIGNSIZESRC | DDCAPS_ALIGNBOUNDARYDEST | DDCAPS_ALIGNSIZEDEST, 4, 16,
-         8, 16, true, {0, 0, 64, 48}, {13 - (13 + (int)client.left) % 8, 20, 13 + 64 - 16, 68}},
+        {"aligned destination", 13, 20, 1, DDCAPS_ALIGNBOUNDARYDEST | DDCAPS_ALIGNSIZEDEST, 0, 0, 8, 16, true,
+         {0, 0, 64, 48}, {13 - m1, 20, 77 - (m1 ? 16 - m1 : 0), 68}},
+        {"aligned source", -10, 0, 1, DDCAPS_ALIGNBOUNDARYSRC | DDCAPS_ALIGNSIZESRC, 4, 16, 0, 0, true,
+         {8, 0, 60, 48}, {0, 0, 54, 48}},
         {"outside", cw + 5, 20, 1, 0, 0, 0, 0, 0, false, {}, {}},
         {"scale 0", 10, 20, 0, 0, 0, 0, 0, 0, false, {}, {}},
     };
