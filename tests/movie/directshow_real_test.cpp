@@ -3,6 +3,7 @@
 // an archive member that the stream cannot open by name is copied into a
 // temporary file in pieces of 1 MiB, which is deleted when the copy cannot
 // be opened either.
+#include "file/archive_cache.h"
 #include "file/file_access.h"
 #include "movie_library.h"
 #include "movie_test_entries.h"
@@ -121,6 +122,7 @@ TEST_F(RealDirectShowTest, AMemberThatIsNoMovieIsCopiedInPiecesAndTheCopyDeleted
     size_t at = log.find("ファイル:MOV\\CLIP.AVI が開けませんでした");
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_NE(log.find("ムービーファイルオープン処理時にエラーが発生しました", at), std::string::npos);
+    ReleaseUnusedArchives();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // the current time with and without a sound track, looping and ending, play
 // and pause, suspend and resume, and overlay placement on fake caps.
 #include "com_stubs.h"
+#include "file/archive_cache.h"
 #include "graphics/screen_state.h"
+#include "mva_writer.h"
 #include "movie/movie_internal.h"
 #include "movie/theora_player.h"
 #include "movie_library.h"
@@ -164,6 +166,26 @@ TEST_F(MovieControlTest, ResumeRestartsOnlyMoviesThatWerePlaying)
     EXPECT_EQ(MovieOf(playing)->Stopped, 0);
     EXPECT_EQ(MovieOf(playing)->PlayType, 3);
     EXPECT_EQ(MovieOf(paused)->Stopped, 1);
+}
+
+TEST_F(MovieControlTest, ArchiveMembersPlayLikeFiles)
+{
+    MvaEntry e;
+    e.Path = "SOUND.OGV";
+    e.Data = FixtureBytes(Fixture::Sound);
+    e.Compress = true;
+    WriteFile("MOV.MVA", WriteMva({e}));
+    int graph = Open("MOV\\SOUND.OGV");
+    ASSERT_NE(graph, -1);
+    EXPECT_NE(MovieOf(graph)->Sound, -1) << "the sound track of the member";
+    PlayGraphMovie(graph, 1, 0);
+    for (int ms : {0, 1700, 3300, 2500}) {  // the last one wraps forward, as a looping sound does
+        FakeMovieClock::PlayTime = ms;
+        RefreshMovieFrame(graph, 0);
+        EXPECT_EQ(GraphTag(graph), ms / 100) << ms;
+    }
+    DestroyGraph(graph, 0);
+    ReleaseUnusedArchives();
 }
 
 // An overlay surface that notes its placements.
