@@ -125,6 +125,42 @@ TEST_F(DirectShowTest, APlayableCopyIsExactlyTheFileAndGoesWithTheMovie)
     EXPECT_EQ(Show.Live, 0);
 }
 
+// The installed file table with the second 1-MiB piece of a read cut short.
+FileAccessTable SavedFiles;
+int PieceReads;
+int ShortRead(void *buffer, unsigned size, unsigned count, int file)
+{
+    if (size * count == 1048576 && ++PieceReads == 2) count = 1000;
+    return SavedFiles.Read(buffer, size, count, file);
+}
+
+TEST_F(DirectShowTest, AShortReadEndsTheCopyWithOnlyTheBytesRead)
+{
+    MovieBytes bytes(2500 * 1024);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (uint8_t)(i * 29 >> 5);
+    WriteFile("big.avi", bytes);
+    MovieBytes copied;
+    Show.OpenFileAnswer = [&](const std::wstring &name) {
+        char n[300];
+        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, n, sizeof n, nullptr, nullptr);
+        if (std::string(n) == "big.avi") return E_FAIL;
+        std::ifstream f(n, std::ios::binary);
+        copied.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        return S_OK;
+    };
+    SavedFiles = InstalledFileAccess;
+    FileAccessTable cut = SavedFiles;
+    cut.Read = ShortRead;
+    InstallFileAccessTable(&cut);
+    PieceReads = 0;
+    int movie = OpenMovieToGraph("big.avi", nullptr, nullptr, 0);
+    InstallFileAccessTable(&SavedFiles);
+    ASSERT_NE(movie, -1);
+    ASSERT_EQ(copied.size(), 1048576u + 1000u);
+    EXPECT_TRUE(std::equal(copied.begin(), copied.end(), bytes.begin())) << "bytes that are not the file's";
+    GetGraphRecord(Graph(64, 48))->Movie = movie;
+}
+
 TEST_F(DirectShowTest, KindsAndTheSampleFallback)
 {
     // Without an overlay format kind 1 becomes 2, and at graph depth 32 kind

@@ -77,7 +77,7 @@ void MovieLibraryTest::TearDown()
 
 int MovieLibraryTest::Graph(int width, int height) { return CreateBlankGraph(width, height, 1); }
 
-uint32_t MovieLibraryTest::GraphPixel(int graph, int x, int y)
+uint32_t ReadGraphPixel(int graph, int x, int y)
 {
     GraphRecord *g = GetGraphRecord(graph);
     Surface2DRecord *s = g ? GetSurface2D(g->Parts[0]) : nullptr;
@@ -96,12 +96,12 @@ uint32_t MovieLibraryTest::GraphPixel(int graph, int x, int y)
     return (uint32_t)(r << 16 | gr << 8 | b);
 }
 
-int MovieLibraryTest::GraphTag(int graph, int width, int height)
+int ReadGraphTag(int graph, int width, int height)
 {
     std::vector<uint8_t> pixels((size_t)width * height * 4);
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
-            uint32_t v = GraphPixel(graph, x, y);
+            uint32_t v = ReadGraphPixel(graph, x, y);
             memcpy(&pixels[((size_t)y * width + x) * 4], &v, 4);
         }
     return ReadXrgbTag(pixels.data(), width * 4, width, height);

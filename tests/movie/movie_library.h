@@ -19,6 +19,11 @@ struct FakeMovieClock {
     static void Install();
 };
 
+// A graph's pixel as 0x00RRGGBB, read through its surface data.
+uint32_t ReadGraphPixel(int graph, int x, int y);
+// The frame number the tag of the graph's picture shows, -1 for none.
+int ReadGraphTag(int graph, int width, int height);
+
 class MovieLibraryTest : public ::testing::Test {
 protected:
     // Starts the library unless it runs already in this mode.
@@ -30,10 +35,8 @@ protected:
 
     // A 2D graph of the size, without a movie.
     int Graph(int width, int height);
-    // The graph's pixel as 0x00RRGGBB.
-    uint32_t GraphPixel(int graph, int x, int y);
-    // The frame number the tag of the graph's picture shows, -1 for none.
-    int GraphTag(int graph, int width = 64, int height = 48);
+    uint32_t GraphPixel(int graph, int x, int y) { return ReadGraphPixel(graph, x, y); }
+    int GraphTag(int graph, int width = 64, int height = 48) { return ReadGraphTag(graph, width, height); }
     // Writes the bytes as a file in the test's folder.
     static void WriteFile(const std::string &name, const MovieBytes &bytes);
     std::string LogText() const;
