@@ -77,34 +77,41 @@ void MovieLibraryTest::TearDown()
 
 int MovieLibraryTest::Graph(int width, int height) { return CreateBlankGraph(width, height, 1); }
 
-uint32_t ReadGraphPixel(int graph, int x, int y)
+// The graph's rectangle (0, 0, width, height) as XRGB8888 words, locked once.
+static bool ReadGraphPixels(int graph, int x0, int y0, int width, int height, uint32_t *out)
 {
     GraphRecord *g = GetGraphRecord(graph);
     Surface2DRecord *s = g ? GetSurface2D(g->Parts[0]) : nullptr;
-    if (!s) return 0xDEADBEEF;
+    if (!s) return false;
     int pitch;
     void *pointer;
     const PixelFormat *format;
-    if (LockSurfaceData(s->Data, &pitch, &pointer, 0, nullptr, &format) != 0) return 0xDEADBEEF;
-    const uint8_t *p = (const uint8_t *)pointer + (intptr_t)(s->YInData + y) * pitch +
-                       (intptr_t)(s->XInData + x) * format->PixelByte;
-    uint32_t v = 0;
-    memcpy(&v, p, format->PixelByte);
+    if (LockSurfaceData(s->Data, &pitch, &pointer, 0, nullptr, &format) != 0) return false;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            const uint8_t *p = (const uint8_t *)pointer + (intptr_t)(s->YInData + y0 + y) * pitch +
+                               (intptr_t)(s->XInData + x0 + x) * format->PixelByte;
+            uint32_t v = 0;
+            memcpy(&v, p, format->PixelByte);
+            int r, gr, b;
+            DecodePixel(format, v, &r, &gr, &b, nullptr);
+            out[(size_t)y * width + x] = (uint32_t)(r << 16 | gr << 8 | b);
+        }
     UnlockSurfaceData(s->Data, nullptr);
-    int r, gr, b;
-    DecodePixel(format, v, &r, &gr, &b, nullptr);
-    return (uint32_t)(r << 16 | gr << 8 | b);
+    return true;
+}
+
+uint32_t ReadGraphPixel(int graph, int x, int y)
+{
+    uint32_t v;
+    return ReadGraphPixels(graph, x, y, 1, 1, &v) ? v : 0xDEADBEEF;
 }
 
 int ReadGraphTag(int graph, int width, int height)
 {
-    std::vector<uint8_t> pixels((size_t)width * height * 4);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) {
-            uint32_t v = ReadGraphPixel(graph, x, y);
-            memcpy(&pixels[((size_t)y * width + x) * 4], &v, 4);
-        }
-    return ReadXrgbTag(pixels.data(), width * 4, width, height);
+    std::vector<uint32_t> pixels((size_t)width * height);
+    if (!ReadGraphPixels(graph, 0, 0, width, height, pixels.data())) return -1;
+    return ReadXrgbTag((const uint8_t *)pixels.data(), width * 4, width, height);
 }
 
 void MovieLibraryTest::WriteFile(const std::string &name, const MovieBytes &bytes)
