@@ -1,5 +1,8 @@
 #include "movie_test_support.h"
+#include <atomic>
 #include <map>
+#include <stdio.h>
+#include <unistd.h>
 #include <mutex>
 #include <string.h>
 
@@ -36,3 +39,48 @@ MovieBytes StockedLuma(TheoraContext *c, int frame)
     for (int y = 0; y < s->YHeight; y++) memcpy(&luma[(size_t)y * s->YWidth], s->Y + (size_t)y * s->YStride, s->YWidth);
     return luma;
 }
+
+namespace {
+
+// The time-out of every wait in the movie tests: a test still running after
+// a minute (a wait for the decoding thread that never ends) stops the
+// program with its name, instead of leaving it to the test runner's limit.
+struct Watchdog : testing::EmptyTestEventListener {
+    std::atomic<int64_t> Started{0};
+    std::string Name;
+    std::mutex Lock;
+    static int64_t Now()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    void OnTestStart(const testing::TestInfo &info) override
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        Name = std::string(info.test_suite_name()) + "." + info.name();
+        Started = Now();
+    }
+    void OnTestEnd(const testing::TestInfo &) override { Started = 0; }
+    Watchdog()
+    {
+        std::thread([this] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                int64_t started = Started;
+                if (started && Now() - started > 60000) {
+                    std::lock_guard<std::mutex> g(Lock);
+                    fprintf(stderr, "%s: still waiting after 60 s\n", Name.c_str());
+                    fflush(stderr);
+                    _exit(3);
+                }
+            }
+        }).detach();
+    }
+};
+
+const bool WatchdogInstalled = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new Watchdog);
+    return true;
+}();
+
+}  // namespace
