@@ -23,8 +23,11 @@ struct YuvPlanes {
     int UVWidth, UVHeight, UVStride;
 };
 
-// 4:2:0 planes by 2 × 2 blocks into XRGB8888 (bytes blue, green, red, 255).
+// 4:2:0 planes by 2 × 2 blocks into XRGB8888 (bytes blue, green, red, 255),
+// eight pixels at a time with SSE2 where there is SSE2.
 void ConvertYuv420ToXrgb(const YuvPlanes *planes, uint8_t *pixels, int pitch);
+// Set: the block conversion takes its table path alone (tests compare both).
+extern int PlainYuvConversion;
 // Any layout, pixel by pixel in floating point.
 void ConvertYuvToXrgbPerPixel(const YuvPlanes *planes, uint8_t *pixels, int pitch);
 // 4:2:0 planes into locked YV12, YUY2 or UYVY memory with the given pitch.

@@ -37,6 +37,21 @@ Pixel ConvertBlock(int y, int u, int v, bool blocks)
     return {out[2], out[1], out[0]};
 }
 
+// Eight pixels of one colour: the eight-at-a-time form of the block path.
+Pixel ConvertEightWide(int y, int u, int v)
+{
+    uint8_t luma[16], cu[4], cv[4];
+    memset(luma, y, sizeof luma);
+    memset(cu, u, sizeof cu);
+    memset(cv, v, sizeof cv);
+    YuvPlanes p = {luma, cu, cv, 8, 2, 8, 4, 1, 4};
+    uint8_t out[2 * 32];
+    ConvertYuv420ToXrgb(&p, out, 32);
+    for (int i = 4; i < 64; i += 4) EXPECT_TRUE(!memcmp(out + i, out, 4)) << "pixel " << i / 4;
+    EXPECT_EQ(out[3], 255);
+    return {out[2], out[1], out[0]};
+}
+
 TEST(TheoraConvertTest, ColourCasesOnBothPaths)
 {
     BuildYuvToRgbTables();
@@ -56,6 +71,7 @@ TEST(TheoraConvertTest, ColourCasesOnBothPaths)
         SCOPED_TRACE(testing::Message() << k.Y << "," << k.U << "," << k.V);
         EXPECT_EQ(ConvertBlock(k.Y, k.U, k.V, true), k.Want);
         EXPECT_EQ(ConvertBlock(k.Y, k.U, k.V, false), k.Want);
+        EXPECT_EQ(ConvertEightWide(k.Y, k.U, k.V), k.Want);
     }
 }
 
@@ -94,15 +110,18 @@ struct RandomPlanes {
 TEST(TheoraConvertTest, BlockPathEqualsThePlainRuleAndPerPixelPathIsWithinOne)
 {
     BuildYuvToRgbTables();
-    for (int seed = 1; seed <= 4; seed++) {
-        RandomPlanes p(48, 32, seed);
+    // Both forms of the block path (eight pixels at a time, and the table
+    // path alone), on widths with and without a rest.
+    for (int seed = 1; seed <= 8; seed++) {
+        PlainYuvConversion = seed > 4;
+        RandomPlanes p(seed % 2 ? 48 : 44, 32, seed);
         YuvPlanes planes = p.Planes();
-        int pitch = 48 * 4 + 20;
+        int w = p.Width, pitch = w * 4 + 20;
         std::vector<uint8_t> blocks(pitch * 32, 0x33), pixels(pitch * 32, 0x33);
         ConvertYuv420ToXrgb(&planes, blocks.data(), pitch);
         ConvertYuvToXrgbPerPixel(&planes, pixels.data(), pitch);
         for (int y = 0; y < 32; y++)
-            for (int x = 0; x < 48; x++) {
+            for (int x = 0; x < w; x++) {
                 const uint8_t *b = &blocks[y * pitch + 4 * x], *f = &pixels[y * pitch + 4 * x];
                 int cu = p.U[(y / 2) * p.UVStride + x / 2], cv = p.V[(y / 2) * p.UVStride + x / 2];
                 Pixel want = ReferencePixel(p.Y[y * p.YStride + x], cu, cv);
@@ -110,8 +129,9 @@ TEST(TheoraConvertTest, BlockPathEqualsThePlainRuleAndPerPixelPathIsWithinOne)
                 ASSERT_EQ(b[3], 255);
                 for (int k = 0; k < 3; k++) ASSERT_LE(abs(b[k] - f[k]), 1) << x << "," << y;
             }
-        for (int y = 0; y < 32; y++) EXPECT_EQ(blocks[y * pitch + 48 * 4], 0x33) << "past the row";
+        for (int y = 0; y < 32; y++) EXPECT_EQ(blocks[y * pitch + w * 4], 0x33) << "past the row";
     }
+    PlainYuvConversion = 0;
 }
 
 // What a packed surface holds, by the formats' own descriptions.
