@@ -45,41 +45,42 @@ namespace {
 // The time-out of every wait in the movie tests: a test still running after
 // a minute (a wait for the decoding thread that never ends) stops the
 // program with its name, instead of leaving it to the test runner's limit.
+// The state is static: the listener is deleted at the program's end while
+// the watching thread goes on.
+std::atomic<int64_t> TestStarted{0};
+std::mutex TestNameLock;
+std::string *TestName = new std::string;
+
+int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 struct Watchdog : testing::EmptyTestEventListener {
-    std::atomic<int64_t> Started{0};
-    std::string Name;
-    std::mutex Lock;
-    static int64_t Now()
-    {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    }
     void OnTestStart(const testing::TestInfo &info) override
     {
-        std::lock_guard<std::mutex> g(Lock);
-        Name = std::string(info.test_suite_name()) + "." + info.name();
-        Started = Now();
+        std::lock_guard<std::mutex> g(TestNameLock);
+        *TestName = std::string(info.test_suite_name()) + "." + info.name();
+        TestStarted = NowMs();
     }
-    void OnTestEnd(const testing::TestInfo &) override { Started = 0; }
-    Watchdog()
-    {
-        std::thread([this] {
-            for (;;) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                int64_t started = Started;
-                if (started && Now() - started > 60000) {
-                    std::lock_guard<std::mutex> g(Lock);
-                    fprintf(stderr, "%s: still waiting after 60 s\n", Name.c_str());
-                    fflush(stderr);
-                    _exit(3);
-                }
-            }
-        }).detach();
-    }
+    void OnTestEnd(const testing::TestInfo &) override { TestStarted = 0; }
 };
 
 const bool WatchdogInstalled = [] {
     testing::UnitTest::GetInstance()->listeners().Append(new Watchdog);
+    std::thread([] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            int64_t started = TestStarted;
+            if (started && NowMs() - started > 60000) {
+                std::lock_guard<std::mutex> g(TestNameLock);
+                fprintf(stderr, "%s: still waiting after 60 s\n", TestName->c_str());
+                fflush(stderr);
+                _exit(3);
+            }
+        }
+    }).detach();
     return true;
 }();
 
