@@ -1,14 +1,15 @@
-// Decoded and converted frames per second of a 640 × 480 Ogg Theora movie:
-// Morva's player (its decoding thread plus PrepareTheoraFrame on the owner's
-// thread, as a refresh runs them) beside, natively in the same run,
-// libtheora's own decode loop followed by libyuv's I420ToARGB. Real time,
-// since the player decodes on its own thread.
-#include "core/memory.h"
+// A 640 × 480 Ogg Theora movie of 60 frames (the fixture writer's, textured
+// so that it decodes like a picture), decoded and converted whole, on the
+// wall clock. Natively, interleaved in one run: Morva's player (open with its
+// scan, the decoding thread, then PrepareTheoraFrame for every frame as a
+// refresh runs it, close) beside libtheora's own decode loop with libyuv's
+// I420ToARGB for every frame; and the conversion alone beside I420ToARGB.
+// Under Wine, Morva's side alone. Figures are frames (or pixels) per second.
+#include "compare.h"
 #include "memory_files.h"
 #include "movie/theora_convert.h"
 #include "movie/theora_player.h"
 #include "movie_fixture.h"
-#include <benchmark/benchmark.h>
 #include <string.h>
 #ifndef _WIN32
 #include <libyuv/convert_argb.h>
@@ -18,172 +19,121 @@
 
 namespace {
 
+const int Frames = 60;
+
 const MovieBytes &Movie()
 {
     static MovieBytes bytes = [] {
         MovieFixture f;
-        f.Width = 640, f.Height = 480, f.Frames = 60, f.KeyInterval = 30;
+        f.Width = 640, f.Height = 480, f.Frames = Frames, f.KeyInterval = 30;
         f.FpsNumerator = 30, f.Textured = true, f.Quality = 40;
         return MakeTheoraMovie(f);
     }();
     return bytes;
 }
 
-void MorvaTheora640x480(benchmark::State &state)
+// The whole movie through the player; false when a frame did not come.
+bool PlayWithMorva(int file)
+{
+    GetMemoryFile(file)->Position = 0;
+    TheoraContext *c = OpenTheoraMovie(&MemoryFileTable, file, 10);
+    if (!c) return false;
+    bool ok = true;
+    for (int f = 1; f < Frames; f++) {
+        AdvanceTheoraMovie(c, 1);
+        ok &= PrepareTheoraFrame(c, 1, 0) == 1;
+    }
+    CloseTheoraMovie(c);
+    return ok;
+}
+
+#ifndef _WIN32
+// libtheora's decode loop over the movie, each frame converted by libyuv.
+int PlayWithLibtheora(std::vector<uint8_t> &argb)
+{
+    const MovieBytes &b = Movie();
+    ogg_sync_state sync;
+    ogg_stream_state stream;
+    ogg_page page;
+    ogg_packet packet;
+    th_info info;
+    th_comment comment;
+    th_setup_info *setup = nullptr;
+    th_dec_ctx *decoder = nullptr;
+    ogg_sync_init(&sync);
+    th_info_init(&info);
+    th_comment_init(&comment);
+    memset(&stream, 0, sizeof stream);
+    memcpy(ogg_sync_buffer(&sync, (long)b.size()), b.data(), b.size());
+    ogg_sync_wrote(&sync, (long)b.size());
+    int headers = 0, frames = 0;
+    bool streaming = false;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (!streaming) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            streaming = true;
+        }
+        if (ogg_stream_pagein(&stream, &page) != 0) continue;
+        while (ogg_stream_packetout(&stream, &packet) == 1) {
+            if (headers < 3) {
+                if (th_decode_headerin(&info, &comment, &setup, &packet) < 0) break;
+                if (++headers == 3) decoder = th_decode_alloc(&info, setup);
+                continue;
+            }
+            ogg_int64_t granule;
+            th_decode_packetin(decoder, &packet, &granule);
+            th_ycbcr_buffer yuv;
+            th_decode_ycbcr_out(decoder, yuv);
+            libyuv::I420ToARGB(yuv[0].data, yuv[0].stride, yuv[1].data, yuv[1].stride, yuv[2].data, yuv[2].stride,
+                               argb.data(), (int)info.frame_width * 4, (int)info.frame_width,
+                               (int)info.frame_height);
+            frames++;
+        }
+    }
+    th_decode_free(decoder);
+    th_setup_free(setup);
+    th_comment_clear(&comment);
+    th_info_clear(&info);
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return frames;
+}
+#endif
+
+void TheoraDecodeAndConvert640x480(benchmark::State &state)
 {
     BuildYuvToRgbTables();
     int file = AddMemoryFile(Movie());
-    TheoraContext *c = OpenTheoraMovie(&MemoryFileTable, file, 10);
-    if (!c) {
-        state.SkipWithError("the player refused the movie");
-        return;
-    }
-    for (auto _ : state) {
-        AdvanceTheoraMovie(c, 1);
-        if (PrepareTheoraFrame(c, 1, 0) != 1) state.SkipWithError("no frame");
-        benchmark::DoNotOptimize(c->FrameImage.Pixels);
-    }
-    state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    CloseTheoraMovie(c);
+    bool ok = true;
+    std::vector<benchcompare::Side> sides = {{"morva", [&] { ok &= PlayWithMorva(file); }}};
+#ifndef _WIN32
+    std::vector<uint8_t> argb(640 * 480 * 4);
+    sides.push_back({"libtheora+libyuv", [&] { ok &= PlayWithLibtheora(argb) == Frames; }});
+#endif
+    benchcompare::RunSides(state, sides, Frames);
+    if (!ok) state.SkipWithError("a frame did not come");
     RemoveMemoryFile(file);
 }
-BENCHMARK(MorvaTheora640x480)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The conversion alone, on planes of the movie's first frame.
-struct FirstFrame {
-    std::vector<uint8_t> Y, U, V;
-    FirstFrame() : Y(640 * 480), U(320 * 240), V(320 * 240)
-    {
-        for (size_t i = 0; i < Y.size(); i++) Y[i] = (uint8_t)(i * 7 % 220 + 16);
-        for (size_t i = 0; i < U.size(); i++) U[i] = (uint8_t)(i * 3 % 200 + 28), V[i] = (uint8_t)(i * 5 % 200 + 28);
-    }
-};
-
-void MorvaYuv420ToXrgb640x480(benchmark::State &state)
+// The conversion alone, on planes of a picture.
+void YuvToXrgb640x480(benchmark::State &state)
 {
     BuildYuvToRgbTables();
-    FirstFrame f;
-    YuvPlanes p = {f.Y.data(), f.U.data(), f.V.data(), 640, 480, 640, 320, 240, 320};
-    std::vector<uint8_t> out(640 * 480 * 4);
-    for (auto _ : state) {
-        ConvertYuv420ToXrgb(&p, out.data(), 640 * 4);
-        benchmark::DoNotOptimize(out.data());
-    }
-}
-BENCHMARK(MorvaYuv420ToXrgb640x480)->Unit(benchmark::kMicrosecond);
-
+    std::vector<uint8_t> y(640 * 480), u(320 * 240), v(320 * 240), out(640 * 480 * 4);
+    for (size_t i = 0; i < y.size(); i++) y[i] = (uint8_t)(i * 7 % 220 + 16);
+    for (size_t i = 0; i < u.size(); i++) u[i] = (uint8_t)(i * 3 % 200 + 28), v[i] = (uint8_t)(i * 5 % 200 + 28);
+    YuvPlanes p = {y.data(), u.data(), v.data(), 640, 480, 640, 320, 240, 320};
+    std::vector<benchcompare::Side> sides = {{"morva", [&] { ConvertYuv420ToXrgb(&p, out.data(), 640 * 4); }}};
 #ifndef _WIN32
-void LibyuvI420ToARGB640x480(benchmark::State &state)
-{
-    FirstFrame f;
-    std::vector<uint8_t> out(640 * 480 * 4);
-    for (auto _ : state) {
-        libyuv::I420ToARGB(f.Y.data(), 640, f.U.data(), 320, f.V.data(), 320, out.data(), 640 * 4, 640, 480);
-        benchmark::DoNotOptimize(out.data());
-    }
-}
-BENCHMARK(LibyuvI420ToARGB640x480)->Unit(benchmark::kMicrosecond);
-
-// libtheora's decode loop over the same file, rewinding at its end, each
-// frame converted by libyuv into an ARGB buffer.
-struct PlainDecoder {
-    ogg_sync_state Sync;
-    ogg_stream_state Stream;
-    th_info Info;
-    th_comment Comment;
-    th_setup_info *Setup = nullptr;
-    th_dec_ctx *Decoder = nullptr;
-    long Serial = -1;
-    size_t Fed = 0;
-
-    PlainDecoder()
-    {
-        ogg_sync_init(&Sync);
-        th_info_init(&Info);
-        th_comment_init(&Comment);
-        memset(&Stream, 0, sizeof Stream);
-        int headers = 0;
-        ogg_page page;
-        ogg_packet packet;
-        while (headers < 3 && NextPage(&page)) {
-            if (ogg_page_bos(&page) && Serial < 0) {
-                ogg_stream_init(&Stream, ogg_page_serialno(&page));
-                ogg_stream_pagein(&Stream, &page);
-                if (ogg_stream_packetout(&Stream, &packet) == 1 &&
-                    th_decode_headerin(&Info, &Comment, &Setup, &packet) > 0) {
-                    Serial = ogg_page_serialno(&page);
-                    headers = 1;
-                } else {
-                    ogg_stream_clear(&Stream);
-                }
-                continue;
-            }
-            if (ogg_stream_pagein(&Stream, &page) != 0) continue;
-            while (headers < 3 && ogg_stream_packetout(&Stream, &packet) == 1)
-                if (th_decode_headerin(&Info, &Comment, &Setup, &packet) >= 0) headers++;
-        }
-        Decoder = th_decode_alloc(&Info, Setup);
-    }
-    ~PlainDecoder()
-    {
-        th_decode_free(Decoder);
-        th_setup_free(Setup);
-        th_comment_clear(&Comment);
-        th_info_clear(&Info);
-        ogg_stream_clear(&Stream);
-        ogg_sync_clear(&Sync);
-    }
-    bool NextPage(ogg_page *page)
-    {
-        while (ogg_sync_pageout(&Sync, page) != 1) {
-            const MovieBytes &b = Movie();
-            if (Fed == b.size()) return false;
-            size_t n = std::min<size_t>(4096, b.size() - Fed);
-            memcpy(ogg_sync_buffer(&Sync, (long)n), b.data() + Fed, n);
-            ogg_sync_wrote(&Sync, (long)n);
-            Fed += n;
-        }
-        return true;
-    }
-    // The next frame packet into the decoder, rewinding after the last.
-    void DecodeNext()
-    {
-        ogg_packet packet;
-        ogg_page page;
-        for (;;) {
-            if (ogg_stream_packetout(&Stream, &packet) == 1) {
-                if (th_packet_isheader(&packet)) continue;
-                ogg_int64_t granule;
-                th_decode_packetin(Decoder, &packet, &granule);
-                return;
-            }
-            if (NextPage(&page)) {
-                ogg_stream_pagein(&Stream, &page);
-                continue;
-            }
-            ogg_sync_reset(&Sync);
-            ogg_stream_reset(&Stream);
-            Fed = 0;
-        }
-    }
-};
-
-void LibtheoraLibyuv640x480(benchmark::State &state)
-{
-    PlainDecoder d;
-    std::vector<uint8_t> argb((size_t)d.Info.frame_width * d.Info.frame_height * 4);
-    for (auto _ : state) {
-        d.DecodeNext();
-        th_ycbcr_buffer yuv;
-        th_decode_ycbcr_out(d.Decoder, yuv);
-        libyuv::I420ToARGB(yuv[0].data, yuv[0].stride, yuv[1].data, yuv[1].stride, yuv[2].data, yuv[2].stride,
-                           argb.data(), (int)d.Info.frame_width * 4, (int)d.Info.frame_width,
-                           (int)d.Info.frame_height);
-        benchmark::DoNotOptimize(argb.data());
-    }
-    state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-}
-BENCHMARK(LibtheoraLibyuv640x480)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    sides.push_back({"libyuv", [&] {
+                         libyuv::I420ToARGB(y.data(), 640, u.data(), 320, v.data(), 320, out.data(), 640 * 4, 640,
+                                            480);
+                     }});
 #endif
+    benchcompare::RunSides(state, sides, 640.0 * 480.0);
+}
 
 }  // namespace
+
+BENCHMARK(TheoraDecodeAndConvert640x480)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(YuvToXrgb640x480)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
