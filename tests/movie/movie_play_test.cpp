@@ -1,11 +1,14 @@
 // A movie played for real under Wine, software and DirectDraw: a Theora
-// fixture with its Vorbis track in a graph, drawn (refreshed as the draws do)
-// every 50 ms while the sound plays; its frames follow the sound to the last
-// one, the tone is in the WAV capture, and nothing of the movie is live when
-// the library has ended.
+// fixture with its Vorbis track in a graph, drawn on the back screen every
+// 50 ms while the sound plays; the frames the back screen shows follow the
+// sound to the last one, the tone is in the WAV capture, and nothing of the
+// movie is live when the library has ended.
 #include "../sound/capture.h"
 #include "core/lock.h"
 #include "graphics/display_mode.h"
+#include "graphics/draw_ops.h"
+#include "graphics/draw_screen.h"
+#include "graphics/draw_state.h"
 #include "graphics/screen_state.h"
 #include "morva/morva.h"
 #include "movie/theora_player.h"
@@ -37,7 +40,8 @@ PlayRun PlayMovie(bool software)
     EnterLibraryLock();
     int w, h;
     int movie = OpenMovieToGraph("sound.ogv", &w, &h, 0);
-    int graph = CreateBlankGraph(w, h, 1);
+    int graph = CreateBlankGraph(w, h, 1), shot = CreateBlankGraph(w, h, 1);
+    SelectDrawScreen(DrawScreenBack);
     run.Opened = movie != -1;
     if (run.Opened) {
         run.Sound = GetMovieRecord(movie)->Sound != -1;
@@ -48,8 +52,11 @@ PlayRun PlayMovie(bool software)
     for (int waited = 0; run.Opened && waited < 6000; waited += 50) {
         Sleep(50);
         EnterLibraryLock();
-        RefreshMovieFrame(graph, 0);
-        int tag = ReadGraphTag(graph, w, h);
+        // The draw brings the movie's current frame into the graph first.
+        ClearDrawTarget();
+        DrawGraphAtPoint(0, 0, graph, 0);
+        GetDrawScreenGraph(0, 0, w, h, shot, 0);
+        int tag = ReadGraphTag(shot, w, h);
         LeaveLibraryLock();
         if (tag >= 0 && (run.Tags.empty() || run.Tags.back() != tag)) run.Tags.push_back(tag);
     }
