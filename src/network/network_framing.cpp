@@ -1,0 +1,174 @@
+// The message format on the wire: a signed 32-bit length in the machine's
+// order (little-endian), then exactly that many bytes. The receive side takes a
+// length word only when all 4 bytes are there and grows the ring once for the
+// whole message; the send side makes one message of everything queued when a
+// message begins and finishes a partly sent length word before anything else.
+#include "network/network.h"
+#include "core/log.h"
+
+namespace {
+
+// The checks both halves begin with; the record, or null with the result set.
+NetWorkRecord *BeginTransfer(NetWorkHandle handle, int *busy, const char *name, int *result)
+{
+    *result = -1;
+    NetWorkRecord *r = GetNetWorkRecord(handle);
+    if (!Net.Started || !r || *busy) return nullptr;
+    *busy = 1;
+    PumpNetWorkWindow(0);
+    if (!r->Used) {
+        WriteLogFormat("有効なネットワークハンドルではありません in %s", name);
+    } else if (r->Error) {
+        WriteLogFormat("このネットワークハンドルにはエラーが発生しています in %s", name);
+    } else {
+        *result = 0;
+        return r;
+    }
+    *busy = 0;
+    return nullptr;
+}
+
+// A length word from the peer: accepted, or the connection goes into error.
+// Lengths below 0 or above the largest message are refused like a ring that
+// cannot grow, so that a bad peer neither stalls nor overruns the connection.
+int TakeLengthWord(NetWorkRecord *r, int32_t length)
+{
+    r->IncomingLength = length;
+    if (length >= 0 && length <= NetWorkMaxMessage && ReserveRingBuffer(&r->Recv, length) == 0) {
+        r->IncomingLeft = length;
+        return 0;
+    }
+    WriteLogFormat("受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %d byte)", length);
+    r->Error = 1;
+    r->IncomingLeft = 0;
+    return -1;
+}
+
+// One pass of the receive loop; the bytes it took (length word included), or
+// -1 when the loop must stop with an error.
+int ReceivePass(NetWorkRecord *r, bool *complete)
+{
+    int took = 0;
+    *complete = false;
+    if (r->IncomingLeft == 0) {
+        int32_t word;
+        if (NetCalls.Recv(r->Socket, &word, 4, NetRecvPeek) < 4) return 0;
+        int n = NetCalls.Recv(r->Socket, &word, 4, 0);
+        if (n < 0) return 0;
+        if (n < 4) {
+            // A stream socket gives what it has just let us peek at; a shorter
+            // answer has lost part of the word, and the stream with it.
+            r->Error = 1;
+            return -1;
+        }
+        if (TakeLengthWord(r, word) < 0) return -1;
+        took = 4;
+    }
+    RingBuffer *ring = WrapRingBufferPositions(&r->Recv);
+    int got = 0;
+    if (r->IncomingLeft > 0) {
+        int room = ring->Capacity - ring->WritePos;
+        int first = r->IncomingLeft <= room ? r->IncomingLeft : room;
+        int n = NetCalls.Recv(r->Socket, ring->Storage + ring->WritePos, first, 0);
+        if (n <= 0) return took;
+        got = n;
+        ring->WritePos += n;
+        if (n == first && first < r->IncomingLeft) {
+            // The piece reached the end of the storage: the rest goes to its start.
+            int m = NetCalls.Recv(r->Socket, ring->Storage, r->IncomingLeft - first, 0);
+            ring->WritePos = m > 0 ? m : 0;
+            if (m > 0) got += m;
+        }
+    }
+    ring->Stored += got;
+    r->IncomingLeft -= got;
+    if (r->IncomingLeft == 0) {
+        r->Completed += r->IncomingLength;
+        *complete = true;
+    }
+    return took + got;
+}
+
+// One pass of the send loop; the bytes it sent (length word included).
+int SendPass(NetWorkRecord *r)
+{
+    int sent = 0;
+    if (r->LengthBytesUnsent > 0) {
+        int n = r->LengthBytesUnsent;
+        int k = NetCalls.Send(r->Socket, (const char *)&r->OutgoingLeft + 4 - n, n);
+        if (k < 0) return 0;
+        r->LengthBytesUnsent -= k;
+        if (r->LengthBytesUnsent > 0) return k;
+        sent += k;
+    }
+    RingBuffer *ring = WrapRingBufferPositions(&r->SendRing);
+    if (r->OutgoingLeft == 0) {
+        // Everything queued so far forms one message, up to the largest a
+        // receiver accepts.
+        r->OutgoingLeft = ring->Stored <= NetWorkMaxMessage ? ring->Stored : NetWorkMaxMessage;
+        int k = NetCalls.Send(r->Socket, &r->OutgoingLeft, 4);
+        if (k < 0) {
+            r->OutgoingLeft = 0;
+            return sent;
+        }
+        if (k < 4) {
+            r->LengthBytesUnsent = 4 - k;
+            return sent + k;
+        }
+        sent += 4;
+    }
+    int room = ring->Capacity - ring->ReadPos;
+    int first = r->OutgoingLeft <= room ? r->OutgoingLeft : room;
+    int n = NetCalls.Send(r->Socket, ring->Storage + ring->ReadPos, first);
+    if (n < 0) return sent;
+    int body = n;
+    ring->ReadPos += n;
+    if (n == first && first < r->OutgoingLeft) {
+        int m = NetCalls.Send(r->Socket, ring->Storage, r->OutgoingLeft - first);
+        ring->ReadPos = m > 0 ? m : 0;
+        if (m > 0) body += m;
+    }
+    ring->Stored -= body;
+    r->OutgoingLeft -= body;
+    return sent + body;
+}
+
+}  // namespace
+
+int RecvSocket(NetWorkHandle handle)
+{
+    int result;
+    NetWorkRecord *r = BeginTransfer(handle, &Net.RecvBusy, "RecvSocket", &result);
+    if (!r) return result;
+    if (r->LengthPrefixed) {
+        for (;;) {
+            bool complete;
+            int took = ReceivePass(r, &complete);
+            if (took < 0) {
+                result = -1;
+                break;
+            }
+            if (took == 0) break;
+            PumpNetWorkWindow(0);
+            if (!complete) break;
+        }
+    }
+    Net.RecvBusy = 0;
+    return result;
+}
+
+int SendSocket(NetWorkHandle handle)
+{
+    int result;
+    NetWorkRecord *r = BeginTransfer(handle, &Net.SendBusy, "SendSocket", &result);
+    if (!r) return result;
+    if (r->LengthPrefixed) {
+        while (r->SendRing.Stored > 0) {
+            int sent = SendPass(r);
+            PumpNetWorkWindow(0);
+            if (sent == 0 || r->OutgoingLeft != 0 || r->LengthBytesUnsent != 0) break;
+        }
+    }
+    Net.SendBusy = 0;
+    return result;
+}
