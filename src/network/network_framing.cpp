@@ -163,10 +163,14 @@ int SendSocket(NetWorkHandle handle)
     NetWorkRecord *r = BeginTransfer(handle, &Net.SendBusy, "SendSocket", &result);
     if (!r) return result;
     if (r->LengthPrefixed) {
+        // Winsock posts FD_WRITE again only after a send failed because the
+        // socket would block; a send that took part of its bytes promises
+        // nothing. So the loop goes on while sends make progress, until one
+        // fails or the ring is empty, and never stops on a partial send.
         while (r->SendRing.Stored > 0) {
             int sent = SendPass(r);
             PumpNetWorkWindow(0);
-            if (sent == 0 || r->OutgoingLeft != 0 || r->LengthBytesUnsent != 0) break;
+            if (sent == 0) break;
         }
     }
     Net.SendBusy = 0;

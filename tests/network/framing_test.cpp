@@ -135,8 +135,10 @@ TEST_F(FramingTest, ABodyThatWrapsInTheSendRingGoesOnFromTheNextUnsentByte)
     RingBuffer &ring = Rec(h)->SendRing;
     ASSERT_EQ(ring.Capacity, 1900);
     ASSERT_EQ(ring.ReadPos, 900);
-    // The word, the 1000 bytes up to the end, and 200 of the 500 from the start.
-    Peer(h).SendCaps = {4, INT_MAX, 200};
+    // The word, the 1000 bytes up to the end, and 200 of the 500 from the start;
+    // then the socket would block. FD_WRITE follows only that failure: the
+    // send goes on after a partial send until it sees it.
+    Peer(h).SendCaps = {4, INT_MAX, 200, -1};
     ASSERT_EQ(NetWorkSend(h, b.data(), 1500), 0);
     EXPECT_EQ(ring.ReadPos, 200);
     EXPECT_EQ(ring.Stored, 300);
@@ -151,7 +153,7 @@ TEST_F(FramingTest, AFailedGrowthKeepsAHalfSentMessageWhole)
     NetWorkHandle h = Open();
     Pump();
     std::vector<uint8_t> a = Pattern(5000, 6);
-    Peer(h).SendCaps = {4, 1000, -1};
+    Peer(h).SendBudget = 1004;  // the word and 1000 bytes, then the socket is full
     ASSERT_EQ(NetWorkSend(h, a.data(), 5000), 0);
     ASSERT_EQ(Rec(h)->OutgoingLeft, 4000);
     // A ring that cannot grow refuses the new data and keeps what it has.

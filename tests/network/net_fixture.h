@@ -3,6 +3,7 @@
 #pragma once
 #include "core/memory.h"
 #include "support/fake_sockets.h"
+#include "support/listen_record.h"
 #include "support/net_log.h"
 #include <gtest/gtest.h>
 #include <string>

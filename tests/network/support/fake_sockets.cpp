@@ -85,7 +85,6 @@ int Send(NetSocket s, const void *data, int size)
         return Fail(NetWouldBlock);
     }
     if (k.SendBudget >= 0) k.SendBudget -= n;
-    if (n < size) k.WriteArmed = true;  // the socket is full: FD_WRITE follows more room
     k.Out.insert(k.Out.end(), (const uint8_t *)data, (const uint8_t *)data + n);
     return (int)n;
 }
@@ -281,14 +280,4 @@ bool ParseMessages(const std::vector<uint8_t> &stream, std::vector<std::vector<u
         at += n;
     }
     return true;
-}
-
-NetWorkHandle MakeNetWorkListenRecord(NetSocket socket)
-{
-    if (Net.Table[NetWorkListenSlot]) return -1;
-    NetWorkRecord *r = CreateNetWorkRecord(NetWorkListenSlot);
-    if (!r) return -1;
-    r->Connected = 1;
-    IndexNetWorkSocket(r, socket);
-    return EstablishNetWorkRecord(r);
 }

@@ -19,7 +19,8 @@ struct FakeSocket {
     int64_t SendBudget = -1;      // bytes the socket takes before it blocks; -1 unlimited
     long Events = 0;              // what WSAAsyncSelect asked for
     bool ReadArmed = true;        // Winsock posts one FD_READ until the next receive
-    bool WriteArmed = false;      // a send blocked: FD_WRITE follows more room
+    bool WriteArmed = false;      // a send failed as would-block: FD_WRITE follows more room
+                                  // (a send that took only part of its bytes arms nothing)
     bool PeerClosed = false;      // receives of an empty socket then answer 0
     bool Closed = false;
     uint8_t Address[4] = {};
@@ -78,7 +79,3 @@ std::vector<uint8_t> LengthWord(int32_t length);
 // Splits a stream in the wire format into bodies; false when it ends inside a
 // message or holds a length outside 0 to the largest message.
 bool ParseMessages(const std::vector<uint8_t> &stream, std::vector<std::vector<uint8_t>> *bodies);
-
-// Test-only: a listening record in the listening slot over an existing socket,
-// so that FD_ACCEPT reaches AcceptNetWork.
-NetWorkHandle MakeNetWorkListenRecord(NetSocket socket);
