@@ -18,7 +18,7 @@ void ResetNetWorkState(bool keepSettings)
     int lengthPrefix = keepSettings ? Net.LengthPrefixMode : 1;
     int autoClose = keepSettings ? Net.AutoCloseMode : 1;
     int timeout = keepSettings ? Net.ConnectTimeout : 0;
-    FillBytes(&Net, 0, sizeof Net);
+    Net = NetWorkState{};
     InitHandleList(&Net.Head, &Net.Tail);
     Net.LengthPrefixMode = lengthPrefix;
     Net.AutoCloseMode = autoClose;
