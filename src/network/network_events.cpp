@@ -29,6 +29,7 @@ intptr_t DispatchSocketEvent(void *window, unsigned message, uintptr_t socket, i
     int error = (int)((event >> 16) & 0xFFFF);
     switch (code) {
     case NetEventRead:
+        r->MayRead = 1;
         RecvSocket(r->Node.Handle);
         break;
     case NetEventWrite:
@@ -42,6 +43,7 @@ intptr_t DispatchSocketEvent(void *window, unsigned message, uintptr_t socket, i
         if (error == 0) r->Connected = 1;
         break;
     case NetEventClose:
+        r->MayRead = 1;
         r->Connected = 0;
         r->LossSeen = 0;
         break;

@@ -3,10 +3,21 @@
 // length word only when all 4 bytes are there and grows the ring once for the
 // whole message; the send side makes one message of everything queued when a
 // message begins and finishes a partly sent length word before anything else.
+//
+// Every socket call costs a trip through the system. Small messages therefore
+// move in bulk: one peek shows which whole messages wait, one receive takes
+// them all and their bodies are copied into the ring; a new message's word
+// leaves in the same send as the start of its body. Larger messages are
+// received straight into the ring. The bytes on the wire are the same.
 #include "network/network.h"
 #include "core/log.h"
+#include "core/routines.h"
 
 namespace {
+
+const int StageSize = 64 * 1024;
+unsigned char ReceiveStage[StageSize];
+unsigned char SendStage[StageSize];
 
 // The checks both halves begin with; the record, or null with the result set.
 NetWorkRecord *BeginTransfer(NetWorkHandle handle, int *busy, const char *name, int *result)
@@ -44,20 +55,71 @@ int TakeLengthWord(NetWorkRecord *r, int32_t length)
     return -1;
 }
 
-// One pass of the receive loop; the bytes it took (length word included), or
+// A receive found nothing (or the end): the socket is not asked again before
+// the next FD_READ.
+int Emptied(NetWorkRecord *r)
+{
+    r->MayRead = 0;
+    return 0;
+}
+
+// The bytes of the whole messages at the start of a peeked block: a word
+// whose body is all there, repeated. A bad word ends the run, so that it is
+// taken alone and refused.
+int WholeMessages(const unsigned char *bytes, int n)
+{
+    int at = 0;
+    while (n - at >= 4) {
+        int32_t length;
+        CopyBytes(&length, bytes + at, 4);
+        if (length < 0 || length > n - at - 4) break;
+        at += 4 + length;
+    }
+    return at;
+}
+
+// Takes whole messages that a peek has shown, in one receive; the bytes taken,
+// or -1 when the connection went into error.
+int TakeWholeMessages(NetWorkRecord *r, int whole, bool *complete)
+{
+    int k = NetCalls.Recv(r->Socket, ReceiveStage, whole, 0);
+    if (k <= 0) return Emptied(r);
+    for (int at = 0; at < k;) {
+        if (k - at < 4) {
+            // A stream socket gives what it has just let us peek at; a shorter
+            // answer has lost part of a word, and the stream with it.
+            r->Error = 1;
+            return -1;
+        }
+        int32_t length;
+        CopyBytes(&length, ReceiveStage + at, 4);
+        if (TakeLengthWord(r, length) < 0) return -1;
+        int body = length <= k - at - 4 ? length : k - at - 4;
+        WriteRingBuffer(&r->Recv, ReceiveStage + at + 4, body);  // room was reserved
+        r->IncomingLeft -= body;
+        at += 4 + body;
+        if (r->IncomingLeft == 0) r->Completed += length;
+    }
+    *complete = r->IncomingLeft == 0;
+    return k;
+}
+
+// One pass of the receive loop; the bytes it took (length words included), or
 // -1 when the loop must stop with an error.
 int ReceivePass(NetWorkRecord *r, bool *complete)
 {
     int took = 0;
     *complete = false;
     if (r->IncomingLeft == 0) {
+        int n = NetCalls.Recv(r->Socket, ReceiveStage, StageSize, NetRecvPeek);
+        if (n <= 0) return Emptied(r);
+        if (n < 4) return 0;  // a partial length word stays in the socket
+        int whole = WholeMessages(ReceiveStage, n);
+        if (whole > 0) return TakeWholeMessages(r, whole, complete);
         int32_t word;
-        if (NetCalls.Recv(r->Socket, &word, 4, NetRecvPeek) < 4) return 0;
-        int n = NetCalls.Recv(r->Socket, &word, 4, 0);
-        if (n < 0) return 0;
+        n = NetCalls.Recv(r->Socket, &word, 4, 0);
+        if (n < 0) return Emptied(r);
         if (n < 4) {
-            // A stream socket gives what it has just let us peek at; a shorter
-            // answer has lost part of the word, and the stream with it.
             r->Error = 1;
             return -1;
         }
@@ -70,7 +132,7 @@ int ReceivePass(NetWorkRecord *r, bool *complete)
         int room = ring->Capacity - ring->WritePos;
         int first = r->IncomingLeft <= room ? r->IncomingLeft : room;
         int n = NetCalls.Recv(r->Socket, ring->Storage + ring->WritePos, first, 0);
-        if (n <= 0) return took;
+        if (n <= 0) return Emptied(r) + took;
         got = n;
         ring->WritePos += n;
         if (n == first && first < r->IncomingLeft) {
@@ -104,9 +166,15 @@ int SendPass(NetWorkRecord *r)
     RingBuffer *ring = WrapRingBufferPositions(&r->SendRing);
     if (r->OutgoingLeft == 0) {
         // Everything queued so far forms one message, up to the largest a
-        // receiver accepts.
+        // receiver accepts. The word goes with the start of the body when that
+        // fits the stage.
         r->OutgoingLeft = ring->Stored <= NetWorkMaxMessage ? ring->Stored : NetWorkMaxMessage;
-        int k = NetCalls.Send(r->Socket, &r->OutgoingLeft, 4);
+        int room = ring->Capacity - ring->ReadPos;
+        int piece = r->OutgoingLeft <= room ? r->OutgoingLeft : room;
+        if (piece > StageSize - 4) piece = 0;
+        CopyBytes(SendStage, &r->OutgoingLeft, 4);
+        CopyBytes(SendStage + 4, ring->Storage + ring->ReadPos, piece);
+        int k = NetCalls.Send(r->Socket, SendStage, 4 + piece);
         if (k < 0) {
             r->OutgoingLeft = 0;
             return sent;
@@ -115,7 +183,13 @@ int SendPass(NetWorkRecord *r)
             r->LengthBytesUnsent = 4 - k;
             return sent + k;
         }
-        sent += 4;
+        int body = k - 4;
+        ring->ReadPos += body;
+        ring->Stored -= body;
+        r->OutgoingLeft -= body;
+        sent += k;
+        if (r->OutgoingLeft == 0 || body < piece) return sent;
+        WrapRingBufferPositions(ring);
     }
     int room = ring->Capacity - ring->ReadPos;
     int first = r->OutgoingLeft <= room ? r->OutgoingLeft : room;
@@ -140,7 +214,7 @@ int RecvSocket(NetWorkHandle handle)
     int result;
     NetWorkRecord *r = BeginTransfer(handle, &Net.RecvBusy, "RecvSocket", &result);
     if (!r) return result;
-    if (r->LengthPrefixed) {
+    if (r->LengthPrefixed && r->MayRead) {
         for (;;) {
             bool complete;
             int took = ReceivePass(r, &complete);

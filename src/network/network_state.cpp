@@ -52,6 +52,7 @@ NetWorkRecord *CreateNetWorkRecord(int slot)
     r->LengthPrefixed = Net.LengthPrefixMode;
     r->AutoClose = Net.AutoCloseMode;
     r->Socket = NetInvalidSocket;
+    r->MayRead = 1;
     InitRingBuffer(&r->Recv);
     InitRingBuffer(&r->SendRing);
     if (!Net.Head.Next) InitHandleList(&Net.Head, &Net.Tail);

@@ -44,6 +44,10 @@ struct NetWorkRecord {
     // record is in the index (from its socket's creation until it is unlinked).
     NetWorkRecord *IndexNext;
     int Indexed;
+    // 0 once a receive found the socket empty, until the next FD_READ: Winsock
+    // posts one after any receive when data arrives, so until then asking the
+    // socket again would find nothing.
+    int MayRead;
 };
 
 const int NetWorkIndexBuckets = 8192;

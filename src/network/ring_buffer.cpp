@@ -40,9 +40,13 @@ int ReserveRingBuffer(RingBuffer *ring, int n)
     WrapRingBufferPositions(ring);
     int64_t need = (int64_t)ring->Stored + n;
     if (need <= ring->Capacity) return 0;
+    // At least stored + n + 1000, and at least twice the old capacity: a burst
+    // of small messages then copies the ring a few times, not once per message.
     // The new storage is made and filled before the old one goes, so that a
     // failed growth loses nothing: a half-sent message keeps its bytes.
     int64_t capacity = need + 1000;
+    if (capacity < 2 * (int64_t)ring->Capacity && 2 * (int64_t)ring->Capacity <= INT_MAX)
+        capacity = 2 * (int64_t)ring->Capacity;
     unsigned char *storage = capacity <= INT_MAX ? (unsigned char *)MV_ALLOC((int)capacity) : nullptr;
     if (!storage) {
         WriteLogFormat("リングバッファの再確保に失敗しました(確保しようとしたサイズ %lld byte)", (long long)capacity);

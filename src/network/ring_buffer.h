@@ -15,8 +15,9 @@ struct RingBuffer {
 
 int InitRingBuffer(RingBuffer *ring);
 int FreeRingBuffer(RingBuffer *ring);
-// Makes room for n more bytes (growing to stored + n + 1000); -1 when the growth
-// fails, the content then kept as it was.
+// Makes room for n more bytes, growing to stored + n + 1000 or to twice the
+// capacity, whichever is more; -1 when the growth fails, the content then kept
+// as it was.
 int ReserveRingBuffer(RingBuffer *ring, int n);
 int WriteRingBuffer(RingBuffer *ring, const void *data, int n);
 // -1 and nothing changes when fewer than n bytes are stored; a peek leaves the

@@ -8,7 +8,21 @@
 
 namespace {
 
-NetSocket TcpSocket() { return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP); }
+// The framing sends a length word and its body as two sends; with Nagle's
+// algorithm the body would wait for the peer's delayed acknowledgement, tens of
+// milliseconds a message. Morva's sockets send at once.
+void SendAtOnce(SOCKET s)
+{
+    BOOL on = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, (const char *)&on, sizeof on);
+}
+
+NetSocket TcpSocket()
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s != INVALID_SOCKET) SendAtOnce(s);
+    return s;
+}
 
 int ConnectTo(NetSocket s, const uint8_t *address, uint16_t portNet)
 {
@@ -32,6 +46,7 @@ NetSocket AcceptFrom(NetSocket listener, uint8_t *address, uint16_t *portNet)
     sockaddr_in a = {};
     int length = sizeof a;
     SOCKET s = accept(listener, (sockaddr *)&a, &length);
+    if (s != INVALID_SOCKET) SendAtOnce(s);
     CopyMemory(address, &a.sin_addr, 4);
     *portNet = a.sin_port;
     return s;

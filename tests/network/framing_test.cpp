@@ -52,25 +52,54 @@ TEST_F(FramingTest, AZeroLengthMessageIsConsumedWithoutCompletingAnything)
 
 TEST_F(FramingTest, AMessageWrapsAtTheEndOfTheStorageAndArrivesWhole)
 {
+    // Messages above the 64 KiB stage are received straight into the ring.
     NetWorkHandle h = Open();
-    fake.Deliver(Sock(h), FrameMessage(Pattern(900, 2)));
-    EXPECT_EQ(Take(h, 900), Pattern(900, 2));
+    fake.Deliver(Sock(h), FrameMessage(Pattern(70000, 2)));
+    EXPECT_EQ(Take(h, 70000), Pattern(70000, 2));
     RingBuffer &ring = Rec(h)->Recv;
-    ASSERT_EQ(ring.Capacity, 1900);
-    ASSERT_EQ(ring.WritePos, 900);
-    // 1500 bytes fit without growing: 1000 up to the end, 500 from the start.
-    // The second receive fails first: only the first piece counts.
-    std::vector<uint8_t> body = Pattern(1500, 3);
-    Peer(h).RecvCaps = {4, INT_MAX, -1};
+    ASSERT_EQ(ring.Capacity, 71000);
+    ASSERT_EQ(ring.WritePos, 70000);
+    // 66000 bytes fit without growing: 1000 up to the end, 65000 from the
+    // start. The second receive fails first: only the first piece counts.
+    std::vector<uint8_t> body = Pattern(66000, 3);
+    Peer(h).RecvCaps = {INT_MAX, -1};
     fake.Deliver(Sock(h), FrameMessage(body));
     Pump();
-    EXPECT_EQ(ring.Capacity, 1900);
+    EXPECT_EQ(ring.Capacity, 71000);
     EXPECT_EQ(ring.WritePos, 0);
     EXPECT_EQ(ring.Stored, 1000);
-    EXPECT_EQ(Rec(h)->IncomingLeft, 500);
-    EXPECT_EQ(GetNetWorkDataLength(h), 1500);
-    EXPECT_EQ(ring.WritePos, 500);
-    EXPECT_EQ(Take(h, 1500), body);
+    EXPECT_EQ(Rec(h)->IncomingLeft, 65000);
+    EXPECT_EQ(GetNetWorkDataLength(h), 66000);
+    EXPECT_EQ(ring.WritePos, 65000);
+    EXPECT_EQ(Take(h, 66000), body);
+}
+
+TEST_F(FramingTest, SmallMessagesArriveInBulkWhateverTheirSplit)
+{
+    // Many small messages (some empty, one wrapping at the end of the ring),
+    // delivered in pieces that cut words and bodies anywhere.
+    NetWorkHandle h = Open();
+    std::vector<uint8_t> stream, bodies;
+    for (int i = 0; i < 400; i++) {
+        std::vector<uint8_t> b = Pattern(i % 5 == 0 ? 0 : 1 + i * 37 % 300, (uint8_t)i);
+        std::vector<uint8_t> m = FrameMessage(b);
+        stream.insert(stream.end(), m.begin(), m.end());
+        bodies.insert(bodies.end(), b.begin(), b.end());
+    }
+    size_t read = 0;
+    for (size_t at = 0, i = 0; at < stream.size(); i++) {
+        size_t n = std::min<size_t>(1 + i * 131 % 997, stream.size() - at);
+        fake.Deliver(Sock(h), stream.data() + at, n);
+        at += n;
+        int ready = GetNetWorkDataLength(h);
+        if (ready > 700) {
+            EXPECT_EQ(Take(h, 700), std::vector<uint8_t>(bodies.begin() + read, bodies.begin() + read + 700));
+            read += 700;
+        }
+    }
+    int rest = (int)(bodies.size() - read);
+    ASSERT_EQ(GetNetWorkDataLength(h), rest);
+    EXPECT_EQ(Take(h, rest), std::vector<uint8_t>(bodies.begin() + read, bodies.end()));
 }
 
 TEST_F(FramingTest, ReadingWaitsForWholeMessagesAndPeeksLeaveThemWaiting)

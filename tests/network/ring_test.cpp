@@ -27,7 +27,7 @@ struct RingTest : testing::Test {
     }
 };
 
-TEST_F(RingTest, GrowsToStoredPlusNeedPlus1000AndKeepsOrderAcrossTheWrap)
+TEST_F(RingTest, GrowsToStoredPlusNeedPlus1000OrDoubleAndKeepsOrderAcrossTheWrap)
 {
     ASSERT_EQ(WriteRingBuffer(&ring, "0123456789", 10), 0);
     EXPECT_EQ(ring.Capacity, 1010);
@@ -41,15 +41,18 @@ TEST_F(RingTest, GrowsToStoredPlusNeedPlus1000AndKeepsOrderAcrossTheWrap)
     ASSERT_EQ(WriteRingBuffer(&ring, "abcdef", 6), 0);
     EXPECT_EQ(ring.WritePos, 6);
     EXPECT_EQ(GetRingBufferFreeSize(&ring), 0);
-    // Growing a wrapped ring keeps the byte order.
+    // Growing a wrapped ring keeps the byte order; the capacity at least doubles.
     ASSERT_EQ(WriteRingBuffer(&ring, "XYZ", 3), 0);
-    EXPECT_EQ(ring.Capacity, 1010 + 3 + 1000);
+    EXPECT_EQ(ring.Capacity, 2 * 1010);
     EXPECT_EQ(ring.ReadPos, 0);
     EXPECT_EQ(GetRingBufferDataLength(&ring), 1013);
     EXPECT_EQ(Read(&ring, 4), "6789");
     EXPECT_EQ(Read(&ring, 1000), filler);
     EXPECT_EQ(Read(&ring, 9), "abcdefXYZ");
     EXPECT_EQ(GetRingBufferDataLength(&ring), 0);
+    std::string big(5000, 'b');
+    ASSERT_EQ(WriteRingBuffer(&ring, big.data(), 5000), 0);
+    EXPECT_EQ(ring.Capacity, 6000) << "a need above twice the capacity gives stored + n + 1000";
 }
 
 TEST_F(RingTest, ReadingMoreThanStoredFailsAndPeekChangesNothing)

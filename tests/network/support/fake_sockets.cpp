@@ -43,12 +43,15 @@ int Recv(NetSocket s, void *buffer, int size, int flags)
     if (F().OnTransfer) F().OnTransfer(s, buffer, size);
     bool peek = (flags & NetRecvPeek) != 0;
     int n = (int)std::min<size_t>((size_t)size, k.In.size());
-    if (!peek && !k.RecvCaps.empty()) {
+    bool shown = !peek && size <= k.Peeked;
+    k.Peeked = 0;
+    if (!peek && !shown && !k.RecvCaps.empty()) {
         int cap = k.RecvCaps.front();
         k.RecvCaps.pop_front();
         if (cap < 0) return Fail(NetWouldBlock);
         n = std::min(n, cap);
     }
+    if (peek) k.Peeked = n;
     k.ReadArmed = true;
     if (n == 0 && size > 0) {
         if (k.PeerClosed) return 0;

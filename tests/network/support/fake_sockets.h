@@ -14,7 +14,10 @@
 struct FakeSocket {
     std::deque<uint8_t> In;       // delivered by the peer, not yet received
     std::vector<uint8_t> Out;     // sent by the library
-    std::deque<int> RecvCaps;     // per receive (not peeks): at most this many bytes; -1 fails (would block)
+    std::deque<int> RecvCaps;     // per receive: at most this many bytes; -1 fails (would block). Peeks,
+                                  // and receives of no more than a peek just showed, take no cap: a
+                                  // stream socket gives what it has let the reader see.
+    int Peeked = 0;
     std::deque<int> SendCaps;     // per send: at most this many bytes; -1 fails (would block)
     int64_t SendBudget = -1;      // bytes the socket takes before it blocks; -1 unlimited
     long Events = 0;              // what WSAAsyncSelect asked for
