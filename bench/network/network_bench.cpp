@@ -26,47 +26,10 @@ void EchoFramed(SOCKET s)
     std::vector<char> body;
     for (;;) {
         int32_t n;
-        int got = 0;
-        while (got < 4) {
-            int k = recv(s, (char *)&n + got, 4 - got, 0);
-            if (k <= 0) return;
-            got += k;
-        }
+        if (RecvAll(s, &n, 4) != 4) return;
         body.resize(n);
-        for (got = 0; got < n;) {
-            int k = recv(s, body.data() + got, n - got, 0);
-            if (k <= 0) return;
-            got += k;
-        }
-        if (send(s, (const char *)&n, 4, 0) != 4) return;
-        for (int sent = 0; sent < n;) {
-            int k = send(s, body.data() + sent, n - sent, 0);
-            if (k <= 0) return;
-            sent += k;
-        }
+        if (RecvAll(s, body.data(), n) != n || !SendAll(s, &n, 4) || !SendAll(s, body.data(), n)) return;
     }
-}
-
-bool SendAll(SOCKET s, const char *p, int n)
-{
-    while (n > 0) {
-        int k = send(s, p, n, 0);
-        if (k <= 0) return false;
-        p += k;
-        n -= k;
-    }
-    return true;
-}
-
-bool RecvAll(SOCKET s, char *p, int n)
-{
-    while (n > 0) {
-        int k = recv(s, p, n, 0);
-        if (k <= 0) return false;
-        p += k;
-        n -= k;
-    }
-    return true;
 }
 
 // Morva started as a program starts it, the library lock held while the
@@ -97,49 +60,64 @@ void Counters(benchmark::State &state, int64_t messages, int64_t bytes)
     state.counters["MB/s"] = benchmark::Counter((double)bytes / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_EchoMorva(benchmark::State &state)
-{
-    const int size = (int)state.range(0);
+// Morva with a connection to a peer of its own; the peer's socket.
+struct MorvaConnection {
     PeerWinsock winsock;
     Library lib;
     LoopbackPeer peer;
-    const uint8_t local[4] = {127, 0, 0, 1};
-    NetWorkHandle h = OpenNetWorkConnection(local, peer.Port);
-    if (!lib.ok || h == -1 || !peer.Accept()) {
-        state.SkipWithError("no connection");
-        return;
+    NetWorkHandle h = -1;
+    MorvaConnection()
+    {
+        const uint8_t local[4] = {127, 0, 0, 1};
+        if (lib.ok) h = OpenNetWorkConnection(local, peer.Port);
+        if (h != -1 && !peer.Accept()) h = -1;
     }
-    std::thread echo(EchoFramed, peer.Conn);
+};
+
+// A plain blocking client socket connected to a peer of its own.
+struct PlainConnection {
+    PeerWinsock winsock;
+    LoopbackPeer peer;
+    SOCKET c = ConnectLoopback(peer.Port);
+    bool ok = c != INVALID_SOCKET && peer.Accept();
+    ~PlainConnection()
+    {
+        if (c != INVALID_SOCKET) closesocket(c);
+    }
+};
+
+void BM_EchoMorva(benchmark::State &state)
+{
+    const int size = (int)state.range(0);
+    MorvaConnection c;
+    if (c.h == -1) return state.SkipWithError("no connection");
+    std::thread echo(EchoFramed, c.peer.Conn);
     std::vector<char> msg(size, 'm'), back(size);
     for (auto _ : state) {
-        NetWorkSend(h, msg.data(), size);
-        while (GetNetWorkDataLength(h) < size) ProcessMessage();
-        NetWorkRecv(h, back.data(), size);
+        NetWorkSend(c.h, msg.data(), size);
+        while (GetNetWorkDataLength(c.h) < size) ProcessMessage();
+        NetWorkRecv(c.h, back.data(), size);
     }
     Counters(state, state.iterations() * 2, state.iterations() * 2 * (int64_t)size);
-    CloseNetWorkHandle(h);
+    CloseNetWorkHandle(c.h);
     echo.join();
 }
 
 void BM_EchoPlainWinsock(benchmark::State &state)
 {
     const int size = (int)state.range(0);
-    PeerWinsock winsock;
-    LoopbackPeer peer;
-    SOCKET c = ConnectLoopback(peer.Port);
-    if (c == INVALID_SOCKET || !peer.Accept()) {
-        state.SkipWithError("no connection");
-        return;
-    }
-    std::thread echo(EchoFramed, peer.Conn);
+    PlainConnection c;
+    if (!c.ok) return state.SkipWithError("no connection");
+    std::thread echo(EchoFramed, c.peer.Conn);
     std::vector<char> msg(4 + size, 'm'), back(4 + size);
     memcpy(msg.data(), &size, 4);
     for (auto _ : state) {
-        SendAll(c, msg.data(), 4 + size);
-        RecvAll(c, back.data(), 4 + size);
+        SendAll(c.c, msg.data(), 4 + size);
+        RecvAll(c.c, back.data(), 4 + size);
     }
     Counters(state, state.iterations() * 2, state.iterations() * 2 * (int64_t)size);
-    closesocket(c);
+    closesocket(c.c);
+    c.c = INVALID_SOCKET;
     echo.join();
 }
 
@@ -185,20 +163,6 @@ struct Feed {
     }
 };
 
-// Morva with a connection to a peer of its own; the peer's socket.
-struct MorvaConnection {
-    PeerWinsock winsock;
-    Library lib;
-    LoopbackPeer peer;
-    NetWorkHandle h = -1;
-    MorvaConnection()
-    {
-        const uint8_t local[4] = {127, 0, 0, 1};
-        if (lib.ok) h = OpenNetWorkConnection(local, peer.Port);
-        if (h != -1 && !peer.Accept()) h = -1;
-    }
-};
-
 void BM_SendMorva(benchmark::State &state)
 {
     const int size = (int)state.range(0);
@@ -223,18 +187,17 @@ void BM_SendMorva(benchmark::State &state)
 void BM_SendPlainWinsock(benchmark::State &state)
 {
     const int size = (int)state.range(0);
-    PeerWinsock winsock;
-    LoopbackPeer peer;
-    SOCKET c = ConnectLoopback(peer.Port);
-    if (c == INVALID_SOCKET || !peer.Accept()) return state.SkipWithError("no connection");
-    Drain drain(peer.Conn);
+    PlainConnection c;
+    if (!c.ok) return state.SkipWithError("no connection");
+    Drain drain(c.peer.Conn);
     std::vector<char> msg(4 + size, 's');
     memcpy(msg.data(), &size, 4);
-    for (auto _ : state) SendAll(c, msg.data(), 4 + size);
+    for (auto _ : state) SendAll(c.c, msg.data(), 4 + size);
     const int64_t total = state.iterations() * (int64_t)size;
     while (drain.bytes < total) Sleep(0);
     Counters(state, state.iterations(), total);
-    closesocket(c);
+    closesocket(c.c);
+    c.c = INVALID_SOCKET;
     drain.thread.join();
 }
 
@@ -257,21 +220,18 @@ void BM_RecvMorva(benchmark::State &state)
 void BM_RecvPlainWinsock(benchmark::State &state)
 {
     const int size = (int)state.range(0);
-    PeerWinsock winsock;
-    LoopbackPeer peer;
-    SOCKET c = ConnectLoopback(peer.Port);
-    if (c == INVALID_SOCKET || !peer.Accept()) return state.SkipWithError("no connection");
-    Feed feed(peer.Conn, size);
+    PlainConnection c;
+    if (!c.ok) return state.SkipWithError("no connection");
+    Feed feed(c.peer.Conn, size);
     std::vector<char> msg(size);
     for (auto _ : state) {
         int32_t n;
-        RecvAll(c, (char *)&n, 4);
-        RecvAll(c, msg.data(), n);
+        RecvAll(c.c, &n, 4);
+        RecvAll(c.c, msg.data(), n);
         feed.taken++;
     }
     Counters(state, state.iterations(), state.iterations() * (int64_t)size);
-    feed.End(peer.Conn);
-    closesocket(c);
+    feed.End(c.peer.Conn);
 }
 
 // One message each way on each of n connections accepted on a listening record.
@@ -322,7 +282,7 @@ void BM_RoundOnConnections(benchmark::State &state)
         std::vector<char> buf(4 + size);
         while (!stop) {
             for (SOCKET s : clients) {
-                if (!RecvAll(s, buf.data(), 4 + size) || !SendAll(s, buf.data(), 4 + size)) break;
+                if (RecvAll(s, buf.data(), 4 + size) != 4 + size || !SendAll(s, buf.data(), 4 + size)) break;
             }
         }
         peerDone = true;

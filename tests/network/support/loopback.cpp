@@ -58,27 +58,35 @@ bool LoopbackPeer::Accept()
     return true;
 }
 
-void LoopbackPeer::Send(const void *data, int n)
+bool SendAll(SOCKET s, const void *data, int n)
 {
     const char *p = (const char *)data;
     while (n > 0) {
-        int k = send(Conn, p, n, 0);
-        if (k <= 0) return;
+        int k = send(s, p, n, 0);
+        if (k <= 0) return false;
         p += k;
         n -= k;
     }
+    return true;
 }
+
+int RecvAll(SOCKET s, void *buffer, int n)
+{
+    int got = 0;
+    while (got < n) {
+        int k = recv(s, (char *)buffer + got, n - got, 0);
+        if (k <= 0) break;
+        got += k;
+    }
+    return got;
+}
+
+void LoopbackPeer::Send(const void *data, int n) { SendAll(Conn, data, n); }
 
 std::vector<uint8_t> LoopbackPeer::Recv(int n)
 {
     std::vector<uint8_t> v(n);
-    int got = 0;
-    while (got < n) {
-        int k = recv(Conn, (char *)v.data() + got, n - got, 0);
-        if (k <= 0) break;
-        got += k;
-    }
-    v.resize(got);
+    v.resize(RecvAll(Conn, v.data(), n));
     return v;
 }
 

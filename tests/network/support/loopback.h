@@ -31,6 +31,11 @@ struct LoopbackPeer {
     void Reset();
 };
 
+// Blocking transfers of exactly n bytes: false, or the bytes got, when the
+// connection ends first.
+bool SendAll(SOCKET s, const void *data, int n);
+int RecvAll(SOCKET s, void *buffer, int n);
+
 // A blocking client socket connected to 127.0.0.1:port, TCP_NODELAY.
 SOCKET ConnectLoopback(int port);
 void SetReceiveTimeout(SOCKET s, int ms);
