@@ -3,7 +3,11 @@
 # writes what is played into the WAV file named by MORVA_WAV_PATH.
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 export WINEPREFIX=$MORVA_WINEPREFIX WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# A run's own overrides (a test may add some) follow the project's.
+morva_dll_extra=${WINEDLLOVERRIDES:-}
+morva_dll_extra=${morva_dll_extra#mscoree,mshtml=}
+export WINEDLLOVERRIDES="mscoree,mshtml=${morva_dll_extra:+;${morva_dll_extra#;}}"
+unset morva_dll_extra
 export LC_ALL=ja_JP.UTF-8
 # Wine and ALSA read their per-user files from this HOME, not the developer's.
 export HOME=$MORVA_CACHE/home

@@ -1,6 +1,7 @@
 // Path utilities of the archive reader.
 #include "file/archive_path.h"
 #include "core/routines.h"
+#include "file/full_path.h"
 #include <string.h>
 
 namespace {
@@ -53,8 +54,11 @@ struct PathOut {
 int BuildUpperFullPathFrom(const char *base, const char *path, char *out, int outSize)
 {
     if (outSize < 1) return -1;
-    PathOut o = {out, outSize, 0, false};
-    o.Text[0] = 0;
+    out[0] = 0;
+    // Built in a room of its own: ".." shortens the text again, so a result
+    // that fits is never refused for a longer text on the way to it.
+    char work[FullPathWorkSize];
+    PathOut o = {work, (int)sizeof work, 0, false};
     const int baseLength = (int)strlen(base);
 
     const char *p = path;
@@ -72,9 +76,9 @@ int BuildUpperFullPathFrom(const char *base, const char *path, char *out, int ou
         o.Put(':');
         p += p[2] == '\\' ? 3 : 2;
     } else {
-        o.PutUpper(base, baseLength);
-        // Without its trailing separator, which a trail byte never is.
-        if (o.Length > 0 && IsSeparator(o.Text[o.Length - 1]) && o.FindLast("\\/") == o.Length - 1) o.Length--;
+        // Without its trailing separator, which is never written, so that a
+        // result that fits is never refused for it.
+        o.PutUpper(base, LengthWithoutTrailingSeparator(base));
     }
 
     while (path) {
@@ -97,8 +101,9 @@ int BuildUpperFullPathFrom(const char *base, const char *path, char *out, int ou
         if (last) break;
         p++;
     }
-    if (o.Over) return -1;
-    o.Text[o.Length] = 0;
+    if (o.Over || o.Length >= outSize) return -1;
+    memcpy(out, work, (size_t)o.Length);
+    out[o.Length] = 0;
     return 0;
 }
 
@@ -130,10 +135,15 @@ int MatchWildcard(const char *name, const char *pattern)
         } else if (*p == '*') {
             while (*p == '*') p++;
             if (!*p) return 0;
-            while (*n && *n != *p) n++;  // the first occurrence only: no backtracking
+            // The name a character at a time up to the first one equal to the
+            // pattern's next whole character; no backtracking. A lead byte
+            // without its trail byte matches nothing.
+            const int length = CharLength(p);
+            if (IsCharLeadByte(p, 1) && length == 1) return -1;
+            while (*n && (CharLength(n) != length || memcmp(n, p, length) != 0)) n += CharLength(n);
             if (!*n) return -1;
-            n++;
-            p++;
+            n += length;
+            p += length;
         } else if (*p == '?') {
             if (!*n) return -1;
             n++;

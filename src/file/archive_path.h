@@ -12,7 +12,7 @@ const int ArchiveCandidateSize = 256;  // archive names tried during a search, w
 // directory): drive-relative, rooted, network and relative paths; empty
 // components skipped, "." dropped, ".." going up (a last "." or ".." is kept as
 // it stands). A null path gives the base. -1 when the result does not fit
-// outSize bytes.
+// outSize bytes (or the text on the way to it outgrows FullPathWorkSize).
 int BuildUpperFullPathFrom(const char *base, const char *path, char *out, int outSize);
 
 // Splits at the last backslash, slash or colon: the name after it (or the whole
@@ -21,8 +21,9 @@ int BuildUpperFullPathFrom(const char *base, const char *path, char *out, int ou
 int SplitDirAndName(const char *path, char *name, char *dir);
 
 // 0 when the name matches the pattern ('*' and '?'), -1 when not. A '*' takes
-// the name up to the first byte equal to the pattern's next byte, without
-// backtracking: A* fails on A, *.BMP fails on A.B.BMP, *.* needs a dot.
+// the name, a whole character at a time, up to the first character equal to
+// the pattern's next one, without backtracking: A* fails on A, *.BMP fails on
+// A.B.BMP, *.* needs a dot. '?' takes one byte.
 int MatchWildcard(const char *name, const char *pattern);
 
 // The search of FindArchiveForPath over a full path: tries, outermost first,

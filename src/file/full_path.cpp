@@ -28,17 +28,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // the terminator.
 int CharLength(const char *p) { return IsCharLeadByte(p, 1) && p[1] != 0 ? 2 : 1; }
 
-// The length of the text without one trailing separator.
-int LengthWithoutTrailingSeparator(const char *s)
-{
-    int n = 0, last = -1;
-    while (s[n]) {
-        if (IsSeparator(s[n])) last = n;
-        n += CharLength(s + n);
-    }
-    return last >= 0 && last == n - 1 ? n - 1 : n;
-}
-
 // "..": cuts the output back to its last backslash, slash or colon; a colon
 // (a drive's) stays.
 void RemoveLastComponent(PathOutput *out)
@@ -54,12 +43,20 @@ void RemoveLastComponent(PathOutput *out)
 
 }  // namespace
 
-int BuildFullPath(const char *path, char *output, int outputSize, const char *base)
+int LengthWithoutTrailingSeparator(const char *s)
 {
-    if (outputSize <= 0) return -1;
-    PathOutput out = {output, outputSize, 0};
-    output[0] = 0;
+    int n = 0, last = -1;
+    while (s[n]) {
+        if (IsSeparator(s[n])) last = n;
+        n += CharLength(s + n);
+    }
+    return last >= 0 && last == n - 1 ? n - 1 : n;
+}
 
+namespace {
+
+int BuildInto(PathOutput &out, const char *path, const char *base)
+{
     char current[260];
     if (!base) {
         current[0] = 0;
@@ -105,4 +102,20 @@ int BuildFullPath(const char *path, char *output, int outputSize, const char *ba
         }
         start = ++p;
     }
+}
+
+}  // namespace
+
+int BuildFullPath(const char *path, char *output, int outputSize, const char *base)
+{
+    if (outputSize <= 0) return -1;
+    output[0] = 0;
+    // Built in a room of its own: ".." shortens the text again, so a result
+    // that fits is never refused for a longer text on the way to it.
+    char work[FullPathWorkSize];
+    work[0] = 0;
+    PathOutput out = {work, (int)sizeof work, 0};
+    if (BuildInto(out, path, base) < 0 || out.Length >= outputSize) return -1;
+    memcpy(output, work, (size_t)out.Length + 1);
+    return 0;
 }

@@ -18,7 +18,7 @@ int ChangeBlendMode(int mode, int parameter)
     if (Draw.BlendMode == mode && Draw.BlendParam == parameter) return 0;
     WaitWhileInactive();
     Draw.BlendMode = mode;
-    Draw.BlendParam = parameter < 0 ? 0 : parameter > 255 ? 255 : parameter;
+    Draw.BlendParam = ClampBlendParam(parameter);
     G_D3D_RefreshDiffuseColor();
     return 0;
 }

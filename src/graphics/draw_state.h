@@ -96,3 +96,9 @@ extern DrawState Draw;
 // puts the defaults in place. The draw screen and its clip are set when a
 // screen is selected.
 void ResetDrawState();
+
+// The blend parameter as 0..255. ChangeBlendMode stores it so, and every draw
+// reads it through DrawBlendParam, which indexes the blend tables with it:
+// the field alone is never trusted as an index.
+int ClampBlendParam(int parameter);
+int DrawBlendParam();

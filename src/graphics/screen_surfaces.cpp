@@ -12,11 +12,13 @@ uint32_t EncodeScreenColor(int red, int green, int blue)
 {
     if (!Screen.MemImgScreens && Screen.ColorDepth == 8) {
         // The nearest entry of the screen palette, the first of equals.
-        int best = 0, bestDistance = 0x7FFFFFFF;
+        // In 64 bits: callers may hand channel values far outside 0..255.
+        int best = 0;
+        uint64_t bestDistance = UINT64_MAX;
         for (int i = 0; i < 256; i++) {
             const PALETTEENTRY &e = Screen.PaletteEntries[i];
-            int dr = e.peRed - red, dg = e.peGreen - green, db = e.peBlue - blue;
-            int d = dr * dr + dg * dg + db * db;
+            int64_t dr = (int64_t)e.peRed - red, dg = (int64_t)e.peGreen - green, db = (int64_t)e.peBlue - blue;
+            uint64_t d = (uint64_t)(dr * dr) + (uint64_t)(dg * dg) + (uint64_t)(db * db);
             if (d < bestDistance) bestDistance = d, best = i;
         }
         return (uint32_t)best;

@@ -128,17 +128,18 @@ void KeyToAlphaSameLayout(const ConvertJob &j)
     uint32_t kr = (j.Key >> 16) & 0xFF, kg = (j.Key >> 8) & 0xFF, kb = j.Key & 0xFF;
     uint32_t colourMask = d.RM | d.GM | d.BM;
     uint32_t key = EncodePixel(&d, (int)kr, (int)kg, (int)kb, 255) & colourMask;
+    // The bits outside the colours come from the destination, as the general
+    // path writes them: its unused bits set in 2- and 4-byte pixels, clear in
+    // 3-byte ones; whatever the source held there is dropped.
+    uint32_t none = bytes == 3 ? 0 : d.NM;
     const uint8_t *src = j.Src;
     uint8_t *dst = j.Dst;
     for (int y = 0; y < j.Height; y++, src += j.SrcPitch, dst += j.DstPitch) {
         const uint8_t *s = src;
         for (int x = 0; x < j.Width; x++, s += bytes) {
             uint8_t *p = dst + (intptr_t)(j.Mirror ? j.Width - 1 - x : x) * bytes;
-            uint32_t v = LoadPixel(s, bytes);
-            // 32-bit values carry every bit outside the colour masks set, so
-            // an opaque pixel gets full alpha whatever its unused byte held.
-            if (bytes == 4) v |= ~colourMask;
-            v = (v & colourMask) == key ? v & ~d.AM : v | d.AM;
+            uint32_t v = LoadPixel(s, bytes) & colourMask;
+            v = v == key ? (v | none) & ~d.AM : v | none | d.AM;
             StorePixel(p, bytes, v);
         }
     }
@@ -171,11 +172,14 @@ int BltConvertPixelFormat(void *dstPixels, int dstPitch, const PixelFormat *dstF
     j.Dither = (ditherMode == ConvertDitherOrdered || ditherMode == ConvertDitherAccumulated) ? ditherMode
                                                                                             : ConvertDitherNone;
 
-    // An inverted rectangle is refused like an empty one.
+    // An inverted rectangle is refused like an empty one, and so is one
+    // wider or taller than an int counts (no buffer holds it): the corners
+    // may be any ints.
     if (!srcRect) return -1;
-    j.Width = srcRect->right - srcRect->left;
-    j.Height = srcRect->bottom - srcRect->top;
-    if (j.Width <= 0 || j.Height <= 0) return -1;
+    const int64_t width = (int64_t)srcRect->right - srcRect->left, height = (int64_t)srcRect->bottom - srcRect->top;
+    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return -1;
+    j.Width = (int)width;
+    j.Height = (int)height;
 
     int srcBytes = j.SrcF.PixelByte, dstBytes = j.DstF.PixelByte;
     // Pixels of no size this blit knows are neither read nor written.
@@ -211,7 +215,7 @@ int BltConvertPixelFormat(void *dstPixels, int dstPitch, const PixelFormat *dstF
     }
     if (!j.SkipKey && !ConvertBlt.ForceGeneral) {
         if (HasAlpha(d) && j.KeyToAlpha && !j.ZeroColor && !j.AlphaFromRed && SameRgbMasks(s, d) &&
-            srcBytes == dstBytes && srcBytes >= 2) {
+            srcBytes == dstBytes && srcBytes >= 2 && !MasksOverlap(d)) {
             KeyToAlphaSameLayout(j);
             return 0;
         }

@@ -27,6 +27,13 @@ struct ConvertJob {
 };
 
 inline int HasAlpha(const PixelFormat &f) { return f.AM != 0; }
+// Channel masks that share bits (masks from files may): the key with equal
+// layouts and the pairs that write a whole alpha byte assume disjoint
+// channels, so such formats go to the general path.
+inline int MasksOverlap(const PixelFormat &f)
+{
+    return ((f.RM & f.GM) | (f.RM & f.BM) | (f.GM & f.BM) | ((f.RM | f.GM | f.BM) & f.AM)) != 0;
+}
 inline int SameRgbMasks(const PixelFormat &a, const PixelFormat &b)
 {
     return a.ColorBitDepth == b.ColorBitDepth && a.RM == b.RM && a.GM == b.GM && a.BM == b.BM;

@@ -40,7 +40,7 @@ int Matches(const PixelFormat &f, int named)
     case FmtRGB888: return IsFormat(f, 24, 0xFF0000, 0xFF00, 0xFF, 0);
     case FmtXRGB8888: return IsFormat(f, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     case FmtARGB8888: return IsFormat(f, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
-    case FmtAny32RGB: return f.ColorBitDepth == 32 && f.RM == 0xFF0000 && f.GM == 0xFF00 && f.BM == 0xFF;
+    case FmtAny32RGB: return f.ColorBitDepth == 32 && f.RM == 0xFF0000 && f.GM == 0xFF00 && f.BM == 0xFF && !MasksOverlap(f);
     default: return 0;
     }
 }

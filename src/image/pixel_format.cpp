@@ -36,23 +36,31 @@ uint32_t FitChannel(int value, int width)
     return width <= 8 ? v >> (8 - width) : ShiftLeft(v, width - 8);
 }
 
+// The channel is the run of width bits at position, as EncodePixel places it:
+// a mask with gaps (masks from files) has bits above the run, which would
+// otherwise decode above 255, or wrap negative.
 int DecodeChannel(uint32_t value, uint32_t mask, int position, int width)
 {
     if (width == 0) return 0;  // a missing channel, never a division by zero
-    uint64_t v = (value & mask) >> position;
     uint64_t max = (width >= 32) ? 0xFFFFFFFFull : ((1ull << width) - 1);
+    uint64_t v = ((value & mask) >> position) & max;
     return (int)(v * 255 / max);
 }
 
-// The first palette entry nearest to the colour by the sum of squared differences.
+// The first palette entry nearest to the colour by the sum of squared
+// differences. Channels are any int (the conversion into 8 bits passes wide
+// channels as they stand): a difference is at most 2^31 + 255, so each square
+// is below 2^62 + 2^41 and the sum of three stays below 2^64, exact in
+// unsigned 64-bit arithmetic.
 uint32_t NearestPaletteIndex(const PaletteColor *palette, int red, int green, int blue)
 {
     uint32_t best = 0;
-    int64_t bestDistance = -1;
+    uint64_t bestDistance = 0;
     for (int i = 0; i < 256; i++) {
-        int64_t dr = palette[i].Red - red, dg = palette[i].Green - green, db = palette[i].Blue - blue;
-        int64_t distance = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || distance < bestDistance) {
+        uint64_t dr = (uint64_t)((int64_t)palette[i].Red - red), dg = (uint64_t)((int64_t)palette[i].Green - green),
+                 db = (uint64_t)((int64_t)palette[i].Blue - blue);
+        uint64_t distance = dr * dr + dg * dg + db * db;
+        if (i == 0 || distance < bestDistance) {
             bestDistance = distance;
             best = (uint32_t)i;
         }

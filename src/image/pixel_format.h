@@ -57,7 +57,8 @@ int IsSamePixelFormat(const PixelFormat *a, const PixelFormat *b);
 
 // Channel values are 0..255. A palette format answers the nearest palette entry.
 uint32_t EncodePixel(const PixelFormat *format, int red, int green, int blue, int alpha);
-// Any output may be null. A missing channel decodes as 0.
+// Any output may be null. A missing channel decodes as 0; every channel as
+// 0..255, from the run of its width at its position (a mask's gaps ignored).
 int DecodePixel(const PixelFormat *format, uint32_t value, int *red, int *green, int *blue,
                 int *alpha);
 uint32_t ConvertPixelValue(const PixelFormat *dst, const PixelFormat *src, uint32_t value);

@@ -48,7 +48,7 @@ void RenderMEMIMGAt(MEMIMG *dest, const MEMIMG *src, int x, int y, int trans, co
     const int ox = (int)((int64_t)r.left - x), oy = (int)((int64_t)r.top - y);
 
     const int runCoded = trans == 1 && src->RunCodesValid == 1 && src->RunCodes && w == src->Width && h == src->Height;
-    const int p = CurrentBlitParam();
+    const int p = DrawBlendParam();
     const int key = ChooseBlitKernel(runCoded ? BlitRunCoded : BlitUnscaled, src->Kind, src->PaletteFlag, src->AlphaFlag,
                                      (uint32_t)Draw.BlendMode, p, blend != nullptr, Draw.Bright, trans, SoftRender.MmxUsed);
     if (key < 0) return;

@@ -53,8 +53,6 @@ enum { BlitFamilyKeys = BlitKeySpace / 3 };
 // whole into static scratch (so an index at or above PaletteCount reads the
 // palette's own entry, never a stale copy). p is the parameter clamped to 0..255.
 void PrepareBlitConstants(BlitConstants *k, const MEMIMG *src, int p);
-// The blend parameter of the draw state, clamped to 0..255.
-int CurrentBlitParam();
 // The pixel rules' parameters of a draw prepared by PrepareBlitConstants, for
 // the plain reference that tests force in place of the kernels.
 PixelRuleParams BlitReferenceParams(const BlitConstants &k, const MEMIMG *src, int trans, int blendImage);

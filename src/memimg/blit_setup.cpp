@@ -10,12 +10,6 @@ uint32_t PaletteScratch[256];
 
 }  // namespace
 
-int CurrentBlitParam()
-{
-    int p = Draw.BlendParam;
-    return p < 0 ? 0 : p > 255 ? 255 : p;
-}
-
 void PrepareBlitConstants(BlitConstants *k, const MEMIMG *src, int p)
 {
     const uint32_t bright = Draw.Bright & 0xFFFFFF;

@@ -296,7 +296,7 @@ void RenderMEMIMGFill(MEMIMG *img, const IntRect *rect, uint32_t colour)
 
     FillConstants k = {};
     k.Colour = FillBrightColor(kind, kind == MemImgColor16 ? colour & 0xFFFF : colour, Draw.Bright);
-    k.Param = Draw.BlendParam;
+    k.Param = DrawBlendParam();
 
     const uint32_t drawMode = (uint32_t)Draw.BlendMode;  // unsigned: negative modes are above 4
     if (drawMode > 4) return;

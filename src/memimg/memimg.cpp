@@ -37,7 +37,7 @@ int StandardFormatIndex(int kind, int alphaFlag, int paletteFlag)
     switch (kind) {
     case MemImgColor16:
     case MemImgColor32:
-        return kind * 4 + (alphaFlag != 0 ? 0 : 2) + (paletteFlag != 0 ? 0 : 1);
+        return kind * 4 + (alphaFlag == 1 ? 0 : 2) + (paletteFlag == 1 ? 0 : 1);
     case MemImgMono8: return 8;
     case MemImgDepth16: return 9;
     default: return -1;
@@ -117,15 +117,20 @@ int SetupMEMIMG(MEMIMG *img, int width, int height, int pitch, uint32_t transCol
 {
     if (img->Magic == MemImgMagic) return -1;
     if (kind < MemImgColor16 || kind > MemImgDepth16) return -1;  // Format would be null
-    if (paletteFlag == 1) alphaFlag = 0;
+    // A flag is set only when it is exactly 1; the record keeps 0 or 1, so
+    // that the pixel size, the format and every later reader agree.
+    paletteFlag = paletteFlag == 1;
+    alphaFlag = alphaFlag == 1 && !paletteFlag;
     if (kind == MemImgMono8 || kind == MemImgDepth16) paletteFlag = alphaFlag = 0;
 
     int b = BytesPerPixel(kind, paletteFlag, alphaFlag);
-    int rowBytes, blockBytes, runCodeBytes = 0;
-    if (CheckedImageSize(width, height, b, &rowBytes) < 0) return -1;
+    int imageBytes, blockBytes, runCodeBytes = 0;
+    if (CheckedImageSize(width, height, b, &imageBytes) < 0) return -1;
     if (pitch == -1) {
         pitch = (width * b + 15) & ~15;
-    } else if (pitch < 0) {
+    } else if (pitch < width * b || pitch % b != 0) {
+        // A row must hold its pixels, and every pixel must start on its own
+        // size: the loops read whole pixels from each row's start.
         return -1;
     }
     if (CheckedBlockSize(height, pitch, &blockBytes) < 0) return -1;

@@ -40,16 +40,18 @@ struct MEMIMG {
     uint8_t *RunCodes;
 };
 
-// Standard formats of the kinds: colour kinds by (alpha, palette); the Mono8
-// and Depth16 entries whatever the flags. Built on first use; null for a kind
-// above 3.
+// Standard formats of the kinds: colour kinds by (alpha, palette), a flag
+// counting as set only when it is exactly 1; the Mono8 and Depth16 entries
+// whatever the flags. Built on first use; null for a kind above 3.
 const PixelFormat *GetStandardPixelFormat(int kind, int alphaFlag, int paletteFlag);
 const DDPixelFormatRecord *GetStandardDDPixelFormat(int kind, int alphaFlag, int paletteFlag);
 
 // Sets a zeroed (or freed) record up. Pixels, Premultiplied and RunCodes
 // that the caller filled in are used as they are, the others allocated.
-// pitch -1: width × bytes per pixel rounded up to 16. 0, or -1 when already
-// set up, for an unknown kind, a size the size check refuses or a failed
+// pitch -1: width × bytes per pixel rounded up to 16. The palette and alpha
+// flags count only when exactly 1 and are stored as 0 or 1. 0, or -1 when
+// already set up, for an unknown kind, a size the size check refuses, a given
+// pitch shorter than a row or not a multiple of the pixel size, or a failed
 // allocation (nothing allocated by the call is then kept).
 int SetupMEMIMG(MEMIMG *img, int width, int height, int pitch, uint32_t transColor, int kind,
                 int paletteFlag, int alphaFlag, int extras);

@@ -12,4 +12,9 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/store_image.cpp
   memimg/stretch.cpp
   memimg/stretch_kernels.cpp
+  memimg/triangle2d.cpp
+  memimg/triangle2d_decision.cpp
+  memimg/triangle2d_kernels.cpp
+  memimg/triangle2d_reference.cpp
+  memimg/triangle2d_setup.cpp
 )

@@ -16,13 +16,16 @@ uint32_t ConversionKey(const MEMIMG *img)
     return (w >> 11 & 31) << 19 | (w >> 5 & 63) << 10 | (w & 31) << 3;
 }
 
-// Cuts the source rectangle and the destination point to what lies inside
-// the source (and the alpha image) and the destination: the conversion trusts
-// its rectangles. An empty or inverted rectangle is left for the conversion
-// to refuse.
-void ClipStore(IntRect *r, int *x, int *y, int srcW, int srcH, int dstW, int dstH)
+// Cuts the source rectangle (x, y, width, height, in 64 bits so that no
+// corner wraps) and the destination point to what lies inside the source
+// (and the alpha image) and the destination: the conversion trusts its
+// rectangles. An empty or inverted rectangle becomes an empty one for the
+// conversion to refuse.
+void ClipStore(IntRect *r, int64_t left, int64_t top, int64_t width, int64_t height, int *x, int *y, int srcW,
+               int srcH, int dstW, int dstH)
 {
-    int64_t left = r->left, top = r->top, right = r->right, bottom = r->bottom, dx = *x, dy = *y;
+    int64_t right = left + width, bottom = top + height, dx = *x, dy = *y;
+    *r = {0, 0, 0, 0};
     if (right <= left || bottom <= top) return;
     if (left < 0) dx -= left, left = 0;
     if (top < 0) dy -= top, top = 0;
@@ -32,8 +35,7 @@ void ClipStore(IntRect *r, int *x, int *y, int srcW, int srcH, int dstW, int dst
     if (dy < 0) top -= dy, dy = 0;
     if (right - left > dstW - dx) right = left + (dstW - dx);
     if (bottom - top > dstH - dy) bottom = top + (dstH - dy);
-    if (right < left) right = left;
-    if (bottom < top) bottom = top;
+    if (right <= left || bottom <= top) return;
     *r = {(int32_t)left, (int32_t)top, (int32_t)right, (int32_t)bottom};
     *x = (int)(dx > INT32_MAX ? INT32_MAX : dx);
     *y = (int)(dy > INT32_MAX ? INT32_MAX : dy);
@@ -44,15 +46,14 @@ void ClipStore(IntRect *r, int *x, int *y, int srcW, int srcH, int dstW, int dst
 int StoreGraphImageInMEMIMG(const GraphImage *src, const GraphImage *alpha, MEMIMG *dst, int srcX, int srcY,
                             int width, int height, int dstX, int dstY, int transToAlpha)
 {
-    IntRect r = {srcX, srcY, (int32_t)((int64_t)srcX + width), (int32_t)((int64_t)srcY + height)};
-    if ((int64_t)srcX + width > INT32_MAX || (int64_t)srcY + height > INT32_MAX) r.right = r.left;  // refused as empty
+    IntRect r;
     int srcW = src->Width, srcH = src->Height;
     const bool mono = dst->Kind == MemImgMono8 || dst->Kind == MemImgDepth16;
     if (alpha && !mono) {
         if (alpha->Width < srcW) srcW = alpha->Width;
         if (alpha->Height < srcH) srcH = alpha->Height;
     }
-    ClipStore(&r, &dstX, &dstY, srcW, srcH, dst->Width, dst->Height);
+    ClipStore(&r, srcX, srcY, width, height, &dstX, &dstY, srcW, srcH, dst->Width, dst->Height);
 
     if (mono) {
         // Each stored value is the source's red channel at the destination's

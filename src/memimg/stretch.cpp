@@ -82,7 +82,7 @@ void RenderMEMIMGStretched(MEMIMG *dest, const MEMIMG *src, const IntRect *rect,
     if (cw <= 0 || ch <= 0) return;
     if (cw > MaxImageSide + 1 || ch > MaxImageSide + 1) return;  // no image is that large
 
-    const int p = CurrentBlitParam();
+    const int p = DrawBlendParam();
     const int key = ChooseBlitKernel(BlitStretched, src->Kind, src->PaletteFlag, src->AlphaFlag, (uint32_t)Draw.BlendMode,
                                      p, blend != nullptr, Draw.Bright, trans, SoftRender.MmxUsed);
     if (key < 0) return;

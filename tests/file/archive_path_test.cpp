@@ -77,6 +77,14 @@ TEST(BuildUpperFullPath, RefusesWhatDoesNotFit)
     EXPECT_EQ(BuildUpperFullPathFrom("C:\\game", fits.c_str(), out, ArchivePathSize), 0);
     EXPECT_EQ(std::string(out), fits);
     EXPECT_EQ(BuildUpperFullPathFrom("C:\\game", (fits + "B").c_str(), out, ArchivePathSize), -1);
+
+    // A result that fits is not refused for a longer text on the way to it:
+    // the base's trailing separator, or a directory that ".." takes back.
+    EXPECT_EQ(BuildUpperFullPathFrom("C:\\", "", out, 3), 0);
+    EXPECT_STREQ(out, "C:");
+    std::string back = std::string(300, 'd') + "\\..\\a.bmp";
+    EXPECT_EQ(BuildUpperFullPathFrom("C:\\game", back.c_str(), out, 14), 0);
+    EXPECT_STREQ(out, "C:\\GAME\\A.BMP");
 }
 
 TEST(SplitDirAndName, SplitsAtTheLastSeparator)
@@ -128,6 +136,19 @@ TEST(MatchWildcard, MatchesWithoutBacktracking)
         {"\x88", "\x88", -1},
         {"A\x88", "A\x88", -1},
         {"\x88", "\x88\x9F", -1},
+        // After '*' the name is read a whole character at a time: a trail byte
+        // that is itself a lead byte (丁 92 9A) is never taken for one, and a
+        // one-byte character never matches inside a two-byte one.
+        {"\x92\x9A", "*\x92\x9A", 0},
+        {"A\x92\x9A", "*\x92\x9A", 0},
+        {"\x92\x9A" "B", "*\x92\x9A" "B", 0},
+        {"\x95\x5C", "*\x95\x5C", 0},
+        {"\x82" "A", "*A", -1},
+        {"\x82" "AA", "*A", 0},
+        {"\x92\x92\x9A", "*\x92\x9A", -1},  // 92 92, then a lone 9A
+        {"\x88\x9F\x92\x9A", "A*\x92\x9A", -1},
+        {"AB\x88", "*\x88", -1},
+        {"\x88\x9F", "*\x88", -1},
     };
     for (const Case &c : cases) EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.result) << c.name << " ~ " << c.pattern;
 }

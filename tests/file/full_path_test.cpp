@@ -76,6 +76,13 @@ TEST(BuildFullPath, NeverWritesPastTheOutput)
     memset(out, 'G', sizeof out);
     EXPECT_EQ(BuildFullPath(nullptr, out, 7, "C:\\GAME"), -1);
     EXPECT_EQ(out[7], 'G');
+
+    // A result that fits is not refused for a longer text on the way to it.
+    std::string back = std::string(300, 'D') + "\\..\\A.BMP";
+    EXPECT_EQ(BuildFullPath(back.c_str(), out, 14, "C:\\GAME"), 0);
+    EXPECT_STREQ(out, "C:\\GAME\\A.BMP");
+    std::string tooFar = std::string(1100, 'D') + "\\..\\A.BMP";  // past the builders' room
+    EXPECT_EQ(BuildFullPath(tooFar.c_str(), out, 260, "C:\\GAME"), -1);
 }
 
 TEST(BuildFullPath, TakesTheCurrentDirectoryWithoutABase)

@@ -38,6 +38,9 @@ TEST(LauncherDisplay, WindowModePresentsFramesUntilClosed)
         black = ScreenPixel(main, 320, 240) == RGB(0, 0, 0) && ScreenPixel(main, 639, 479) == RGB(0, 0, 0);
     }
     EXPECT_TRUE(black);
+    // The desktop under the window may be black already: close only once the
+    // start has opened the display, not while it still needs the window.
+    for (int i = 0; i < 200 && !Has(ReadLog(l), "DirectDraw 関連の初期化は正常に終了しました"); i++) Sleep(50);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(0u, WaitForExit(l));
     std::string log = ReadLog(l);

@@ -69,7 +69,11 @@ TEST(ConvertBlt, EmptyAndInvertedRectanglesAreRefusedWithoutWriting)
     TestImage src(MakeTestFormat(TfXRGB8888), 4, 4), dst(MakeTestFormat(TfRGB565), 4, 4);
     src.FillRandom(1);
     dst.Fill(0xAB);
-    const IntRect rects[] = {{2, 0, 2, 4}, {0, 3, 4, 3}, {3, 0, 1, 4}, {0, 4, 4, 1}};
+    // Corners far apart: the width and height are taken without wrapping, so
+    // these are inverted or wider than any buffer, never small and positive.
+    const IntRect rects[] = {{2, 0, 2, 4},           {0, 3, 4, 3},         {3, 0, 1, 4},
+                             {0, 4, 4, 1},           {0, INT_MIN, 0, 0},   {0, INT_MIN, 1, 1},
+                             {INT_MAX, 0, INT_MIN, 1}, {INT_MIN, 0, INT_MAX, 1}, {0, -2, 1, INT_MAX}};
     for (const IntRect &r : rects) EXPECT_EQ(-1, ConvertRect(dst, src, r));
     EXPECT_EQ(-1, BltConvertPixelFormat(dst.Bytes.data(), dst.Pitch, &dst.Format, src.Bytes.data(), src.Pitch,
                                         &src.Format, nullptr, 0, nullptr, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0));
@@ -177,6 +181,12 @@ TEST(ConvertBlt, KeyToAlphaMakesTheKeyTransparentAndTheRestOpaque)
         // An X1R5G5B5 pixel keys by its colour whatever its unused bit holds.
         {TfRGB555, TfARGB1555, 0x7C1F, 0x1234, 0x7C1F, 0x9234},
         {TfRGB555, TfARGB1555, 0xFC1F, 0x1234, 0x7C1F, 0x9234},
+        // The destination's unused bits: set in 2-byte pixels, clear in 3-byte
+        // ones, whatever the source held there.
+        {TfX4R4G4B4, TfA1R4G4B4, 0x0F0F, 0x0123, 0xEF0F, 0xF123},
+        {TfX4R4G4B4, TfA1R4G4B4, 0xFF0F, 0xE123, 0xEF0F, 0xF123},
+        {TfX2R6G8B8, TfA1R6G8B8, 0x3F00FF, 0x001234, 0x3F00FF, 0x401234},
+        {TfX2R6G8B8, TfA1R6G8B8, 0xFF00FF, 0xC01234, 0x3F00FF, 0x401234},
         // Exact pairs.
         {TfRGB888, TfARGB8888, 0xFF00FF, 0x123456, 0x00FF00FF, 0xFF123456},
         {TfRGB888, TfARGB1555, 0xFF00FF, 0x123456, 0x7C1F, 0x88CA},
@@ -391,6 +401,25 @@ TEST(ConvertBlt, EightBitDestinationsTakeTheNearestPaletteEntryOfTheUnscaledChan
     for (uint32_t x = 0; x < 3; x++) EXPECT_EQ(dst.Get(x, 0), EncodePixel(&pal, src32.Get(x, 0) >> 16 & 0xFF,
                                                                          src32.Get(x, 0) >> 8 & 0xFF,
                                                                          src32.Get(x, 0) & 0xFF, 0));
+
+    // Channels of 31 and 32 bits, as masks from a file may give: each channel
+    // is passed as it stands (the 32-bit one as an int) and nothing overflows.
+    PixelFormat wide;
+    MakePixelFormatFromMasks(&wide, 32, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0);
+    PixelFormat wide31;
+    MakePixelFormatFromMasks(&wide31, 32, 0x7FFFFFFF, 0xFFFFFFFE, 0x7FFFFFFF, 0);
+    for (const PixelFormat &f : {wide, wide31}) {
+        TestImage src(f, 3, 1);
+        src.Set(0, 0, 0xFFFFFFFF);
+        src.Set(1, 0, 0x80000000);
+        src.Set(2, 0, 0x7FFFFFFF);
+        ASSERT_EQ(0, ConvertAll(dst, src));
+        for (int x = 0; x < 3; x++) {
+            uint32_t v = src.Get(x, 0);
+            EXPECT_EQ(dst.Get(x, 0), EncodePixel(&pal, (int)((v & f.RM) >> f.RL), (int)((v & f.GM) >> f.GL),
+                                                 (int)((v & f.BM) >> f.BL), 0));
+        }
+    }
 }
 
 TEST(ConvertBlt, PaletteRemapMapsEachIndexToTheNearestDestinationEntry)

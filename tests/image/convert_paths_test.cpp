@@ -213,6 +213,45 @@ TEST(ConvertPaths, GeneralFormsGiveThePlainRulesPixels)
     EXPECT_GT(reached, 2000);
 }
 
+// Formats whose channel masks share bits (masks from files may) take the
+// plain rules on every path: the fast forms assume disjoint channels.
+TEST(ConvertPaths, FormatsWithOverlappingMasksGiveThePlainRulesPixels)
+{
+    auto masks = [](int depth, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+        PixelFormat f;
+        memset(&f, 0, sizeof f);
+        MakePixelFormatFromMasks(&f, depth, r, g, b, a);
+        return f;
+    };
+    struct Case {
+        PixelFormat Src, Dst;
+        int Keyed;
+        uint32_t First;  // black with alpha 255 as the destination encodes it, in the colour bits
+    } cases[] = {
+        // The key with equal layouts, the alpha bits inside red or green.
+        {masks(24, 0x3F0000, 0xFF00, 0xFF, 0), masks(24, 0x3F0000, 0xFF00, 0xFF, 0x2D0000), 1, 0x010000},
+        {masks(16, 0x0F00, 0x00F0, 0x000F, 0), masks(16, 0x0F00, 0x00F0, 0x000F, 0x0180), 1, 0x0080},
+        // RGB888 into 8-8-8 colours whose alpha takes blue's bits.
+        {MakeTestFormat(TfRGB888), masks(32, 0xFF0000, 0xFF00, 0xFF, 0x0F00000F), 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.Dst.RM << " " << c.Dst.AM);
+        TestImage src(c.Src, 9, 2);
+        src.FillRandom(41);
+        src.Set(0, 0, c.First);
+        TestImage fast(c.Dst, 9, 2), general(c.Dst, 9, 2);
+        ConvertOptions o;
+        o.KeyToAlpha = c.Keyed;
+        o.Key = 0;
+        ConvertSwitches keep;
+        ConvertBlt.ForceGeneral = 0;
+        ASSERT_EQ(0, ConvertAll(fast, src, o));
+        ConvertBlt.ForceGeneral = 1;
+        ASSERT_EQ(0, ConvertAll(general, src, o));
+        EXPECT_EQ(general.Bytes, fast.Bytes);
+    }
+}
+
 TEST(ConvertPaths, ConversionsInPlaceGiveTheSamePixelsAsIntoAnotherBuffer)
 {
     struct Case {

@@ -5,13 +5,16 @@
 #include "image/convert_blt.h"
 #include "image/pixel_format.h"
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 #include <vector>
 
 enum TestFormat {
     TfPal8, TfRGB565, TfRGB555, TfARGB1555, TfRGB888, TfXRGB8888, TfARGB8888,
-    TfARGB4444, TfBGR565, TfXBGR8888, TfABGR8888, TfNoGreen32, TfA8Gray16, TfCount
+    TfARGB4444, TfBGR565, TfXBGR8888, TfABGR8888, TfNoGreen32, TfA8Gray16,
+    // Colours with unused bits above them, with and without an alpha bit there.
+    TfX4R4G4B4, TfA1R4G4B4, TfX2R6G8B8, TfA1R6G8B8, TfCount
 };
 
 inline PixelFormat MakeTestFormat(int which)
@@ -36,6 +39,10 @@ inline PixelFormat MakeTestFormat(int which)
     case TfABGR8888: MakePixelFormatFromMasks(&f, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000); break;
     case TfNoGreen32: MakePixelFormatFromMasks(&f, 32, 0xFF0000, 0, 0xFF, 0); break;
     case TfA8Gray16: MakePixelFormatFromMasks(&f, 16, 0x00FF, 0, 0, 0xFF00); break;
+    case TfX4R4G4B4: MakePixelFormatFromMasks(&f, 16, 0x0F00, 0x00F0, 0x000F, 0); break;
+    case TfA1R4G4B4: MakePixelFormatFromMasks(&f, 16, 0x0F00, 0x00F0, 0x000F, 0x1000); break;
+    case TfX2R6G8B8: MakePixelFormatFromMasks(&f, 24, 0x3F0000, 0xFF00, 0xFF, 0); break;
+    case TfA1R6G8B8: MakePixelFormatFromMasks(&f, 24, 0x3F0000, 0xFF00, 0xFF, 0x400000); break;
     }
     return f;
 }

@@ -52,6 +52,18 @@ TEST(MemImgCopy, CopiesARectangleBetweenKinds)
     EXPECT_EQ(-1, CopyMEMIMGRect(&same.m, &src.m, &empty, 0, 0));
 }
 
+// An alpha flag of 2 is no alpha: the block holds 2-byte pixels and the
+// copy writes 2-byte pixels, exactly to the block's end.
+TEST(MemImgCopy, AFlagOtherThanOneGivesTheImageAndItsFormatOnePixelSize)
+{
+    Mem src(16, 2, MemImgColor32), dst(16, 2, MemImgColor16, 0, 2);
+    for (int x = 0; x < 16; x++) src.Set(x, 1, 0x00FF0000);
+    ASSERT_EQ(2, dst.m.Format->PixelByte);
+    EXPECT_EQ(0, CopyMEMIMGRect(&dst.m, &src.m, nullptr, 0, 0));
+    EXPECT_EQ(0xF800u, dst.Get(15, 1));
+    EXPECT_EQ(0u, dst.Get(15, 0));
+}
+
 TEST(MemImgCopy, RectanglesReachingOutsideEitherImageAreClipped)
 {
     Mem src(6, 6, MemImgColor32), dst(4, 4, MemImgColor32);

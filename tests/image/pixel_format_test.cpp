@@ -2,6 +2,7 @@
 #include "image/pixel_format.h"
 #include "memimg/memimg.h"
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <string.h>
 
 namespace {
@@ -187,6 +188,19 @@ TEST(PixelFormat, DecodeScalesToFullRangeAndMissingChannelsAreZero)
     EXPECT_EQ(255, al);
     DecodePixel(&tenBit, 512u << 20, &r, nullptr, nullptr, nullptr);
     EXPECT_EQ(127, r);  // 512 × 255 / 1023
+
+    // Masks with gaps, as files may give: a channel is the run of its width
+    // at its position, never above 255 nor wrapped below 0.
+    PixelFormat gaps = FromMasks(32, 0x0F0F, 0x80000001, 0x00F0F000, 0);
+    EXPECT_EQ(4, gaps.RW);
+    DecodePixel(&gaps, 0xFFFFFFFF, &r, &g, &b, nullptr);
+    EXPECT_EQ(255, r);
+    EXPECT_EQ(255, g);
+    EXPECT_EQ(255, b);
+    DecodePixel(&gaps, 0x80F00F00, &r, &g, &b, nullptr);
+    EXPECT_EQ(0, r);
+    EXPECT_EQ(0, g);
+    EXPECT_EQ(0, b);
 }
 
 TEST(PixelFormat, EncodeDecodeRoundTrips)
@@ -232,6 +246,17 @@ TEST(PixelFormat, PaletteEncodingTakesTheFirstNearestEntry)
     EXPECT_EQ(3u, EncodePixel(&p, 10, 20, 30, 255));  // alpha is ignored
     EXPECT_EQ(9u, EncodePixel(&p, 10, 20, 32, 0));
     EXPECT_EQ(0u, EncodePixel(&p, 250, 250, 250, 0));
+
+    // Channels of any int, as the conversion into 8 bits passes channels of
+    // 31 and 32 bits: the distances (near 2^63) neither overflow nor round.
+    for (int i = 0; i < 256; i++) p.Palette[i] = {128, 128, 128, 0};
+    p.Palette[4] = {255, 255, 255, 0};
+    p.Palette[8] = {0, 0, 0, 0};
+    EXPECT_EQ(4u, EncodePixel(&p, INT_MAX, INT_MAX, INT_MAX, 0));
+    EXPECT_EQ(8u, EncodePixel(&p, INT_MIN, INT_MIN, INT_MIN, 0));
+    // Grey, white and black are all 2^63 − 2^32 away give or take 10^5: black
+    // by 16385, grey by 33025, white by 146690.
+    EXPECT_EQ(8u, EncodePixel(&p, INT_MAX, INT_MIN, 128, 0));
 }
 
 TEST(PixelFormat, ConvertOnlyShifts)

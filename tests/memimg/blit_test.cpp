@@ -3,7 +3,9 @@
 // draws; the worked values, refusals, clipping and the run-code path.
 #include "blit_cases.h"
 #include "memimg/blit.h"
+#include "memimg/stretch.h"
 #include "tables.h"
+#include <limits.h>
 #include <set>
 
 namespace {
@@ -300,6 +302,36 @@ TEST_F(Blit, RunCodePathAndNormalPath)
             RenderMEMIMGAt(&im.Dst->m, &im.Src->m, c.X, c.Y, 2, nullptr);
             EXPECT_EQ(BlitUnscaled, DecodeBlitKey(LastKernel).Family);
         }
+}
+
+// A parameter written into the draw state out of range is read as its clamp
+// by the unscaled and the stretched blit, kernels and reference alike.
+TEST_F(Blit, AParameterOutOfRangeReadsAsItsClamp)
+{
+    const int params[][2] = {{256, 255}, {INT_MAX, 255}, {-1, 0}, {INT_MIN, 0}};
+    std::mt19937 rng(5);
+    for (int kind : {MemImgColor16, MemImgColor32})
+        for (int mode = 1; mode <= 4; mode++)
+            for (const auto &p : params)
+                for (int reference = 0; reference < 2; reference++)
+                    for (int stretched = 0; stretched < 2; stretched++) {
+                        SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << mode << " p " << p[0]
+                                                        << " stretched " << stretched);
+                        SoftRender.ForceReference = reference;
+                        TestImage src(kind, 5, 3), got(kind, 11, 7), want(kind, 11, 7);
+                        src.FillRandom(rng);
+                        want.FillRandom(rng);
+                        got.SetBytes(want.Bytes());
+                        const IntRect to = {1, 1, 10, 6};
+                        for (int i = 0; i < 2; i++) {
+                            Draw.BlendMode = mode;
+                            Draw.BlendParam = p[i == 0 ? 1 : 0];
+                            TestImage &dst = i == 0 ? want : got;
+                            if (stretched) RenderMEMIMGStretched(&dst.m, &src.m, &to, 0, nullptr);
+                            else RenderMEMIMGAt(&dst.m, &src.m, 2, 3, 0, nullptr);
+                        }
+                        EXPECT_EQ(want.Bytes(), got.Bytes());
+                    }
 }
 
 // Where the rules differ, the run-code path has no shortcut forms: the 16-bit

@@ -6,6 +6,7 @@
 #include "memimg/pixel_rules.h"
 #include "tables.h"
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <random>
 #include <string.h>
 #include <vector>
@@ -261,6 +262,34 @@ TEST_F(BoxFill, RectanglesAndClipping)
         EXPECT_EQ(0u, parent.At(5, 5));
         EXPECT_EQ(0u, parent.At(1, 2));
     }
+}
+
+// A parameter written into the draw state out of range is read as its clamp
+// by both paths, never used as a table index as it stands.
+TEST_F(BoxFill, AParameterOutOfRangeReadsAsItsClamp)
+{
+    const int params[][2] = {{256, 255}, {300, 255}, {INT_MAX, 255}, {-1, 0}, {-5, 0}, {INT_MIN, 0}};
+    std::mt19937 rng(11);
+    for (int kind : {MemImgColor16, MemImgColor32})
+        for (int mode = 1; mode <= 4; mode++)
+            for (const auto &p : params)
+                for (int reference = 0; reference < 2; reference++) {
+                    SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << mode << " p " << p[0]);
+                    SoftRender.ForceReference = reference;
+                    Image got(kind, 9, 3), want(kind, 9, 3);
+                    for (int y = 0; y < 3; y++)
+                        for (int x = 0; x < 9; x++) {
+                            uint32_t v = rng();
+                            got.Set(x, y, v);
+                            want.Set(x, y, v);
+                        }
+                    const uint32_t colour = rng();
+                    Mode(mode, p[1], 0xC08040);
+                    RenderMEMIMGFill(&want.m, nullptr, colour);
+                    Mode(mode, p[0], 0xC08040);
+                    RenderMEMIMGFill(&got.m, nullptr, colour);
+                    EXPECT_EQ(want.Bytes(), got.Bytes());
+                }
 }
 
 TEST_F(BoxFill, RefusalsLeaveTheImageUnchanged)

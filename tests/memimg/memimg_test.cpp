@@ -122,6 +122,73 @@ TEST(MemImg, RefusesUnknownKindsAndBadSizesWithoutAllocating)
     EXPECT_EQ(0, SetupMEMIMG(&zero.m, 0, 0, -1, 0, MemImgColor16, 0, 0, 0));
 }
 
+// A given pitch must hold a row of pixels and step by whole pixels; the
+// pixel size is the kind's after the flags were read.
+TEST(MemImg, AGivenPitchHoldsARowOfWholePixels)
+{
+    struct Case {
+        int kind, palette, alpha, width, pitch, ok;
+    } cases[] = {
+        {MemImgColor32, 0, 0, 10, 0, 0},   {MemImgColor32, 0, 0, 10, 36, 0},  {MemImgColor32, 0, 0, 10, 42, 0},
+        {MemImgColor32, 0, 0, 10, 40, 1},  {MemImgColor32, 0, 0, 10, 44, 1},  {MemImgColor16, 0, 0, 10, 21, 0},
+        {MemImgColor16, 0, 0, 10, 19, 0},  {MemImgColor16, 0, 0, 10, 22, 1},  {MemImgColor16, 0, 1, 10, 22, 0},
+        {MemImgColor16, 0, 1, 10, 42, 0},  {MemImgColor16, 0, 1, 10, 44, 1},  {MemImgColor16, 1, 0, 10, 11, 1},
+        {MemImgColor32, 1, 1, 10, 13, 1},  {MemImgMono8, 0, 0, 10, 9, 0},     {MemImgMono8, 0, 0, 10, 13, 1},
+        {MemImgDepth16, 0, 0, 10, 23, 0},  {MemImgDepth16, 0, 0, 10, 20, 1},  {MemImgColor32, 0, 0, 0, 0, 1},
+        {MemImgColor32, 0, 0, 0, -4, 0},
+    };
+    int before = TrackedBlockCount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " palette " << c.palette << " alpha " << c.alpha
+                                        << " pitch " << c.pitch);
+        Image img;
+        ASSERT_EQ(c.ok ? 0 : -1, SetupMEMIMG(&img.m, c.width, 4, c.pitch, 0, c.kind, c.palette, c.alpha, 1));
+        if (c.ok) {
+            EXPECT_EQ(c.pitch, img.m.Pitch);
+            FillMEMIMGRaw(&img.m, nullptr, 0x12345678);  // inside the block (the sanitizer would see it)
+        } else {
+            EXPECT_NE((uint32_t)MemImgMagic, img.m.Magic);
+            EXPECT_EQ(nullptr, img.m.Pixels);
+            EXPECT_EQ(before, TrackedBlockCount());
+        }
+    }
+    // Borrowed pixels are held to the same rule.
+    std::vector<uint8_t> block(64);
+    Image borrowed;
+    borrowed.m.Pixels = block.data();
+    EXPECT_EQ(-1, SetupMEMIMG(&borrowed.m, 8, 2, 30, 0, MemImgColor32, 0, 0, 0));
+    EXPECT_EQ(before, TrackedBlockCount());
+}
+
+// A flag counts only when it is exactly 1, the same for the pixel size, the
+// format and the record: the format's pixel size is always the block's.
+TEST(MemImg, FlagsAreSetOnlyWhenExactlyOne)
+{
+    struct Case {
+        int kind, palette, alpha;
+        int gotPalette, gotAlpha, pitch;
+    } cases[] = {
+        {MemImgColor16, 0, 2, 0, 0, 32},  {MemImgColor16, 0, -1, 0, 0, 32}, {MemImgColor16, 2, 1, 0, 1, 48},
+        {MemImgColor32, 2, 0, 0, 0, 48},  {MemImgColor32, 1, 2, 1, 0, 16},  {MemImgColor16, 1, 1, 1, 0, 16},
+        {MemImgColor32, 0, 256, 0, 0, 48},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " palette " << c.palette << " alpha " << c.alpha);
+        Image img;
+        ASSERT_EQ(0, SetupMEMIMG(&img.m, 10, 2, -1, 0, c.kind, c.palette, c.alpha, 1));
+        EXPECT_EQ(c.gotPalette, img.m.PaletteFlag);
+        EXPECT_EQ(c.gotAlpha, img.m.AlphaFlag);
+        EXPECT_EQ(c.pitch, img.m.Pitch);
+        EXPECT_EQ(GetStandardPixelFormat(c.kind, c.gotAlpha, c.gotPalette), img.m.Format);
+        EXPECT_LE(10 * img.m.Format->PixelByte, img.m.Pitch);
+        EXPECT_EQ(c.gotAlpha == 1, img.m.Premultiplied != nullptr);
+    }
+    EXPECT_EQ(GetStandardPixelFormat(MemImgColor16, 0, 0), GetStandardPixelFormat(MemImgColor16, 2, 0));
+    EXPECT_EQ(GetStandardPixelFormat(MemImgColor16, 0, 0), GetStandardPixelFormat(MemImgColor16, -1, 0));
+    EXPECT_EQ(GetStandardPixelFormat(MemImgColor32, 1, 0), GetStandardPixelFormat(MemImgColor32, 1, 2));
+    EXPECT_EQ(GetStandardDDPixelFormat(MemImgColor16, 0, 0), GetStandardDDPixelFormat(MemImgColor16, 2, 0));
+}
+
 TEST(MemImg, BorrowedPixelsSurviveFree)
 {
     std::vector<uint8_t> block(64 * 4, 0x5A);

@@ -5,6 +5,7 @@
 #include "memimg/run_codes.h"
 #include "memimg/store_image.h"
 #include "test_image.h"
+#include <limits.h>
 
 namespace {
 
@@ -124,6 +125,9 @@ TEST(StoreImage, AnEmptyRectangleChangesNothing)
     RefreshMEMIMGExtras(&img.m, 4, 4);
     EXPECT_GT(0, StoreGraphImageInMEMIMG(&src.g, nullptr, &img.m, 1, 1, 0, 3, 0, 0, 0));
     EXPECT_GT(0, StoreGraphImageInMEMIMG(&src.g, nullptr, &img.m, 1, 1, 3, -2, 0, 0, 0));
+    // A far corner below the smallest int is still below the near one.
+    EXPECT_GT(0, StoreGraphImageInMEMIMG(&src.g, nullptr, &img.m, 0, -2, 1, INT_MIN, 0, 0, 0));
+    EXPECT_GT(0, StoreGraphImageInMEMIMG(&src.g, nullptr, &img.m, INT_MIN, 0, -1, 1, 0, 0, 0));
     EXPECT_EQ(5, img.m.PaletteCount);
     EXPECT_EQ(1, img.m.RunCodesValid);
 }
@@ -137,15 +141,19 @@ TEST(StoreImage, RectanglesAreCutToTheImages)
         for (int x = 0; x < 5; x++) src.Set(x, y, (uint32_t)(0x00100000 * y + x));
     struct Case {
         int sx, sy, w, h, dx, dy;
-    } cases[] = {{-2, -1, 5, 5, 0, 0}, {3, 3, 9, 9, 0, 0}, {0, 0, 5, 5, -3, -2}, {0, 0, 5, 5, 2, 3}, {0, 0, 5, 5, 9, 9}};
+    } cases[] = {{-2, -1, 5, 5, 0, 0}, {3, 3, 9, 9, 0, 0}, {0, 0, 5, 5, -3, -2}, {0, 0, 5, 5, 2, 3}, {0, 0, 5, 5, 9, 9},
+                 // Far corners past the largest int: the part inside, no wrap.
+                 {0, 1, 1, INT_MAX, 0, 0}, {2, 0, INT_MAX, 2, 0, 1}, {-1, -1, INT_MAX, INT_MAX, 0, 0},
+                 {0, 0, INT_MAX, INT_MAX, INT_MIN, INT_MIN}, {0, 0, 5, 5, INT_MAX, 0}};
     for (const Case &c : cases) {
         TestImage img(MemImgColor32, 4, 4, 0, 0, 0);
         FillMEMIMGRaw(&img.m, nullptr, 0xEEEEEEEE);
         StoreGraphImageInMEMIMG(&src.g, nullptr, &img.m, c.sx, c.sy, c.w, c.h, c.dx, c.dy, 0);
         for (int y = 0; y < 4; y++)
             for (int x = 0; x < 4; x++) {
-                int sx = c.sx + x - c.dx, sy = c.sy + y - c.dy;
-                bool inside = sx >= c.sx && sx < c.sx + c.w && sy >= c.sy && sy < c.sy + c.h && sx >= 0 && sx < 5 && sy >= 0 && sy < 5;
+                int64_t sx = (int64_t)c.sx + x - c.dx, sy = (int64_t)c.sy + y - c.dy;
+                bool inside = sx >= c.sx && sx < (int64_t)c.sx + c.w && sy >= c.sy && sy < (int64_t)c.sy + c.h && sx >= 0 &&
+                              sx < 5 && sy >= 0 && sy < 5;
                 uint32_t want = inside ? (uint32_t)(0x00100000 * sy + sx) : 0xEEEEEEEE;  // a same-format copy
                 ASSERT_EQ(want, img.At(x, y)) << c.sx << "," << c.sy << " at " << x << "," << y;
             }

@@ -26,12 +26,14 @@ struct TestImage {
     int RowBytes;
     bool Poisoned = false;
 
-    // padding: bytes after each row's pixels; -1 for SetupMEMIMG's own pitch.
+    // padding: bytes after each row's pixels, rounded up to whole pixels (a
+    // pitch is a multiple of the pixel size); -1 for SetupMEMIMG's own pitch.
     TestImage(int kind, int w, int h, int palette = 0, int alpha = 0, int padding = -1, int extras = 0)
     {
         memset(&m, 0, sizeof m);
         int bpp = palette ? 1 : kind == MemImgColor16 ? (alpha ? 4 : 2) : kind == MemImgColor32 ? 4 : kind == MemImgMono8 ? 1 : 2;
         RowBytes = w * bpp;
+        if (padding > 0) padding = (padding + bpp - 1) / bpp * bpp;
         EXPECT_EQ(0, SetupMEMIMG(&m, w, h, padding < 0 ? -1 : RowBytes + padding, 0, kind, palette, alpha, extras));
         Poison();
     }

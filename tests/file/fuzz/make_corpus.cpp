@@ -1,31 +1,41 @@
-// Writes the seed corpus of the two fuzz targets into the given directories:
-// a few small archives of every version (both forms of the archive target's
-// input) and a few LZ streams.
+// Writes the seed corpus of the file fuzz targets under the given directory:
+// archive/, a few small archives of every version (both forms of the archive
+// target's input); lz/, a few LZ streams; path/, patterns, names and paths.
+#include "fuzz_support.h"
 #include "lz_encode.h"
 #include "mva_writer.h"
-#include <stdio.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool Save(const std::string &dir, const std::string &name, uint8_t form, const std::vector<uint8_t> &bytes)
+// Each input starts with the byte that chooses its form.
+bool Save(const std::string &dir, uint8_t form, const std::vector<uint8_t> &bytes)
 {
-    FILE *f = fopen((dir + "/" + name).c_str(), "wb");
-    if (!f) return false;
-    fputc(form, f);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    return fclose(f) == 0;
+    std::vector<uint8_t> input = {form};
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    return SaveFuzzSeed(dir, input.data(), input.size());
+}
+
+// The path target's input after its form: output size, accepted candidate,
+// then pattern, name, path, base and extension apart by NUL bytes.
+std::vector<uint8_t> PathInput(uint8_t size, uint8_t accept, const std::vector<std::string> &parts)
+{
+    std::vector<uint8_t> bytes = {size, accept};
+    for (size_t i = 0; i < parts.size(); i++) {
+        if (i) bytes.push_back(0);
+        bytes.insert(bytes.end(), parts[i].begin(), parts[i].end());
+    }
+    return bytes;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: make_corpus ARCHIVE_DIR LZ_DIR\n");
-        return 2;
-    }
+    const std::string archiveDir = FuzzSeedDir(argc, argv, "archive"), lzDir = FuzzSeedDir(argc, argv, "lz"),
+                      pathDir = FuzzSeedDir(argc, argv, "path");
+    if (archiveDir.empty()) return 2;
     std::vector<MvaEntry> tree(5);
     tree[0].Path = "A.BMP";
     tree[0].Data = BytesOf("BM and a few bytes");
@@ -45,20 +55,30 @@ int main(int argc, char **argv)
         o.Version = version;
         o.DirBlockFirst = version == 1;
         MvaImage image = BuildMva(tree, o);
-        std::string v = std::to_string(version);
-        ok &= Save(argv[1], "plain-v" + v, 1, image.Bytes);
+        ok &= Save(archiveDir, 1, image.Bytes);
         ScrambleMva(image);
-        ok &= Save(argv[1], "scrambled-v" + v, 0, image.Bytes);
+        ok &= Save(archiveDir, 0, image.Bytes);
     }
 
     const char *texts[] = {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
                            "the archive member, the archive member, the member of the archive",
                            "\xFF\xFE\xFF\x00\x01\x02\x03\x00\x01\x02\x03\xFF\xFF"};
-    int n = 0;
     for (const char *t : texts) {
         std::vector<uint8_t> lz = EncodeArchiveLz(BytesOf(t), 8);
-        ok &= Save(argv[2], "lz" + std::to_string(n), 1, lz);
-        ok &= Save(argv[2], "lz-sized" + std::to_string(n++), 0, lz);
+        ok &= Save(lzDir, 1, lz);
+        ok &= Save(lzDir, 0, lz);
+    }
+
+    const std::vector<std::string> pathCases[] = {
+        {"*.BMP", "A.BMP", "data\\img\\a.bmp", "C:\\game", "MVA"},
+        {"*\x92\x9A", "A\x92\x9A", "\x95\x5C\\..\\x", "C:\\\x95\x5C", "DAT"},
+        {"?\x95\x5C*.*", "B\x95\x5C\x88\x9F.T", "\\\\server\\share\\d\\f.bmp", "c:\\", ""},
+        {"A*", "A", "d:x\\.\\y\\..", "C:\\a\\b\\", "MVA"},
+        {"**\x88", "\x88", "//s/h/\x81", "C:", "X"},
+    };
+    for (const std::vector<std::string> &p : pathCases) {
+        ok &= Save(pathDir, 0, PathInput(40, 2, p));
+        ok &= Save(pathDir, 2, PathInput(255, 1, p));
     }
     return ok ? 0 : 1;
 }
