@@ -223,13 +223,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The peer's side of the framed connection: whole messages whose bodies
     // are, in order, what the program queued (all of it when the connection
     // could finish; a prefix, and maybe a cut last message, when it could not).
-    bool finished = !lpDead && GetNetWorkRecord(lp) && !GetNetWorkRecord(lp)->Error;
-    if (finished) {
+    auto alive = [&] { return !lpDead && GetNetWorkRecord(lp) && !GetNetWorkRecord(lp)->Error; };
+    if (alive()) {
         fake.At(lps).SendCaps.clear();
         fake.AllowSend(lps, -1);
         PumpNetWorkWindow(0);
         SendSocket(lp);
     }
+    // The last pump may have taken in a bad length that had arrived.
+    bool finished = alive();
     std::vector<uint8_t> stream = fake.Sockets.count(lps) ? fake.At(lps).Out : std::vector<uint8_t>();
     std::vector<uint8_t> bodies;
     size_t at = 0;
