@@ -128,7 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check((uint64_t)before <= completeBodies() - ib.taken, "completed counts bytes never delivered");
             buffer.assign(want, 0);
             int got = peek ? NetWorkRecvToPeek(lp, buffer.data(), want) : NetWorkRecv(lp, buffer.data(), want);
-            if (want <= before) Check(got == 0, "a read within completed fails");
+            // A read may still fail when the receive it starts with takes in a
+            // bad length: the connection is then in error.
+            r = GetNetWorkRecord(lp);
+            if (want <= before && r && !r->Error) Check(got == 0, "a read within completed fails");
             if (got == 0) {
                 Check(ib.taken + want <= ib.bodies.size(), "read past the scripted bodies");
                 Check(std::equal(buffer.begin(), buffer.end(), ib.bodies.begin() + ib.taken), "bodies out of order");
