@@ -1,6 +1,6 @@
-// Every call that the connections make outside their own records goes through
-// this table: the Windows Sockets calls, the lookups, and the few services of
-// the network window and of the library. The framing and the operations hold
+// Every call that the connections and downloads make outside their own records
+// goes through this table: the Windows Sockets calls, the lookups, and the few
+// services of the network window, of the library and of files. The framing and the operations hold
 // no Windows header, so they also build natively, where tests and fuzz targets
 // fill the table with scripted sockets.
 #pragma once
@@ -50,6 +50,10 @@ struct NetWorkCalls {
     int (*OnWindowThread)(void *window);     // 1 on the thread that pumps the window
     int (*Milliseconds)();
     int (*WindowClosing)();                  // 1 once the main window is closing
+    int (*CharsetIndex)();                   // 2 when every byte from 0x80 up leads a character
+    // The file a download writes its body to.
+    int (*WriteFile)(void *file, const void *data, int size);
+    int (*CloseFile)(void *file);
 };
 
 // The table in use, and the platform's own (the real calls on Windows; on the

@@ -3,6 +3,7 @@
 #include "network/network_window.h"
 #include "core/clock.h"
 #include "window/message_step.h"
+#include "window/system_state.h"
 #include <windows.h>
 #include <winsock.h>
 
@@ -85,11 +86,21 @@ int PumpWindow(void *window)
 int OnWindowThread(void *window) { return GetWindowThreadProcessId((HWND)window, nullptr) == GetCurrentThreadId(); }
 int Milliseconds() { return GetMillisecondCount(); }
 int WindowClosing() { return IsWindowClosing(); }
+int CharsetIndex() { return Sys.CharsetMode; }
+
+int WriteToFile(void *file, const void *data, int size)
+{
+    DWORD written = 0;
+    return WriteFile((HANDLE)file, data, (DWORD)size, &written, nullptr) ? (int)written : -1;
+}
+
+int CloseFile(void *file) { return CloseHandle((HANDLE)file) ? 0 : -1; }
 
 }  // namespace
 
 const NetWorkCalls PlatformNetWorkCalls = {
     TcpSocket, ConnectTo, Receive, Send, AsyncSelect, AcceptFrom, CloseSocket, LastError, InetAddr, HostByName,
-    HostByAddr, Start, PumpWindow, OnWindowThread, Milliseconds, WindowClosing,
+    HostByAddr, Start, PumpWindow, OnWindowThread, Milliseconds, WindowClosing, CharsetIndex,
+    WriteToFile, CloseFile,
 };
 NetWorkCalls NetCalls = PlatformNetWorkCalls;

@@ -1,4 +1,8 @@
 list(APPEND MORVA_PURE_SOURCES
+  network/http_slots.cpp
+  network/http_steps.cpp
+  network/http_text.cpp
+  network/http_url.cpp
   network/network_connect.cpp
   network/network_events.cpp
   network/network_framing.cpp
@@ -7,7 +11,6 @@ list(APPEND MORVA_PURE_SOURCES
   network/ring_buffer.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
-  network/network_service.cpp
   network/network_window.cpp
   network/socket_calls_win.cpp
 )

@@ -1,4 +1,4 @@
-// Host form of the network's call table: no sockets and no window. Native tests
+// Host form of the network's call table: no sockets, no window and no files. Native tests
 // and fuzz targets put scripted calls into NetCalls.
 #include "network/socket_calls.h"
 
@@ -19,10 +19,13 @@ int NoWindow(void *) { return 0; }
 int OnlyThread(void *) { return 1; }
 int NoTime() { return 0; }
 int NotClosing() { return 0; }
+int CodePage932() { return 1; }
+int NoWrite(void *, const void *, int) { return -1; }
+int NoClose(void *) { return -1; }
 }  // namespace
 
 const NetWorkCalls PlatformNetWorkCalls = {
     NoSocket, FailConnect, FailRecv, FailSend, FailSelect, FailAccept, CloseNothing, NoError, NotDotted,
-    NoHostByName, NoHostByAddr, Fail, NoWindow, OnlyThread, NoTime, NotClosing,
+    NoHostByName, NoHostByAddr, Fail, NoWindow, OnlyThread, NoTime, NotClosing, CodePage932, NoWrite, NoClose,
 };
 NetWorkCalls NetCalls = PlatformNetWorkCalls;

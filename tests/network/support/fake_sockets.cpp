@@ -41,6 +41,7 @@ int Recv(NetSocket s, void *buffer, int size, int flags)
 {
     FakeSocket &k = F().At(s);
     if (F().OnTransfer) F().OnTransfer(s, buffer, size);
+    if (k.Reset) return Fail(10054);
     bool peek = (flags & NetRecvPeek) != 0;
     int n = (int)std::min<size_t>((size_t)size, k.In.size());
     bool shown = !peek && size <= k.Peeked;
@@ -172,10 +173,25 @@ int PumpWindow(void *)
 int OnWindowThread(void *) { return F().WindowThread; }
 int Milliseconds() { return F().Clock += F().ClockStep; }
 int WindowClosing() { return 0; }
+int Charset() { return F().Charset; }
+
+int WriteFile(void *file, const void *data, int size)
+{
+    FakeFile *f = (FakeFile *)file;
+    f->Bytes.insert(f->Bytes.end(), (const uint8_t *)data, (const uint8_t *)data + size);
+    return size;
+}
+
+int CloseFile(void *file)
+{
+    ((FakeFile *)file)->Closes++;
+    return 0;
+}
 
 const NetWorkCalls FakeCalls = {
     Socket, Connect, Recv, Send, AsyncSelect, Accept, CloseSocket, LastError, InetAddr, HostByName,
-    HostByAddr, Start, PumpWindow, OnWindowThread, Milliseconds, WindowClosing,
+    HostByAddr, Start, PumpWindow, OnWindowThread, Milliseconds, WindowClosing, Charset,
+    WriteFile, CloseFile,
 };
 
 }  // namespace
@@ -197,6 +213,14 @@ void FakeNetwork::ClosePeer(NetSocket s)
     FakeSocket &k = At(s);
     k.PeerClosed = true;
     if (k.Events & NetEventClose) Post(s, NetEventClose);
+}
+
+void FakeNetwork::ResetPeer(NetSocket s)
+{
+    FakeSocket &k = At(s);
+    k.Reset = true;
+    k.In.clear();
+    if (k.Events & NetEventClose) Post(s, NetEventClose, 10054);
 }
 
 void FakeNetwork::AllowSend(NetSocket s, int64_t bytes)

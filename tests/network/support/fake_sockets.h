@@ -25,12 +25,20 @@ struct FakeSocket {
     bool WriteArmed = false;      // a send failed as would-block: FD_WRITE follows more room
                                   // (a send that took only part of its bytes arms nothing)
     bool PeerClosed = false;      // receives of an empty socket then answer 0
+    bool Reset = false;           // receives fail (WSAECONNRESET), whatever is left
     bool Closed = false;
     uint8_t Address[4] = {};
     uint16_t PortNet = 0;
 };
 
 enum class FakeConnect { Accept, Refuse, Silent, FailAtOnce };
+
+// A file stand-in for download bodies: its handle is its address.
+struct FakeFile {
+    std::vector<uint8_t> Bytes;
+    int Closes = 0;
+    void *Handle() { return this; }
+};
 
 struct FakeNetwork {
     std::map<NetSocket, FakeSocket> Sockets;
@@ -49,6 +57,7 @@ struct FakeNetwork {
     std::function<void(NetSocket, const void *, int)> OnTransfer;
     // Host lookups: name or dotted text → entry; absent means no entry.
     std::map<std::string, NetHostEntry> Hosts;
+    int Charset = 1;              // 2: every byte from 0x80 up leads a character
 
     FakeSocket &At(NetSocket s) { return Sockets.at(s); }
     void Post(NetSocket s, long event, int error = 0);
@@ -57,6 +66,7 @@ struct FakeNetwork {
     void Deliver(NetSocket s, const void *data, size_t n);
     void Deliver(NetSocket s, const std::vector<uint8_t> &bytes) { Deliver(s, bytes.data(), bytes.size()); }
     void ClosePeer(NetSocket s);
+    void ResetPeer(NetSocket s);
     void AllowSend(NetSocket s, int64_t bytes);
     NetSocket MakeSocket();
     // Queues an incoming connection on a listening socket and posts FD_ACCEPT.

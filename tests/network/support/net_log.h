@@ -14,16 +14,19 @@ struct NetLog {
     NetLog() { ClearHostLog(); }
     std::string Text() const { return HostLogText(); }
     void Clear() { ClearHostLog(); }
+    // A text as the log shows it.
+    static std::string AsLogged(const std::string &s) { return s; }
 #else
     std::unique_ptr<LogCapture> Capture = std::make_unique<LogCapture>();
-    std::string Text() const
+    std::string Text() const { return AsLogged(Capture->File()); }
+    void Clear() { Capture->Clear(); }
+    static std::string AsLogged(const std::string &s)
     {
-        std::string s = Capture->File(), out;
+        std::string out;
         for (size_t i = 0; i < s.size(); i++)
             if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
         return out;
     }
-    void Clear() { Capture->Clear(); }
 #endif
     bool Has(const std::string &part) const { return Text().find(part) != std::string::npos; }
 };
