@@ -38,8 +38,9 @@ TEST_F(DownloadTest, RequestsGoOutByteForByte)
 {
     FakeFile f;
     int get = StartTestDownload("http://127.0.0.1:8080/a b?c", HttpGet, f.Handle(), nullptr);
-    int post = StartTestDownload(Url, HttpPost, nullptr, nullptr, "x=1&y", 5);
-    int head = StartTestDownload("http://127.0.0.1/h", HttpHead, nullptr, nullptr);
+    void *postBody = nullptr, *headBody = nullptr;
+    int post = StartTestDownload(Url, HttpPost, nullptr, &postBody, "x=1&y", 5);
+    int head = StartTestDownload("http://127.0.0.1/h", HttpHead, nullptr, &headBody);
     Steps(1);
     EXPECT_EQ(Request(get), "GET /a+b%3Fc HTTP/1.0\r\nHost: 127.0.0.1:8080\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(Request(post), "POST /p HTTP/1.0\nHost: 127.0.0.1:8080\nContent-Length: 5\n\nx=1&y");
@@ -99,7 +100,8 @@ TEST_F(DownloadTest, AMemoryBodyWithItsLengthArrivesWhateverTheSplits)
 
 TEST_F(DownloadTest, AHeadEndsAtItsContentLengthLine)
 {
-    int i = StartTestDownload(Url, HttpHead, nullptr, nullptr);
+    void *none = nullptr;
+    int i = StartTestDownload(Url, HttpHead, nullptr, &none);
     Steps(1);
     Respond(i, "HTTP/1.0 200 OK\nServer: t\n\nContent-Length: 1234\nMore: x\n");
     Steps(2);  // the status line and one header line, then the empty line
@@ -236,7 +238,8 @@ TEST_F(DownloadTest, DeletingARunningMemoryDownloadLeavesItsBlockWithTheCaller)
 TEST_F(DownloadTest, ALongPostGoesOutWholeToASlowReader)
 {
     std::vector<uint8_t> data = Pattern(1 << 20, 3);
-    int i = StartTestDownload(Url, HttpPost, nullptr, nullptr, data.data(), (int)data.size());
+    void *answer = nullptr;
+    int i = StartTestDownload(Url, HttpPost, nullptr, &answer, data.data(), (int)data.size());
     Server(i).SendBudget = 1000;
     for (int k = 0; k < 400 && Slot(i)->Step == 0; k++) {
         Steps(1);
@@ -257,7 +260,8 @@ TEST_F(DownloadTest, UrlsThatCannotBeSentFailBeforeAnythingIsOpened)
     };
     for (const std::string &url : urls) {
         log.Clear();
-        EXPECT_EQ(StartTestDownload(url.c_str(), HttpGet, nullptr, nullptr), -1);
+        void *body = nullptr;
+        EXPECT_EQ(StartTestDownload(url.c_str(), HttpGet, nullptr, &body), -1);
         // The log cuts a line at 1022 bytes.
         std::string line = "ＵＲＬ " + url + " の解析に失敗しました\n";
         EXPECT_EQ(log.Text(), NetLog::AsLogged(line.size() > 1022 ? line.substr(0, 1022) + "\n" : line + "\n"));
@@ -265,7 +269,8 @@ TEST_F(DownloadTest, UrlsThatCannotBeSentFailBeforeAnythingIsOpened)
     EXPECT_TRUE(fake.Sockets.empty()) << "nothing was opened, so nothing was sent";
     EXPECT_EQ(Http.Count, 0);
     log.Clear();
-    EXPECT_EQ(StartTestDownload("http://nowhere/x", HttpGet, nullptr, nullptr), -1);
+    void *body = nullptr;
+    EXPECT_EQ(StartTestDownload("http://nowhere/x", HttpGet, nullptr, &body), -1);
     EXPECT_EQ(log.Text(), "ダウンロード先ホスト nowhere が見つかりませんでした\n");
 }
 

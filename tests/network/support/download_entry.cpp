@@ -5,6 +5,7 @@
 int StartTestDownload(const char *url, int method, void *file, void **memoryTarget, const void *postData,
                       int postLength)
 {
+    if (!file && !memoryTarget) return -1;  // a body needs somewhere to go
     int index = AllocDownloadSlot();
     if (index < 0) return -1;
     HttpSlot *s = Http.Slots[index];
