@@ -114,21 +114,29 @@ void TakeBody(int index, HttpSlot *s, unsigned char *fileBuffer, bool oneReceive
     }
 }
 
+// Steps 0 and 1, the same for every method: the request goes out, then the
+// status line is taken. 1 when the download has reached step 2.
+bool SendAndTakeStatus(int index, HttpSlot *s, bool logFailure)
+{
+    if (s->Step == 0) {
+        if (!SendRequest(s)) return false;
+        s->Step = 1;
+    }
+    if (s->Step == 1) {
+        if (TakeStatusLine(index, s, logFailure) <= 0) return false;
+        s->Step = 2;
+    }
+    return true;
+}
+
 // GET and POST differ in their request, in whether a failed status is logged,
 // in the file buffer and in taking one piece of an unknown-length body a step.
 int StepGetOrPost(int index, bool post)
 {
     HttpSlot *s = Slot(index);
     if (!s) return -1;
+    if (!SendAndTakeStatus(index, s, !post)) return 0;
     switch (s->Step) {
-    case 0:
-        if (!SendRequest(s)) return 0;
-        s->Step = 1;
-        [[fallthrough]];
-    case 1:
-        if (TakeStatusLine(index, s, !post) <= 0) return 0;
-        s->Step = 2;
-        [[fallthrough]];
     case 2:
         if (TakeHeaderLine(index, s) == 0) return 0;
         s->Step = 3;
@@ -167,16 +175,8 @@ int StepHttpHead(int index)
 {
     HttpSlot *s = Slot(index);
     if (!s) return -1;
-    switch (s->Step) {
-    case 0:
-        if (!SendRequest(s)) return 0;
-        s->Step = 1;
-        [[fallthrough]];
-    case 1:
-        if (TakeStatusLine(index, s, false) <= 0) return 0;
-        s->Step = 2;
-        [[fallthrough]];
-    case 2: {
+    if (!SendAndTakeStatus(index, s, false)) return 0;
+    if (s->Step == 2) {
         // Lines are taken one a step until Content-Length; an empty line does
         // not end this step.
         char line[HttpLineSize];
@@ -184,13 +184,8 @@ int StepHttpHead(int index)
         if (CompareStringN(line, ContentLengthName, 15) != 0) return 0;
         s->ContentLength = ContentLengthOf(line);
         s->Step = 3;
-        FinishDownload(index, 0, -1);
-        return 0;
     }
-    case 3:
-        FinishDownload(index, 0, -1);
-        return 0;
-    }
+    FinishDownload(index, 0, -1);
     return 0;
 }
 
