@@ -215,9 +215,10 @@ TEST_F(DisplayTest, FullScreenModeFallbacksAfterStart)
     Seam.Answer = [](DDCall *c) -> HRESULT {
         return c->Id == DDCallSetDisplayMode && !(c->Width == 640 && c->Depth == 16) ? DDERR_INVALIDMODE : DD_OK;
     };
-    int start = GetTickCount();
+    // Mode changes start at least 2 s apart, counted from the start of the last one.
+    int previous = Screen.LastModeChange;
     EXPECT_EQ(-2, ApplyScreenMode(800, 600, 32, 0, -1));
-    EXPECT_GE((int)GetTickCount() - start, 1900);  // changes at least 2060 ms apart
+    EXPECT_GE(Screen.LastModeChange - previous, 2000);
     EXPECT_EQ(16, Screen.ColorDepth);
     EXPECT_EQ(640, Screen.Width);
     EXPECT_NE(nullptr, Screen.BackSurface);
