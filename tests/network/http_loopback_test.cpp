@@ -67,12 +67,14 @@ TEST_F(HttpLoopbackTest, AFileBodyWithoutLengthEndsAtTheCloseEitherWay)
     for (bool together : {true, false}) {
         SCOPED_TRACE(together ? "body and close together" : "close after a pause");
         ScriptedServer server;
-        if (together) server.Serve({Say(Ok + "X: 1\r\n\r\n" + body), Hang()});
+        if (together) server.Serve({Wait(300), Say(Ok + "X: 1\r\n\r\n" + body), Hang()});
         else server.Serve({Say(Ok + "X: 1\r\n\r\n" + body), Wait(500), Hang()});
         int i = StartTestDownload(server.Url("/f").c_str(), HttpGet, NewFile("body.bin"), nullptr);
         if (together) {
-            // Nothing is stepped before the server has sent and closed.
-            ASSERT_TRUE(StepUntil([&] { return Slot(i)->Step == 1; }));
+            // One step sends the request; the server answers 300 ms later. Nothing
+            // more is stepped before it has sent and closed.
+            ProcessMessage();
+            ASSERT_EQ(Slot(i)->Step, 1);
             while (server.served == 0) Sleep(10);
             Sleep(200);
         }
