@@ -12,6 +12,10 @@ int PumpNetWorkWindow(int closeLost);
 intptr_t DispatchSocketEvent(void *window, unsigned message, uintptr_t socket, intptr_t event);
 int RecvSocket(NetWorkHandle handle);
 int SendSocket(NetWorkHandle handle);
+// The same, for an operation that has just pumped the window: a second pump
+// with nothing in between would only cost another trip to the system.
+int RecvSocketAfterPump(NetWorkHandle handle);
+int SendSocketAfterPump(NetWorkHandle handle);
 
 // Addresses are 4 bytes in network order, first octet first; ports are host
 // order numbers (-1 for 10001).

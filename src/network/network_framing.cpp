@@ -20,13 +20,14 @@ unsigned char ReceiveStage[StageSize];
 unsigned char SendStage[StageSize];
 
 // The checks both halves begin with; the record, or null with the result set.
-NetWorkRecord *BeginTransfer(NetWorkHandle handle, int *busy, const char *name, int *result)
+// pumped: the caller pumped the window just before, with nothing in between.
+NetWorkRecord *BeginTransfer(NetWorkHandle handle, int *busy, const char *name, int *result, bool pumped)
 {
     *result = -1;
     NetWorkRecord *r = GetNetWorkRecord(handle);
     if (!Net.Started || !r || *busy) return nullptr;
     *busy = 1;
-    PumpNetWorkWindow(0);
+    if (!pumped) PumpNetWorkWindow(0);
     if (!r->Used) {
         WriteLogFormat("有効なネットワークハンドルではありません in %s", name);
     } else if (r->Error) {
@@ -209,10 +210,10 @@ int SendPass(NetWorkRecord *r)
 
 }  // namespace
 
-int RecvSocket(NetWorkHandle handle)
+static int Receive(NetWorkHandle handle, bool pumped)
 {
     int result;
-    NetWorkRecord *r = BeginTransfer(handle, &Net.RecvBusy, "RecvSocket", &result);
+    NetWorkRecord *r = BeginTransfer(handle, &Net.RecvBusy, "RecvSocket", &result, pumped);
     if (!r) return result;
     if (r->LengthPrefixed && r->MayRead) {
         for (;;) {
@@ -231,10 +232,10 @@ int RecvSocket(NetWorkHandle handle)
     return result;
 }
 
-int SendSocket(NetWorkHandle handle)
+static int Send(NetWorkHandle handle, bool pumped)
 {
     int result;
-    NetWorkRecord *r = BeginTransfer(handle, &Net.SendBusy, "SendSocket", &result);
+    NetWorkRecord *r = BeginTransfer(handle, &Net.SendBusy, "SendSocket", &result, pumped);
     if (!r) return result;
     if (r->LengthPrefixed) {
         // Winsock posts FD_WRITE again only after a send failed because the
@@ -250,3 +251,8 @@ int SendSocket(NetWorkHandle handle)
     Net.SendBusy = 0;
     return result;
 }
+
+int RecvSocket(NetWorkHandle handle) { return Receive(handle, false); }
+int SendSocket(NetWorkHandle handle) { return Send(handle, false); }
+int RecvSocketAfterPump(NetWorkHandle handle) { return Receive(handle, true); }
+int SendSocketAfterPump(NetWorkHandle handle) { return Send(handle, true); }

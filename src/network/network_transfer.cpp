@@ -28,7 +28,7 @@ int Receive(NetWorkHandle handle, void *buffer, int size, bool peek, const char 
     PumpNetWorkWindow(0);
     NetWorkRecord *r = CheckRecord(handle, name);
     if (!r) return -1;
-    if (RecvSocket(handle) == -1) return -1;
+    if (RecvSocketAfterPump(handle) == -1) return -1;
     if (!r->LengthPrefixed) return NetCalls.Recv(r->Socket, buffer, size, peek ? NetRecvPeek : 0);
     if (r->Completed < size) return -1;
     ReadRingBuffer(&r->Recv, buffer, size, peek);
@@ -56,8 +56,8 @@ int GetNetWorkDataLength(NetWorkHandle handle)
 {
     if (!Net.Started) return -1;
     PumpNetWorkWindow(0);
-    RecvSocket(handle);
-    SendSocket(handle);
+    RecvSocketAfterPump(handle);
+    SendSocketAfterPump(handle);
     NetWorkRecord *r = CheckRecord(handle, "GetNetWorkDataLength");
     if (!r) return -1;
     if (r->LengthPrefixed) return r->Completed;
@@ -83,10 +83,10 @@ int NetWorkSend(NetWorkHandle handle, const void *data, int length)
     // The typo of this line is the log's own.
     const char *notQueued = "送信データ %d byte の追加に失敗しました in NewWorkSend";
     if (length < 0) return r->LengthPrefixed ? WriteLogFormat(notQueued, length) : -1;
-    SendSocket(handle);  // bytes queued earlier go first
+    SendSocketAfterPump(handle);  // bytes queued earlier go first
     if (!r->LengthPrefixed) return NetCalls.Send(r->Socket, data, length);
     if (WriteRingBuffer(&r->SendRing, data, length) < 0) return WriteLogFormat(notQueued, length);
-    SendSocket(handle);
+    SendSocketAfterPump(handle);
     return 0;
 }
 
