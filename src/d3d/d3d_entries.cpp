@@ -32,3 +32,31 @@ int G_D3D_SetWorldTransform(const Matrix4 *, int) { return Note("SetWorldTransfo
 int G_D3D_SetViewTransform(const Matrix4 *) { return Note("SetViewTransform"), -1; }
 int G_D3D_SetProjectionTransform(const Matrix4 *) { return Note("SetProjectionTransform"), -1; }
 int G_D3D_FlushBeforeZStateChange(int) { return Note("FlushBeforeZStateChange"), -1; }
+int G_D3D_SetBlendGraphTexture(const GraphRecord *, int, int) { return Note("SetBlendGraphTexture"), -1; }
+int G_D3D_DrawFilledRect(int, int, int, int, uint32_t) { return Note("DrawFilledRect"), -1; }
+
+int G_D3D_CreateGraphSurface(GraphRecord *) { return Note("CreateGraphSurface"), -1; }
+int G_D3D_DeriveGraphSurface(GraphRecord *, int, int, int, int, const GraphRecord *)
+{
+    return Note("DeriveGraphSurface"), -1;
+}
+int G_D3D_DeleteGraphSurface(GraphRecord *) { return Note("DeleteGraphSurface"), 0; }
+int G_D3D_TransferImageToGraph(const PixelFormat *, void *, void *, int, int, GraphRecord *, int, const GraphImage *,
+                               const GraphImage *)
+{
+    return Note("TransferImageToGraph"), -1;
+}
+int G_D3D_TransferImageRectToGraph(const PixelFormat *, void *, void *, const IntRect *, int, int, GraphRecord *, int,
+                                   const GraphImage *, const GraphImage *)
+{
+    return Note("TransferImageRectToGraph"), -1;
+}
+int G_D3D_RestoreGraphSurface(GraphRecord *) { return Note("RestoreGraphSurface"), -1; }
+int G_D3D_CopyMovieFrameToGraph(MovieRecord *, GraphRecord *) { return Note("CopyMovieFrameToGraph"), -1; }
+
+int G_D3D_ChooseTextureFormat(const GraphFormat *) { return Note("ChooseTextureFormat"), -1; }
+const DDPixelFormatRecord *G_D3D_GetTextureDDPixelFormat(int) { return Note("GetTextureDDPixelFormat"), nullptr; }
+const PixelFormat *G_D3D_GetTexturePixelFormat(int) { return Note("GetTexturePixelFormat"), nullptr; }
+const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat() { return Note("GetZBufferDDPixelFormat"), nullptr; }
+void *G_D3D_GetCurrentDeviceInterface() { return nullptr; }
+Surface3DData *GetSurface3DData(int) { return nullptr; }

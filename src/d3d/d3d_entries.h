@@ -4,6 +4,14 @@
 #pragma once
 #include "graphics/draw_state.h"
 #include "graphics/rect.h"
+#include <stdint.h>
+
+struct DDPixelFormatRecord;
+struct GraphFormat;
+struct GraphImage;
+struct GraphRecord;
+struct MovieRecord;
+struct PixelFormat;
 
 // Start succeeds without starting anything, so that the display keeps its
 // DirectDraw screens; every later entry then finds no Direct3D.
@@ -24,6 +32,37 @@ int G_D3D_SetWorldTransform(const Matrix4 *matrix, int index);
 int G_D3D_SetViewTransform(const Matrix4 *matrix);
 int G_D3D_SetProjectionTransform(const Matrix4 *matrix);
 int G_D3D_FlushBeforeZStateChange(int value);
+int G_D3D_SetBlendGraphTexture(const GraphRecord *graph, int borderParam, int borderRange);
+int G_D3D_DrawFilledRect(int x1, int y1, int x2, int y2, uint32_t colour);
+
+// The graph twins of texture graphs (bitmaps are HBITMAPs).
+int G_D3D_CreateGraphSurface(GraphRecord *graph);
+int G_D3D_DeriveGraphSurface(GraphRecord *graph, int x, int y, int width, int height, const GraphRecord *parent);
+int G_D3D_DeleteGraphSurface(GraphRecord *graph);
+int G_D3D_TransferImageToGraph(const PixelFormat *format, void *bitmap, void *alphaBitmap, int sourceX, int sourceY,
+                               GraphRecord *graph, int bitmapFlag, const GraphImage *image,
+                               const GraphImage *alphaImage);
+int G_D3D_TransferImageRectToGraph(const PixelFormat *format, void *bitmap, void *alphaBitmap, const IntRect *source,
+                                   int destX, int destY, GraphRecord *graph, int bitmapFlag, const GraphImage *image,
+                                   const GraphImage *alphaImage);
+int G_D3D_RestoreGraphSurface(GraphRecord *graph);
+int G_D3D_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph);
+
+// Texture formats: none while Direct3D is not started (-1 and null).
+int G_D3D_ChooseTextureFormat(const GraphFormat *format);
+const DDPixelFormatRecord *G_D3D_GetTextureDDPixelFormat(int index);
+const PixelFormat *G_D3D_GetTexturePixelFormat(int index);
+const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat();
+// The current IDirect3DDevice7; null when there is none.
+void *G_D3D_GetCurrentDeviceInterface();
+
+// A piece of a texture graph: its place in its texture and its pixels.
+struct Surface3DData {
+    uint16_t X, Y;
+    int Data;   // SurfaceData handle
+};
+// Null for anything that is not a live piece's handle.
+Surface3DData *GetSurface3DData(int handle);
 
 // The names of the entries called since the last clear, each followed by a space.
 const char *D3DEntryTrace();

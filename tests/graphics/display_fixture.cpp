@@ -24,7 +24,7 @@ const DDCall *SeamTrace::Last(DDCallId id) const
     return nullptr;
 }
 
-static HRESULT RecordCall(DDCall *call)
+HRESULT RecordSeamCall(DDCall *call)
 {
     Seam.Calls.push_back(*call);
     return Seam.Answer ? Seam.Answer(call) : DD_OK;
@@ -48,7 +48,7 @@ void DisplayTest::SetUp()
     ResetDisplayState();
     Seam.Calls.clear();
     Seam.Answer = nullptr;
-    DDCallHook = RecordCall;
+    DDCallHook = RecordSeamCall;
     ClearD3DEntryTrace();
     LiveBlocksAtStart = TrackedBlockCount();
 }
@@ -57,6 +57,11 @@ int DisplayTest::Start(int windowMode, int width, int height, int depth)
 {
     Sys.WindowMode = windowMode;
     ApplyScreenMode(width, height, depth, 0, -1);  // before start: recorded only
+    return StartAsSet();
+}
+
+int DisplayTest::StartAsSet()
+{
     int result = ApiInitLibrary();
     Window = Sys.MainWindow;
     if (result == 0) {

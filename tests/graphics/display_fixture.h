@@ -19,6 +19,8 @@ struct SeamTrace {
     const DDCall *Last(DDCallId id) const;
 };
 extern SeamTrace Seam;
+// The hook that records every call into Seam and lets Seam.Answer answer it.
+HRESULT RecordSeamCall(DDCall *call);
 
 class DisplayTest : public ::testing::Test {
 protected:
@@ -28,6 +30,8 @@ protected:
     // Window mode (1) or full screen (0) with the screen mode recorded before
     // start, then the library start; its result.
     int Start(int windowMode = 1, int width = 640, int height = 480, int depth = 16);
+    // The library start with the settings as they stand (nothing asked before it).
+    int StartAsSet();
     void Stop();
     void SetBackground(int r, int g, int b);
     // The colour the window shows at a client point.
