@@ -2,18 +2,26 @@
 #include <string.h>
 
 static char Trace[4096];
+// Kept apart so that a note costs the same on a full trace: every 2D draw
+// passes through these steps.
+static size_t TraceUsed;
 
 static void Note(const char *name)
 {
-    size_t used = strlen(Trace), n = strlen(name);
-    if (used + n + 2 > sizeof Trace) return;  // a full trace keeps its start
-    memcpy(Trace + used, name, n);
-    Trace[used + n] = ' ';
-    Trace[used + n + 1] = 0;
+    size_t n = strlen(name);
+    if (TraceUsed + n + 2 > sizeof Trace) return;  // a full trace keeps its start
+    memcpy(Trace + TraceUsed, name, n);
+    TraceUsed += n;
+    Trace[TraceUsed++] = ' ';
+    Trace[TraceUsed] = 0;
 }
 
 const char *D3DEntryTrace() { return Trace; }
-void ClearD3DEntryTrace() { Trace[0] = 0; }
+void ClearD3DEntryTrace()
+{
+    Trace[0] = 0;
+    TraceUsed = 0;
+}
 
 int G_D3D_InitSystem() { return Note("InitSystem"), 0; }
 int G_D3D_EndSystem() { return Note("EndSystem"), -1; }
@@ -53,6 +61,20 @@ int G_D3D_TransferImageRectToGraph(const PixelFormat *, void *, void *, const In
 }
 int G_D3D_RestoreGraphSurface(GraphRecord *) { return Note("RestoreGraphSurface"), -1; }
 int G_D3D_CopyMovieFrameToGraph(MovieRecord *, GraphRecord *) { return Note("CopyMovieFrameToGraph"), -1; }
+
+int G_D3D_DrawGraphAtPoint(int, int, GraphRecord *, int, int) { return Note("DrawGraphAtPoint"), -1; }
+int G_D3D_DrawGraphStretched(int, int, int, int, GraphRecord *, int, int) { return Note("DrawGraphStretched"), -1; }
+int G_D3D_DrawGraphQuad(float, float, float, float, float, float, float, float, GraphRecord *, int)
+{
+    return Note("DrawGraphQuad"), -1;
+}
+int G_D3D_DrawPolygonList(const ScreenVertex *, int, GraphRecord *, int, int, int)
+{
+    return Note("DrawPolygonList"), -1;
+}
+int G_D3D_GetDrawScreenGraph(int, int, int, int, GraphRecord *, int) { return Note("GetDrawScreenGraph"), -1; }
+int G_D3D_FillGraphColor(GraphRecord *, int, int, int, int) { return Note("FillGraphColor"), -1; }
+int G_D3D_DrawFontString(int, int, const char *, uint32_t, int, uint32_t, int) { return Note("DrawFontString"), -1; }
 
 int G_D3D_ChooseTextureFormat(const GraphFormat *) { return Note("ChooseTextureFormat"), -1; }
 const DDPixelFormatRecord *G_D3D_GetTextureDDPixelFormat(int) { return Note("GetTextureDDPixelFormat"), nullptr; }

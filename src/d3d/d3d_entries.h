@@ -4,6 +4,7 @@
 #pragma once
 #include "graphics/draw_state.h"
 #include "graphics/rect.h"
+#include "graphics/screen_vertex.h"
 #include <stdint.h>
 
 struct DDPixelFormatRecord;
@@ -47,6 +48,19 @@ int G_D3D_TransferImageRectToGraph(const PixelFormat *format, void *bitmap, void
                                    const GraphImage *alphaImage);
 int G_D3D_RestoreGraphSurface(GraphRecord *graph);
 int G_D3D_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph);
+
+// The draw twins of texture graphs.
+int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, int coordKind);
+int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph, int transparent, int coordKind);
+// Corners top-left, top-right, bottom-left, bottom-right.
+int G_D3D_DrawGraphQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                        GraphRecord *graph, int transparent);
+int G_D3D_DrawPolygonList(const ScreenVertex *triangles, int count, GraphRecord *graph, int transparent, int uvMode,
+                          int zFlag);
+int G_D3D_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord *graph, int flag);
+int G_D3D_FillGraphColor(GraphRecord *graph, int red, int green, int blue, int alpha);
+int G_D3D_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
+                         int vertical);
 
 // Texture formats: none while Direct3D is not started (-1 and null).
 int G_D3D_ChooseTextureFormat(const GraphFormat *format);
