@@ -1,30 +1,43 @@
-// The Direct3D entries that the display and the draw state call. Until the
-// Direct3D renderer exists each is an empty step that answers as Direct3D that
-// was never started does, and notes its name in a trace that tests read.
+// The Direct3D entries that the display and the draw state call. Each answers
+// -1 (or does nothing) while Direct3D is not started, unless said otherwise.
 #pragma once
 #include "graphics/draw_state.h"
 #include "graphics/rect.h"
+#include <stdint.h>
 
-// Start succeeds without starting anything, so that the display keeps its
-// DirectDraw screens; every later entry then finds no Direct3D.
+struct IDirect3DDevice7;
+
+// Start, end and restore around the display's DirectDraw objects.
 int G_D3D_InitSystem();
 int G_D3D_EndSystem();
 int G_D3D_InitGraphSystem();
 int G_D3D_ReleaseObject();
 int G_D3D_ReacquireObject();
+
+// The batch and the scene: every 2D path sends the batch and ends the scene
+// before it touches a surface.
 int G_D3D_FlushBatch();
 int G_D3D_EndScene();
+
+// The twins of the draw state's operations.
 int G_D3D_SelectDrawScreen(int screen);
 int G_D3D_ClearDrawTarget();
 int G_D3D_SetViewportFromRect(const IntRect *rect);
 int G_D3D_SetMaskTarget(int flag);
 int G_D3D_SetDrawFilter(int mode);
+// Always 0: the diffuse colour of the draws follows the blend mode, its
+// parameter and the bright, started or not.
 int G_D3D_RefreshDiffuseColor();
 int G_D3D_SetWorldTransform(const Matrix4 *matrix, int index);
 int G_D3D_SetViewTransform(const Matrix4 *matrix);
 int G_D3D_SetProjectionTransform(const Matrix4 *matrix);
+// 0 always; the value is not used.
 int G_D3D_FlushBeforeZStateChange(int value);
 
-// The names of the entries called since the last clear, each followed by a space.
-const char *D3DEntryTrace();
-void ClearD3DEntryTrace();
+// A filled box in the current blend mode, parameter and bright; the colour is
+// a pixel value of the screen format. A draw screen Direct3D cannot render to
+// takes the software box.
+int G_D3D_DrawFilledRect(int x1, int y1, int x2, int y2, uint32_t colour);
+
+// The current IDirect3DDevice7; null when there is none.
+IDirect3DDevice7 *G_D3D_GetCurrentDeviceInterface();

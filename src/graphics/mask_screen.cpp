@@ -12,6 +12,7 @@ int SetMaskEnabled(int flag)
 }
 
 int IsMaskEnabled() { return Draw.MaskActive; }
+IDirectDrawSurface7 *GetMaskWorkSurface() { return Mask.MaskWorkSurface; }
 
 int DestroyMaskScreen()
 {

@@ -29,6 +29,22 @@ uint32_t EncodeScreenColor(int red, int green, int blue)
     return EncodePixel(&Screen.ScreenFormat, red, green, blue, 255);
 }
 
+int DecodeScreenColor(uint32_t value, int *red, int *green, int *blue)
+{
+    if (!Screen.MemImgScreens && Screen.ColorDepth == 8) {
+        if (value > 255) return -1;
+        const PALETTEENTRY &e = Screen.PaletteEntries[value];
+        if (red) *red = e.peRed;
+        if (green) *green = e.peGreen;
+        if (blue) *blue = e.peBlue;
+        return 0;
+    }
+    const PixelFormat *format =
+        Screen.SoftwareRendering ? GetStandardPixelFormat(GetGraphColorDepth() == 16 ? MemImgColor16 : MemImgColor32, 0, 0)
+                                 : &Screen.ScreenFormat;
+    return DecodePixel(format, value, red, green, blue, nullptr);
+}
+
 static void FillWithBackground(IDirectDrawSurface7 *s)
 {
     DDBLTFX fx;

@@ -11,6 +11,7 @@ list(APPEND MORVA_WIN_SOURCES
   graphics/display_timing.cpp
   graphics/draw_screen.cpp
   graphics/draw_setters.cpp
+  graphics/filled_box.cpp
   graphics/graph_table.cpp
   graphics/graphics_start.cpp
   graphics/mask_screen.cpp

@@ -1,6 +1,5 @@
 #include "display_fixture.h"
 #include "core/memory.h"
-#include "d3d/d3d_entries.h"
 #include "core/lock.h"
 #include "graphics/display_mode.h"
 #include "morva/morva.h"
@@ -49,7 +48,6 @@ void DisplayTest::SetUp()
     Seam.Calls.clear();
     Seam.Answer = nullptr;
     DDCallHook = RecordCall;
-    ClearD3DEntryTrace();
     LiveBlocksAtStart = TrackedBlockCount();
 }
 
