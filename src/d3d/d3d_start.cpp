@@ -21,7 +21,7 @@ int G_D3D_EnumDeviceCallback(char *, char *, D3DDeviceDescRecord *desc, void *fo
     bool tnl = SameGuid(desc->DeviceGuid, IID_IDirect3DTnLHalDevice);
     if (!tnl && !SameGuid(desc->DeviceGuid, IID_IDirect3DHALDevice)) return EnumNext;
     int depth = QueryGraphColorDepth();
-    uint32_t needed = depth == 16 ? RenderDepth16 : depth == 32 ? RenderDepth32 : 0;
+    uint32_t needed = depth == 16 ? (uint32_t)RenderDepth16 : depth == 32 ? (uint32_t)RenderDepth32 : 0u;
     if (!(desc->RenderBitDepth & needed)) return EnumNext;
     *(int *)found = 1;
     D3D.ChosenDevice = *desc;
@@ -182,11 +182,12 @@ int G_D3D_RecreateDevice(int device)
     D3DCalls->SetRenderState(d->Device, RsDitherEnable, 0);
     WriteLogText("３Ｄデバイスの作成に成功しました\n");
     d->ForceResend = 1;
-    // The new device is in no scene, and what was queued for the old one is dropped.
+    // The new device is in no scene, and what was queued for the old one is
+    // dropped before the render target's setter would send it.
     d->InScene = 0;
+    ResetBatch(d);
     if (d->RenderTarget != d->CreationSurface) G_D3D_SetDeviceRenderTarget(d->RenderTarget, device);
     d->Texture = nullptr;
-    ResetBatch(d);
 
     G_D3D_SetDeviceBlendMode(d->BlendMode, d->AlphaTest, d->AlphaChannel, device);
     G_D3D_SetDeviceCullMode(d->CullFlag, device);
