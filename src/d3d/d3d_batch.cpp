@@ -26,21 +26,10 @@ void FlushDevice(D3DDeviceRecord *d)
     ResetBatch(d);
 }
 
-void *MakeBatchRoom(D3DDeviceRecord *d)
+void DrawQueuedForRoom(D3DDeviceRecord *d)
 {
-    if (d->Batch.Count > 0 && (d->Batch.Primitive != PrimitiveTriangleList ||
-                               d->Batch.Count + 6 > VertexFormatCapacity[d->Batch.Format])) {
-        DrawQueued(d);
-        ResetBatch(d);
-    }
-    d->Batch.Primitive = PrimitiveTriangleList;
-    return d->Batch.WritePointer;
-}
-
-void AdvanceBatch(D3DDeviceRecord *d, int n)
-{
-    d->Batch.WritePointer += n * VertexFormatSize[d->Batch.Format];
-    d->Batch.Count += n;
+    DrawQueued(d);
+    ResetBatch(d);
 }
 
 int G_D3D_FlushDeviceBatch(int device)

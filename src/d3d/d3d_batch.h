@@ -21,8 +21,22 @@ int G_D3D_DrawVertexGrid(const ScreenVertex *vertices, int width, int height, in
 
 // Sends what the slot has queued (unless quitting or no-draw) and empties it.
 void FlushDevice(D3DDeviceRecord *d);
-// Makes room for six vertices of a triangle list and answers where they go.
-void *MakeBatchRoom(D3DDeviceRecord *d);
-void AdvanceBatch(D3DDeviceRecord *d, int n);
+// Sends the batch whatever the quit and no-draw flags say, and empties it.
+void DrawQueuedForRoom(D3DDeviceRecord *d);
+// Makes room for six vertices of a triangle list and answers where they go:
+// another primitive queued, or a full buffer, is drawn first.
+inline void *MakeBatchRoom(D3DDeviceRecord *d)
+{
+    if (d->Batch.Count > 0 && (d->Batch.Primitive != PrimitiveTriangleList ||
+                               d->Batch.Count + 6 > VertexFormatCapacity[d->Batch.Format]))
+        DrawQueuedForRoom(d);
+    d->Batch.Primitive = PrimitiveTriangleList;
+    return d->Batch.WritePointer;
+}
+inline void AdvanceBatch(D3DDeviceRecord *d, int n)
+{
+    d->Batch.WritePointer += n * VertexFormatSize[d->Batch.Format];
+    d->Batch.Count += n;
+}
 // Empties the batch at the start of the current format's buffer.
 void ResetBatch(D3DDeviceRecord *d);

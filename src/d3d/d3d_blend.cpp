@@ -10,42 +10,24 @@
 void SetupDrawStateFor(IDirectDrawSurface7 *texture, int formatAlphaTest, int formatAlphaChannel, int flags)
 {
     int device = D3D.CurrentDevice;
-    int alphaChannel = 0, alphaTest = 0, colorKey = 0;
-    if (texture && (flags & DrawFlagTransparent)) {
-        if (formatAlphaTest || formatAlphaChannel) {
-            // Blending, or a test that the bilinear filter would blur, goes
-            // through the alpha channel.
-            if ((Draw.BlendMode != BlendNone && Draw.BlendMode != BlendKeepColor) ||
-                (!(flags & DrawFlagWholePixels) && Draw.Filter == 1)) {
-                alphaChannel = 1;
-            } else {
-                alphaTest = formatAlphaTest;
-                alphaChannel = formatAlphaChannel;
-            }
-        } else {
-            colorKey = 1;
-        }
-    }
-    int diffuse = (flags & DrawFlagDiffuse) || (Draw.Bright & 0xFFFFFF) != 0xFFFFFF;
-    int vertexAlpha = (flags & DrawFlagVertexAlpha) || Draw.BlendMode != BlendNone || Draw.VertexAlpha;
-
-    G_D3D_SetDevicePerspective(flags & DrawFlagPerspective ? 1 : 0, device);
-    G_D3D_SetDeviceDiffuseUse(diffuse, device);
-    G_D3D_SetDeviceVertexAlphaUse(vertexAlpha, device);
-    G_D3D_SetDeviceTexture(texture, device);
-    G_D3D_SetDeviceShadeMode(flags & DrawFlagGouraud ? ShadeGouraud : ShadeFlat, device);
-    G_D3D_SetDeviceCullMode(Draw.CullMode, device);
-    G_D3D_SetDeviceBlendMode(Draw.BlendMode, alphaTest, alphaChannel, device);
-
     D3DDeviceRecord *d = UsableDevice(device);
-    if (d && (d->BlendDirty || d->TextureDirty)) G_D3D_ApplyBlendState(device);
-    G_D3D_SetDeviceColorKey(colorKey, device);
+    DrawNeeds n = WorkOutNeeds(texture, formatAlphaTest, formatAlphaChannel, flags);
+    if (!d || NeedsInForce(d, n)) return;
 
-    if (flags & DrawFlagZ) {
+    G_D3D_SetDevicePerspective(n.Perspective, device);
+    G_D3D_SetDeviceDiffuseUse(n.Diffuse, device);
+    G_D3D_SetDeviceVertexAlphaUse(n.VertexAlpha, device);
+    G_D3D_SetDeviceTexture(texture, device);
+    G_D3D_SetDeviceShadeMode(n.ShadeMode, device);
+    G_D3D_SetDeviceCullMode(Draw.CullMode, device);
+    G_D3D_SetDeviceBlendMode(Draw.BlendMode, n.AlphaTest, n.AlphaChannel, device);
+    if (d->BlendDirty || d->TextureDirty) G_D3D_ApplyBlendState(device);
+    G_D3D_SetDeviceColorKey(n.ColorKey, device);
+    if (n.Z) {
         G_D3D_SetDeviceZEnable(Draw.ZEnable, device);
         G_D3D_SetDeviceZWrite(Draw.ZWrite, device);
         G_D3D_SetDeviceZFunc(Draw.ZCompare, device);
-    } else if (d && d->ZEnable != 0) {
+    } else if (d->ZEnable != 0) {
         G_D3D_SetDeviceZEnable(0, device);
     }
 }

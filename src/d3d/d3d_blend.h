@@ -4,6 +4,7 @@
 // four texture stages and the batch's vertex format (G_D3D_ApplyBlendState).
 #pragma once
 #include "d3d/d3d_state.h"
+#include "graphics/draw_state.h"
 
 struct Surface3DData;
 
@@ -41,6 +42,50 @@ extern const TextureStageEntry UntexturedSubtractStages;
 constexpr int TextureStageIndex(int group, int blendTexture, int diffuse, int vertexAlpha, int alphaKind)
 {
     return group * 24 + blendTexture * 12 + diffuse * 6 + vertexAlpha * 3 + alphaKind;
+}
+
+// What one draw needs of the device.
+struct DrawNeeds {
+    IDirectDrawSurface7 *Texture;
+    int AlphaChannel, AlphaTest, ColorKey;
+    int Diffuse, VertexAlpha, ShadeMode, Perspective, Z;
+};
+
+inline DrawNeeds WorkOutNeeds(IDirectDrawSurface7 *texture, int formatAlphaTest, int formatAlphaChannel, int flags)
+{
+    DrawNeeds n = {texture, 0, 0, 0, 0, 0, ShadeFlat, 0, flags & DrawFlagZ};
+    if (texture && (flags & DrawFlagTransparent)) {
+        if (formatAlphaTest || formatAlphaChannel) {
+            // Blending, or a test that the bilinear filter would blur, goes
+            // through the alpha channel.
+            if ((Draw.BlendMode != BlendNone && Draw.BlendMode != BlendKeepColor) ||
+                (!(flags & DrawFlagWholePixels) && Draw.Filter == 1)) {
+                n.AlphaChannel = 1;
+            } else {
+                n.AlphaTest = formatAlphaTest;
+                n.AlphaChannel = formatAlphaChannel;
+            }
+        } else {
+            n.ColorKey = 1;
+        }
+    }
+    n.Diffuse = (flags & DrawFlagDiffuse) || (Draw.Bright & 0xFFFFFF) != 0xFFFFFF;
+    n.VertexAlpha = (flags & DrawFlagVertexAlpha) || Draw.BlendMode != BlendNone || Draw.VertexAlpha;
+    if (flags & DrawFlagGouraud) n.ShadeMode = ShadeGouraud;
+    if (flags & DrawFlagPerspective) n.Perspective = 1;
+    return n;
+}
+
+// Every setter of the set-up would find its value in force: a run of draws
+// of one state costs these compares only.
+inline bool NeedsInForce(const D3DDeviceRecord *d, const DrawNeeds &n)
+{
+    return !d->ForceResend && !d->BlendDirty && !d->TextureDirty && d->Perspective == n.Perspective &&
+           d->DiffuseUsed == n.Diffuse && d->VertexAlphaUsed == n.VertexAlpha && d->Texture == n.Texture &&
+           d->ShadeMode == n.ShadeMode && d->CullFlag == Draw.CullMode && d->BlendMode == Draw.BlendMode &&
+           d->AlphaTest == n.AlphaTest && d->AlphaChannel == n.AlphaChannel && d->ColorKey == n.ColorKey &&
+           (n.Z ? d->ZEnable == Draw.ZEnable && d->ZWrite == Draw.ZWrite && d->ZFunc == Draw.ZCompare
+                : d->ZEnable == 0);
 }
 
 // piece: the texture piece about to be drawn, or null for an untextured draw.

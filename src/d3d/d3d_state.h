@@ -101,6 +101,10 @@ struct D3DSystemState {
     float BlendTextureOffsetX, BlendTextureOffsetY;  // nothing writes them
 
     uint32_t DiffuseColor;          // 0xAARRGGBB of every draw's vertices
+    // The last box's colour and diffuse colour, and the vertex colour made of
+    // them: a run of boxes decodes its colour once.
+    int BoxColourKnown;
+    uint32_t BoxColour, BoxDiffuse, BoxVertexColour;
 
     TextureFormatEntry TextureFormats[TextureFormatCount];
     DDPixelFormatRecord ZBufferFormat;
@@ -119,8 +123,17 @@ struct D3DSystemState {
 extern D3DSystemState D3D;
 
 // The slot a device index names (its low 16 bits), when Direct3D is started,
-// the slot is in use and its device exists; else null.
-D3DDeviceRecord *UsableDevice(int device);
-D3DDeviceRecord *CurrentDeviceRecord();
+// the slot is in use and its device exists; else null. (A slot whose device
+// could not be made again after a loss has no interface to call: it answers
+// as a free slot.)
+inline D3DDeviceRecord *UsableDevice(int device)
+{
+    if (!D3D.Direct3D) return nullptr;
+    int slot = device & 0xFFFF;
+    if (slot >= D3DDeviceSlots) return nullptr;
+    D3DDeviceRecord *d = &D3D.Devices[slot];
+    return d->InUse && d->Device ? d : nullptr;
+}
+inline D3DDeviceRecord *CurrentDeviceRecord() { return UsableDevice(D3D.CurrentDevice); }
 // Clears everything but the device slots; the piece table starts empty.
 void ClearD3DSystemState();
