@@ -1,6 +1,5 @@
 // The sound entries that start, end, the window procedure and the message step
-// call. Until the sound device exists they are empty steps that answer as a
-// library without an open device does.
+// call, and the device's own clean-up steps.
 #pragma once
 
 int OpenSoundDevice();
@@ -9,3 +8,11 @@ int ReleaseSingleShotHandle();
 int RefillStreamSounds();
 int UpdateMusicStates();
 int UpdateMciMusic();
+int DeleteAllMusicHandles();
+int FinishSoundCaptureFile();
+
+#ifdef _WIN32
+#include <windows.h>
+// The DirectSoundEnumerateA callback of the device report: one log line per driver.
+BOOL CALLBACK LogSoundDriver(LPGUID guid, LPCSTR description, LPCSTR module, LPVOID context);
+#endif

@@ -1,0 +1,134 @@
+// The decoder common to every kind: the openers tried in turn, the block
+// buffer between the kind's decoding steps and the caller, seeking, and the
+// whole-sound decode.
+#include "sound/sound_decoder.h"
+#include "core/memory.h"
+#include "core/size_check.h"
+#include <string.h>
+
+// Tried in this order; the stream is set back to its start before each.
+static int (*const Openers[])(SoundDecoder *) = {
+    OpenWavePcmDecoder,
+    OpenWaveAcmDecoder,
+    OpenOggVorbisDecoder,
+    OpenMp3Decoder,
+};
+
+static const SoundDecoderKindOps *OpsOf(const SoundDecoder *decoder)
+{
+    switch (decoder->Kind) {
+    case SoundDecoderWavePcm: return &WavePcmDecoderOps;
+    case SoundDecoderAcm: return &AcmDecoderOps;
+    case SoundDecoderOggVorbis: return &OggVorbisDecoderOps;
+    default: return nullptr;
+    }
+}
+
+int OpenSoundDecoder(DataStream *stream, SoundDecoder *decoder)
+{
+    memset(decoder, 0, sizeof *decoder);
+    decoder->Source = *stream;
+    bool opened = false;
+    for (int (*open)(SoundDecoder *) : Openers) {
+        stream->Functions.Seek(stream->Handle, 0, 0);
+        if (open(decoder) == 0) {
+            opened = true;
+            break;
+        }
+    }
+    if (!opened) return -1;
+    decoder->Open = decoder->End = 0;
+    decoder->Block = (uint8_t *)MV_ALLOC(decoder->BlockSize);
+    if (!decoder->Block) {
+        OpsOf(decoder)->Close(decoder);
+        return -1;
+    }
+    decoder->BlockValid = decoder->BlockRead = decoder->OutputPosition = 0;
+    decoder->Open = 1;
+    return 0;
+}
+
+int SeekSoundDecoder(SoundDecoder *decoder, int sample)
+{
+    int64_t target = (int64_t)sample * decoder->Output.BlockAlign;
+    int64_t distance = target - decoder->OutputPosition;
+    if (distance > -16 && distance < 16) return 0;  // close enough: nothing happens
+    if (target < 0) target = 0;
+    if (target > 0x7FFFFFFF) target = 0x7FFFFFFF;
+    decoder->End = 0;
+    OpsOf(decoder)->Seek(decoder, target);  // a seek past the end of compressed data sets it again
+    return 0;
+}
+
+int ReadSoundDecoder(SoundDecoder *decoder, void *buffer, int bytes)
+{
+    if (!decoder->Open) return -1;
+    if (decoder->End) return 0;
+    uint8_t *out = (uint8_t *)buffer;
+    int done = 0;
+    while (done < bytes) {
+        if (decoder->BlockRead >= decoder->BlockValid && decoder->Kind == SoundDecoderWavePcm) {
+            // PCM needs no decoding: straight from the source, one copy fewer.
+            int n = ReadWavePcmDirect(decoder, out + done, bytes - done);
+            if (n <= 0) break;
+            decoder->OutputPosition += n;
+            done += n;
+            continue;
+        }
+        if (decoder->BlockRead >= decoder->BlockValid) {
+            decoder->BlockValid = decoder->BlockRead = 0;
+            if (OpsOf(decoder)->DecodeBlock(decoder) != 0 || decoder->BlockValid <= 0) break;
+        }
+        int n = decoder->BlockValid - decoder->BlockRead;
+        if (n > bytes - done) n = bytes - done;
+        memcpy(out + done, decoder->Block + decoder->BlockRead, n);
+        decoder->BlockRead += n;
+        decoder->OutputPosition += n;
+        done += n;
+    }
+    if (done < bytes) decoder->End = 1;
+    return done;
+}
+
+int CloseSoundDecoder(SoundDecoder *decoder)
+{
+    if (!decoder->Open) return -1;
+    MV_FREE(decoder->Block);
+    decoder->Block = nullptr;
+    OpsOf(decoder)->Close(decoder);
+    decoder->Open = 0;
+    return 0;
+}
+
+int GetSoundDecoderFormat(SoundDecoder *decoder, WaveFormat *format)
+{
+    *format = decoder->Output;
+    return 0;
+}
+
+int GetSoundDecoderPcmSize(SoundDecoder *decoder) { return OpsOf(decoder)->PcmSize(decoder); }
+
+int DecodeWholeSound(SoundDecoder *decoder, WaveFormat *format, uint8_t **pcm, int *size)
+{
+    int want = GetSoundDecoderPcmSize(decoder);
+    int checked;
+    if (want < 0 || CheckedBlockSize(want, 1, &checked) != 0) return -1;
+    uint8_t *block = (uint8_t *)MV_ALLOC(want);
+    if (!block) return -1;
+    SeekSoundDecoder(decoder, 0);
+    int got;
+    if (decoder->Kind == SoundDecoderWavePcm) {
+        // Straight from the source: the data size was cut to the bytes present.
+        DataStream *s = &decoder->Source;
+        s->Functions.Seek(s->Handle, decoder->DataStart, 0);
+        got = want ? s->Functions.Read(block, 1, (unsigned)want, s->Handle) : 0;
+        if (got < 0) got = 0;
+    } else {
+        got = ReadSoundDecoder(decoder, block, want);
+        if (got < 0) got = 0;
+    }
+    *format = decoder->Output;
+    *pcm = block;
+    *size = got;
+    return 0;
+}

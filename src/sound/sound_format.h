@@ -1,0 +1,23 @@
+// The wave format record every sound carries: the 18 bytes of the system's
+// WAVEFORMATEX, declared here so that the computing code needs no Windows
+// header (the target build checks the layout in sound_records_check.cpp).
+#pragma once
+#include <stdint.h>
+
+#pragma pack(push, 1)
+struct WaveFormat {
+    uint16_t FormatTag;       // 1 = PCM
+    uint16_t Channels;
+    uint32_t SamplesPerSec;
+    uint32_t AvgBytesPerSec;
+    uint16_t BlockAlign;
+    uint16_t BitsPerSample;
+    uint16_t ExtraSize;
+};
+#pragma pack(pop)
+static_assert(sizeof(WaveFormat) == 18, "WaveFormat is the 18-byte WAVEFORMATEX");
+
+const uint16_t WaveFormatPcm = 1;
+
+// A PCM format of the given rate, channels and bits.
+WaveFormat MakePcmWaveFormat(int rate, int channels, int bits);

@@ -1,0 +1,100 @@
+#include "sound/sound_seam.h"
+#include "sound/sound_format.h"
+#include "sound/voice_buffer.h"
+#include <mmsystem.h>
+#include <dsound.h>
+#include <stddef.h>
+
+// The computing code's copy of the wave format must be the system's record.
+static_assert(sizeof(WaveFormat) == sizeof(WAVEFORMATEX), "WAVEFORMATEX size");
+static_assert(offsetof(WaveFormat, Channels) == offsetof(WAVEFORMATEX, nChannels), "nChannels");
+static_assert(offsetof(WaveFormat, SamplesPerSec) == offsetof(WAVEFORMATEX, nSamplesPerSec), "nSamplesPerSec");
+static_assert(offsetof(WaveFormat, AvgBytesPerSec) == offsetof(WAVEFORMATEX, nAvgBytesPerSec), "nAvgBytesPerSec");
+static_assert(offsetof(WaveFormat, BlockAlign) == offsetof(WAVEFORMATEX, nBlockAlign), "nBlockAlign");
+static_assert(offsetof(WaveFormat, BitsPerSample) == offsetof(WAVEFORMATEX, wBitsPerSample), "wBitsPerSample");
+static_assert(offsetof(WaveFormat, ExtraSize) == offsetof(WAVEFORMATEX, cbSize), "cbSize");
+static_assert(sizeof(DSBUFFERDESC) == 36, "DSBUFFERDESC is 36 bytes");
+
+HRESULT (*SoundObjectFactoryHook)(REFCLSID clsid, DWORD context, REFIID iid, void **out);
+
+HRESULT CreateSoundObject(REFCLSID clsid, DWORD context, REFIID iid, void **out)
+{
+    *out = nullptr;
+    if (SoundObjectFactoryHook) return SoundObjectFactoryHook(clsid, context, iid, out);
+    return CoCreateInstance(clsid, nullptr, context, iid, out);
+}
+
+namespace {
+
+int Result(HRESULT hr) { return FAILED(hr) ? -1 : 0; }
+
+int Create(IDirectSound *device, const VoiceBufferDesc *desc, IDirectSoundBuffer **out)
+{
+    DSBUFFERDESC d = {};
+    d.dwSize = sizeof d;
+    d.dwFlags = desc->Flags;
+    d.dwBufferBytes = (DWORD)desc->Bytes;
+    d.lpwfxFormat = (WAVEFORMATEX *)desc->Format;
+    return Result(device->CreateSoundBuffer(&d, out, nullptr));
+}
+
+int Duplicate(IDirectSound *device, IDirectSoundBuffer *source, IDirectSoundBuffer **out)
+{
+    return Result(device->DuplicateSoundBuffer(source, out));
+}
+
+void Release(IDirectSoundBuffer *b) { b->Release(); }
+int Play(IDirectSoundBuffer *b, int looping) { return Result(b->Play(0, 0, looping ? DSBPLAY_LOOPING : 0)); }
+int Stop(IDirectSoundBuffer *b) { return Result(b->Stop()); }
+
+int GetStatus(IDirectSoundBuffer *b, uint32_t *status)
+{
+    DWORD s = 0;
+    HRESULT hr = b->GetStatus(&s);
+    *status = s;
+    return Result(hr);
+}
+
+int Lock(IDirectSoundBuffer *b, int offset, int bytes, void **p1, int *s1, void **p2, int *s2)
+{
+    DWORD n1 = 0, n2 = 0;
+    *p1 = *p2 = nullptr;
+    HRESULT hr = b->Lock((DWORD)offset, (DWORD)bytes, p1, &n1, p2, &n2, 0);
+    *s1 = (int)n1;
+    *s2 = (int)n2;
+    return Result(hr);
+}
+
+int Unlock(IDirectSoundBuffer *b, void *p1, int s1, void *p2, int s2)
+{
+    return Result(b->Unlock(p1, (DWORD)s1, p2, (DWORD)s2));
+}
+
+int SetFrequency(IDirectSoundBuffer *b, int hz) { return Result(b->SetFrequency((DWORD)hz)); }
+int SetPan(IDirectSoundBuffer *b, int pan) { return Result(b->SetPan(pan)); }
+int SetVolume(IDirectSoundBuffer *b, int volume) { return Result(b->SetVolume(volume)); }
+
+int GetVolume(IDirectSoundBuffer *b, int *volume)
+{
+    LONG v = 0;
+    HRESULT hr = b->GetVolume(&v);
+    if (SUCCEEDED(hr)) *volume = (int)v;
+    return Result(hr);
+}
+
+int GetPosition(IDirectSoundBuffer *b, int *play, int *write)
+{
+    DWORD p = 0, w = 0;
+    HRESULT hr = b->GetCurrentPosition(play ? &p : nullptr, write ? &w : nullptr);
+    if (play) *play = (int)p;
+    if (write) *write = (int)w;
+    return Result(hr);
+}
+
+int SetPosition(IDirectSoundBuffer *b, int offset) { return Result(b->SetCurrentPosition((DWORD)offset)); }
+
+}  // namespace
+
+const VoiceBufferDevice DirectSoundVoiceDevice = {Create, Duplicate, Release,   Play,         Stop,
+                                                  GetStatus, Lock, Unlock,   SetFrequency, SetPan,
+                                                  SetVolume, GetVolume, GetPosition, SetPosition};
