@@ -7,6 +7,7 @@
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_vertex.h"
+#include "frame_boxes.h"
 #include "graphics/draw_state.h"
 #include <benchmark/benchmark.h>
 
@@ -52,26 +53,6 @@ const D3DCallTable Idle = {Query,  ReleaseD3D, EnumDevices, EnumZ,    Create,   
                            RenderState, StageState, Texture, Target, Viewport, Transform, Light,
                            LightOn, Material, Scene, Scene, DrawCounted, DrawIndexed};
 
-struct Rect {
-    int x1, y1, x2, y2;
-};
-
-// The same boxes every frame: 32 × 32 at scattered places.
-const std::vector<Rect> &FrameBoxes()
-{
-    static std::vector<Rect> boxes = [] {
-        std::vector<Rect> b;
-        uint32_t seed = 12345;
-        for (int i = 0; i < BoxesPerFrame; i++) {
-            seed = seed * 1103515245 + 12345;
-            int x = (int)(seed >> 8) % 608, y = (int)(seed >> 18) % 448;
-            b.push_back({x, y, x + 32, y + 32});
-        }
-        return b;
-    }();
-    return boxes;
-}
-
 const D3DCallTable *KeptCalls;
 
 void StartIdleDevice()
@@ -90,10 +71,10 @@ void StartIdleDevice()
 void BM_Direct3DBoxes(benchmark::State &state)
 {
     StartIdleDevice();
-    const std::vector<Rect> &boxes = FrameBoxes();
+    static const std::vector<IntRect> boxes = FrameBoxes(BoxesPerFrame, 12345);
     DrawPrimitiveCalls = 0;
     for (auto _ : state) {
-        for (const Rect &r : boxes) G_D3D_DrawFilledRect(r.x1, r.y1, r.x2, r.y2, 0xF81F);
+        for (const IntRect &r : boxes) G_D3D_DrawFilledRect(r.left, r.top, r.right, r.bottom, 0xF81F);
         G_D3D_EndScene();
     }
     state.SetItemsProcessed(state.iterations() * BoxesPerFrame);
@@ -109,17 +90,17 @@ void BM_Direct3DBoxes(benchmark::State &state)
 void BM_PlainSixVertices(benchmark::State &state)
 {
     static ColorVertex buffer[ColorVertexCapacity];
-    const std::vector<Rect> &boxes = FrameBoxes();
+    static const std::vector<IntRect> boxes = FrameBoxes(BoxesPerFrame, 12345);
     uint32_t colour = 0xFFFF00FF;
     for (auto _ : state) {
         int count = 0;
-        for (const Rect &r : boxes) {
+        for (const IntRect &r : boxes) {
             if (count + 6 > ColorVertexCapacity) {
                 benchmark::DoNotOptimize(buffer);
                 count = 0;
             }
             ColorVertex *v = buffer + count;
-            float l = (float)r.x1, t = (float)r.y1, rt = (float)r.x2, b = (float)r.y2;
+            float l = (float)r.left, t = (float)r.top, rt = (float)r.right, b = (float)r.bottom;
             v[0].x = l, v[0].y = t, v[1].x = rt, v[1].y = t, v[2].x = l, v[2].y = b;
             v[3].x = rt, v[3].y = b, v[4].x = l, v[4].y = b, v[5].x = rt, v[5].y = t;
             for (int i = 0; i < 6; i++) v[i].z = 0.2f;

@@ -8,6 +8,7 @@
 #include "d3d/d3d_state.h"
 #include "graphics/dd_seam.h"
 #include "graphics/display.h"
+#include "frame_boxes.h"
 #include "graphics/screen_surfaces.h"
 #include "morva/morva.h"
 #include "window/system_state.h"
@@ -26,18 +27,6 @@ int32_t CountDraw(IDirect3DDevice7 *device, uint32_t primitive, uint32_t fvf, co
 {
     DrawPrimitiveCalls++;
     return RealCalls->DrawPrimitive(device, primitive, fvf, vertices, count, flags);
-}
-
-std::vector<RECT> FrameBoxes(int count)
-{
-    std::vector<RECT> boxes;
-    uint32_t seed = 777;
-    for (int i = 0; i < count; i++) {
-        seed = seed * 1103515245 + 12345;
-        int x = (int)(seed >> 8) % 608, y = (int)(seed >> 18) % 448;
-        boxes.push_back({x, y, x + 32, y + 32});
-    }
-    return boxes;
 }
 
 // The back screen's pixels reached: the frame's drawing is done.
@@ -82,10 +71,10 @@ void BM_Direct3DBoxesOnScreen(benchmark::State &state)
     Counting.DrawPrimitive = CountDraw;
     D3DCalls = &Counting;
     DrawPrimitiveCalls = 0;
-    std::vector<RECT> boxes = FrameBoxes((int)state.range(0));
+    std::vector<IntRect> boxes = FrameBoxes((int)state.range(0), 777);
     uint32_t colour = EncodeScreenColor(40, 200, 90);
     for (auto _ : state) {
-        for (const RECT &r : boxes) G_D3D_DrawFilledRect(r.left, r.top, r.right, r.bottom, colour);
+        for (const IntRect &r : boxes) G_D3D_DrawFilledRect(r.left, r.top, r.right, r.bottom, colour);
         G_D3D_EndScene();
         LockBack();
     }
@@ -99,12 +88,13 @@ void BM_Direct3DBoxesOnScreen(benchmark::State &state)
 void BM_DirectDrawFillBoxes(benchmark::State &state)
 {
     if (!StartOnBack(state)) return;
-    std::vector<RECT> boxes = FrameBoxes((int)state.range(0));
+    std::vector<IntRect> boxes = FrameBoxes((int)state.range(0), 777);
     DDBLTFX fx = {};
     fx.dwSize = sizeof fx;
     fx.dwFillColor = EncodeScreenColor(40, 200, 90);
     for (auto _ : state) {
-        for (RECT &r : boxes) DDBlt(Screen.BackSurface, &r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+        for (IntRect &r : boxes)
+            DDBlt(Screen.BackSurface, (RECT *)&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
         LockBack();
     }
     state.counters["boxes/s"] =

@@ -283,6 +283,17 @@ static void FillNewSlot(D3DDeviceRecord *d, IDirectDrawSurface7 *surface)
     d->Batch.WritePointer = (uint8_t *)d->ScreenVertices;
 }
 
+int CreateDeviceInterface(D3DDeviceRecord *d, IDirectDrawSurface7 *surface)
+{
+    WriteLogText("３Ｄデバイスを作成します... ");
+    if (D3DCalls->CreateDevice(D3D.Direct3D, &D3D.ChosenDevice.DeviceGuid, surface, &d->Device) < 0 ||
+        !d->Device) {
+        d->Device = nullptr;
+        return WriteLogText("３Ｄデバイスの作成に失敗しました\n");
+    }
+    return 0;
+}
+
 int G_D3D_CreateDevice(IDirectDrawSurface7 *surface)
 {
     if (!D3D.Direct3D) return -1;
@@ -291,12 +302,7 @@ int G_D3D_CreateDevice(IDirectDrawSurface7 *surface)
     if (index == D3DDeviceSlots) return -1;
     D3DDeviceRecord *d = &D3D.Devices[index];
     memset(d, 0, sizeof *d);
-    WriteLogText("３Ｄデバイスを作成します... ");
-    if (D3DCalls->CreateDevice(D3D.Direct3D, &D3D.ChosenDevice.DeviceGuid, surface, &d->Device) < 0 ||
-        !d->Device) {
-        d->Device = nullptr;
-        return WriteLogText("３Ｄデバイスの作成に失敗しました\n");
-    }
+    if (CreateDeviceInterface(d, surface) != 0) return -1;
     PrepareVertexBuffers(d);
 
     if (Draw.TextureAddressMode == 0) Draw.TextureAddressMode = AddressClamp;
@@ -370,10 +376,8 @@ int G_D3D_CopyDeviceState(int device, int source)
 
 int G_D3D_DeleteDevice(int device)
 {
-    if (!D3D.Direct3D) return -1;
-    int slot = device & 0xFFFF;
-    if (slot >= D3DDeviceSlots || !D3D.Devices[slot].InUse) return -1;
-    D3DDeviceRecord *d = &D3D.Devices[slot];
+    D3DDeviceRecord *d = SlotInUse(device);
+    if (!d) return -1;
     if (d->Device) D3DCalls->ReleaseDevice(d->Device);
     memset(d, 0, sizeof *d);
     WriteLogText("３Ｄデバイスの削除は正常に終了しました\n");

@@ -37,6 +37,9 @@ int G_D3D_EmptyDeviceSetter(int value, int device);
 
 // The new slot's index, or -1.
 int G_D3D_CreateDevice(IDirectDrawSurface7 *surface);
+// The slot's device interface made on the surface with the chosen device's
+// GUID, logged. 0, or -1 when Direct3D refuses it.
+int CreateDeviceInterface(D3DDeviceRecord *d, IDirectDrawSurface7 *surface);
 int G_D3D_ApplyDeviceDefaults(int device);
 int G_D3D_ReapplyDeviceState(int device);
 int G_D3D_CopyDeviceState(int device, int source);

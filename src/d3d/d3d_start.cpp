@@ -5,6 +5,7 @@
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_piece_link.h"
+#include "d3d/d3d_start.h"
 #include "d3d/d3d_texture_format.h"
 #include "core/log.h"
 #include "graphics/draw_state.h"
@@ -154,10 +155,8 @@ int G_D3D_EndSystem()
 
 int G_D3D_ReleaseDevice(int device)
 {
-    if (!D3D.Direct3D) return -1;
-    int slot = device & 0xFFFF;
-    if (slot >= D3DDeviceSlots || !D3D.Devices[slot].InUse) return -1;
-    D3DDeviceRecord *d = &D3D.Devices[slot];
+    D3DDeviceRecord *d = SlotInUse(device);
+    if (!d) return -1;
     if (!d->Device) return 0;
     ReleaseAllPieceTextures();
     D3DCalls->ReleaseDevice(d->Device);
@@ -168,17 +167,10 @@ int G_D3D_ReleaseDevice(int device)
 
 int G_D3D_RecreateDevice(int device)
 {
-    if (!D3D.Direct3D) return -1;
-    int slot = device & 0xFFFF;
-    if (slot >= D3DDeviceSlots || !D3D.Devices[slot].InUse) return -1;
-    D3DDeviceRecord *d = &D3D.Devices[slot];
+    D3DDeviceRecord *d = SlotInUse(device);
+    if (!d) return -1;
     if (d->Device) return 0;
-    WriteLogText("３Ｄデバイスを作成します... ");
-    if (D3DCalls->CreateDevice(D3D.Direct3D, &D3D.ChosenDevice.DeviceGuid, d->CreationSurface, &d->Device) < 0 ||
-        !d->Device) {
-        d->Device = nullptr;
-        return WriteLogText("３Ｄデバイスの作成に失敗しました\n");
-    }
+    if (CreateDeviceInterface(d, d->CreationSurface) != 0) return -1;
     D3DCalls->SetRenderState(d->Device, RsDitherEnable, 0);
     WriteLogText("３Ｄデバイスの作成に成功しました\n");
     d->ForceResend = 1;

@@ -134,6 +134,13 @@ inline D3DDeviceRecord *UsableDevice(int device)
     D3DDeviceRecord *d = &D3D.Devices[slot];
     return d->InUse && d->Device ? d : nullptr;
 }
+// The same, with or without its device: for what makes, releases and deletes it.
+inline D3DDeviceRecord *SlotInUse(int device)
+{
+    int slot = device & 0xFFFF;
+    if (!D3D.Direct3D || slot >= D3DDeviceSlots || !D3D.Devices[slot].InUse) return nullptr;
+    return &D3D.Devices[slot];
+}
 inline D3DDeviceRecord *CurrentDeviceRecord() { return UsableDevice(D3D.CurrentDevice); }
 // Clears everything but the device slots; the piece table starts empty.
 void ClearD3DSystemState();

@@ -4,6 +4,7 @@
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_entries.h"
+#include "d3d/d3d_start.h"
 #include "fake_d3d.h"
 #include "graphics/draw_state.h"
 #include "graphics/screen_state.h"
@@ -12,9 +13,6 @@
 #include <string.h>
 
 using Lines = std::vector<std::string>;
-
-int G_D3D_ReleaseDevice(int device);
-int G_D3D_RecreateDevice(int device);
 
 class D3DStartTest : public ::testing::Test {
 protected:
