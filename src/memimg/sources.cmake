@@ -17,4 +17,13 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/triangle2d_kernels.cpp
   memimg/triangle2d_reference.cpp
   memimg/triangle2d_setup.cpp
+  memimg/triangle3d.cpp
+  memimg/triangle3d_clip.cpp
+  memimg/triangle3d_decision.cpp
+  memimg/triangle3d_loops.cpp
+  memimg/triangle3d_loops_bright.cpp
+  memimg/triangle3d_loops_vertex.cpp
+  memimg/triangle3d_loops_white.cpp
+  memimg/triangle3d_reference.cpp
+  memimg/triangle3d_setup.cpp
 )

@@ -1,0 +1,139 @@
+// Perspective-triangle fill rate, in destination pixels per second, of the
+// 640×480 quad at rhw 1 for each blend mode, both kinds and both colour
+// sources from a direct texture, with palette, texture-alpha, blend-graph and
+// depth variants in modes 0 and 1; and triangles per second at 8, 32 and 128
+// pixels, textured and untextured. Each label names the span loop that drew
+// it. triangle3d_compare_bench.cpp draws the same scenes with SDL2.
+#include "memimg/triangle3d.h"
+#include "memimg/triangle3d_decision.h"
+#include "triangle3d_bench_scene.h"
+
+namespace tri3dbench {
+namespace {
+
+enum Variant { Direct, Palette, Alpha, BlendGraph, Depth };
+const char *const VariantNames[] = {"direct", "palette", "alpha", "blend", "z"};
+
+struct Images {
+    MEMIMG Dst, Tex, Blend, Z;
+    Images(int kind, int variant, int tw, int th)
+    {
+        MakeDest(&Dst, kind);
+        memset(&Blend, 0, sizeof Blend);
+        memset(&Z, 0, sizeof Z);
+        if (variant == Palette) {
+            memset(&Tex, 0, sizeof Tex);
+            SetupMEMIMG(&Tex, tw, th, -1, 0, kind, 1, 0, 0);
+            for (int i = 0; i < 256; i++) {
+                const uint32_t c = Mix((uint32_t)i) & 0xFFFFFF;
+                if (kind == MemImgColor16) ((uint16_t *)Tex.Palette)[i] = To565(c);
+                else ((uint32_t *)Tex.Palette)[i] = c;
+            }
+            for (int y = 0; y < th; y++)
+                for (int x = 0; x < tw; x++) Tex.Pixels[(size_t)y * Tex.Pitch + x] = (uint8_t)Mix((uint32_t)(y * 977 + x));
+        } else {
+            MakeSource(&Tex, kind, variant == Alpha ? VariantAlpha : VariantPlain, tw, th);
+        }
+        if (variant == BlendGraph) {
+            SetupMEMIMG(&Blend, tw, th, -1, 0, MemImgMono8, 0, 0, 0);
+            for (int y = 0; y < th; y++)
+                for (int x = 0; x < tw; x++) Blend.Pixels[(size_t)y * Blend.Pitch + x] = (uint8_t)(x ^ y);
+            for (int i = 0; i < 256; i++) BlendGraphAlphaTable[i] = (uint8_t)i;
+        }
+        if (variant == Depth) SetupDepthMEMIMG(&Z, ScreenW, ScreenH);
+    }
+    ~Images()
+    {
+        FreeMEMIMG(&Dst);
+        FreeMEMIMG(&Tex);
+        FreeMEMIMG(&Blend);
+        FreeMEMIMG(&Z);
+    }
+};
+
+int TracedLoop = -1;
+void TraceLoop(int key) { TracedLoop = key; }
+
+void DrawScreenQuad(Images &im, int variant, int vertexColour, uint32_t colour)
+{
+    const int trans = variant == Alpha;
+    for (const auto &t : Quad) {
+        ScreenVertex v[3];
+        for (int i = 0; i < 3; i++) {
+            v[i] = {t[i].X, t[i].Y, 0.5f, 1.0f, 0, 0, 0, 0, t[i].U, t[i].V};
+            v[i].b = (uint8_t)colour, v[i].g = (uint8_t)(colour >> 8), v[i].r = (uint8_t)(colour >> 16);
+            v[i].a = (uint8_t)(colour >> 24);
+        }
+        RenderMEMIMGTriangle3D(&im.Dst, variant == Depth ? &im.Z : nullptr, &im.Tex, v, trans,
+                               variant == BlendGraph ? &im.Blend : nullptr, 1, 1, vertexColour, 0);
+    }
+}
+
+void PrepareDrawState(int mode)
+{
+    static bool tables = (BuildBlendTables(), true);
+    (void)tables;
+    ResetDrawState();
+    Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
+    Draw.BlendMode = mode;
+    Draw.BlendParam = BenchParam(mode);
+    Draw.Bright = BrightWhite;
+}
+
+void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int variant)
+{
+    PrepareDrawState(mode);
+    Images im(kind, variant, ScreenW, ScreenH);  // the flat triangles' texture, one texel a pixel
+    // The polygon draw folds the parameter into the vertex alpha.
+    const uint32_t colour = (uint32_t)BenchParam(mode) << 24 | 0xFFFFFF;
+    Triangle3DLoopTrace = TraceLoop;
+    DrawScreenQuad(im, variant, vertexColour, colour);
+    Triangle3DLoopTrace = nullptr;
+    for (auto _ : state) {
+        if (variant == Depth) FillMEMIMGRaw(&im.Z, nullptr, 0xFFFF);
+        DrawScreenQuad(im, variant, vertexColour, colour);
+        benchmark::DoNotOptimize(im.Dst.Pixels);
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounters(state, (double)ScreenW * ScreenH);
+    state.SetLabel(Triangle3DLoopName(TracedLoop));
+}
+
+void RunSmall(benchmark::State &state, int pixels, bool textured)
+{
+    PrepareDrawState(0);
+    Images im(MemImgColor32, Direct, TexSide, TexSide);
+    ScreenVertex v[SmallTriangles][3];
+    for (int i = 0; i < SmallTriangles; i++) {
+        QuadCorner c[3];
+        SmallTriangle(i, pixels, c);
+        for (int k = 0; k < 3; k++) v[i][k] = {c[k].X, c[k].Y, 0.5f, 1.0f, 255, 255, 255, 255, c[k].U, c[k].V};
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < SmallTriangles; i++)
+            RenderMEMIMGTriangle3D(&im.Dst, nullptr, textured ? &im.Tex : nullptr, v[i], 0, nullptr, 0, 0, 0, 0);
+        benchmark::DoNotOptimize(im.Dst.Pixels);
+        benchmark::ClobberMemory();
+    }
+    SetTriangleCounters(state, SmallTriangles);
+}
+
+const bool Registered = [] {
+    for (int kind = 0; kind < 2; kind++)
+        for (int vertexColour = 0; vertexColour < 2; vertexColour++)
+            for (int mode = 0; mode < 5; mode++)
+                for (int variant = Direct; variant <= Depth; variant++) {
+                    if (variant != Direct && mode > 1) continue;
+                    const std::string name = std::string("morva/tri3d/fill/") + (kind ? "c32/" : "c16/") +
+                                             (vertexColour ? "vertex/" : "bright/") + ModeName(mode) + "/" +
+                                             VariantNames[variant];
+                    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
+                        RunFill(s, kind, vertexColour, mode, variant);
+                    })->MinTime(0.2);
+                }
+    RegisterSmallTriangles("morva", RunSmall);
+    return true;
+}();
+
+}  // namespace
+}  // namespace tri3dbench

@@ -1,0 +1,69 @@
+// The triangle's entry: the clip path, the checks, the white texture of an
+// untextured triangle, the set-up, the choice of one span loop and the exit.
+#include "memimg/triangle3d.h"
+#include "core/routines.h"
+#include "graphics/draw_state.h"
+#include "memimg/memimg_state.h"
+#include "memimg/triangle3d_decision.h"
+#include "memimg/triangle3d_loops.h"
+
+void (*Triangle3DLoopTrace)(int keyIndex);
+void (*Triangle3DPieceTrace)(int depth, const ScreenVertex *piece);
+
+namespace {
+
+// Everything after the texture is known; returns without drawing on any refusal.
+void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const ScreenVertex *v, int trans,
+                  const MEMIMG *blendGraph, int zWrite, int vertexColour)
+{
+    if (texture->Kind != dest->Kind || dest->PaletteFlag == 1 || dest->AlphaFlag == 1) return;
+    // Every write relies on the clip lying inside the destination (and so the Z buffer).
+    const IntRect clip = Draw.DrawClipRect;
+    if (clip.left < 0 || clip.top < 0 || clip.left >= clip.right || clip.top >= clip.bottom ||
+        clip.right > dest->Width || clip.bottom > dest->Height)
+        return;
+    // The blend graph is read at texel coordinates: it must cover the texture.
+    if (blendGraph && (blendGraph->Width < texture->Width || blendGraph->Height < texture->Height)) return;
+
+    const int p = DrawBlendParam();
+    TriangleSetup ts;
+    if (!SetupTriangle3D(&ts, v, clip, dest, zBuffer, texture, blendGraph, p, Draw.Bright)) return;
+    const int key = ChooseTriangle3DLoop(vertexColour, texture->Kind, texture->PaletteFlag, texture->AlphaFlag,
+                                         (uint32_t)Draw.BlendMode, p, blendGraph != nullptr, Draw.Bright, trans);
+    if (key < 0) return;
+    if (Triangle3DLoopTrace) Triangle3DLoopTrace(key);
+    if (SoftRender.ForceReference) ReferenceTriangle3DLoop(key, ts, zBuffer != nullptr, zWrite != 0);
+    else Triangle3DLoop(key)(ts, zBuffer != nullptr, zWrite != 0);
+}
+
+}  // namespace
+
+void DrawTriangle3DAtDepth(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const ScreenVertex *v, int trans,
+                           const MEMIMG *blendGraph, int zWrite, int pieceZWrite, int vertexColour, int clip, int depth)
+{
+    if (clip == 1 && depth < Triangle3DClipLevels &&
+        ClipTriangle3D(dest, zBuffer, texture, v, trans, blendGraph, pieceZWrite, depth))
+        return;
+    // A Z buffer of another size, or with rows too short for two bytes a pixel.
+    if (zBuffer && (zBuffer->Width != dest->Width || zBuffer->Height != dest->Height || zBuffer->Pitch < 2 * zBuffer->Width))
+        return;
+
+    // An untextured triangle draws on a white texture of its own, made and
+    // freed per call.
+    MEMIMG white;
+    if (!texture) {
+        FillBytes(&white, 0, sizeof white);
+        if (SetupMEMIMG(&white, 8, 8, -1, 0, dest->Kind, 0, 0, 0) != 0) return;
+        FillMEMIMGRaw(&white, nullptr, 0xFFFFFFFF);
+        DrawTextured(dest, zBuffer, &white, v, trans, blendGraph, zWrite, vertexColour);
+        FreeMEMIMG(&white);
+        return;
+    }
+    DrawTextured(dest, zBuffer, texture, v, trans, blendGraph, zWrite, vertexColour);
+}
+
+void RenderMEMIMGTriangle3D(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const ScreenVertex *vertices,
+                            int trans, const MEMIMG *blendGraph, int zWrite, int pieceZWrite, int vertexColour, int clip)
+{
+    DrawTriangle3DAtDepth(dest, zBuffer, texture, vertices, trans, blendGraph, zWrite, pieceZWrite, vertexColour, clip, 0);
+}

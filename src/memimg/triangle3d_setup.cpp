@@ -1,0 +1,244 @@
+// The triangle set-up. Floating-point intermediates are doubles, rounded to
+// float wherever a stored value is a float, so that the 32-bit build (SSE2,
+// no contraction) and the native build give the same fixed-point values.
+#include "memimg/triangle3d_setup.h"
+#include "core/routines.h"
+#include "memimg/blend_tables.h"
+#include <initializer_list>
+#include <stdint.h>
+
+SpanTableRow SpanTable[SpanTableRows];
+
+namespace {
+
+constexpr double Fix18 = 262144.0;  // 14.18 fixed point
+constexpr int32_t Half18 = 1 << 17;
+
+// The order of three values, least first. A comparison with a NaN counts as
+// not greater; of equal least values the earliest becomes the least.
+void SortThree(float first, float second, float third, int order[3])
+{
+    auto set = [&](int a, int b, int c) { order[0] = a, order[1] = b, order[2] = c; };
+    if (first > second) {
+        if (second > third) set(2, 1, 0);
+        else if (third > first) set(1, 0, 2);
+        else set(1, 2, 0);
+    } else {
+        if (first > third) set(2, 0, 1);
+        else if (third > second) set(0, 1, 2);
+        else set(0, 2, 1);
+    }
+}
+
+// A segment of a side: its start point and its change of x per row.
+struct Segment {
+    float X, Y, Slope;
+};
+
+Segment MakeSegment(float sx, float sy, float ex, float ey)
+{
+    return {sx, sy, (float)(((double)ex - sx) / ((double)ey - sy))};
+}
+
+// The 14.18 x of a segment on the row whose centre is at yc.
+int32_t SegmentX(const Segment &s, double yc)
+{
+    return TruncFloatToInt((float)((s.X + (yc - s.Y) * s.Slope) * Fix18));
+}
+
+struct Side {
+    int32_t X, Step;
+    int Bends;        // a lower segment is still ahead
+    int32_t SwitchY;  // 14.18 y of the middle vertex
+    Segment Lower;
+};
+
+// The plane's value at the origin, truncated in 64 bits and reduced modulo
+// 2^32: the plane extended to (0, 0) leaves the int32 range for small
+// triangles far from that corner, while every value inside them still fits,
+// and the span arithmetic wraps. Beyond ±2^63, infinities and NaN: INT_MIN.
+int32_t WrapTruncDouble(double v)
+{
+    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return INT32_MIN;
+    return (int32_t)(uint32_t)(uint64_t)(int64_t)v;
+}
+
+// The plane gradients of the eight interpolants, measured from A. 0 when the
+// determinant is 0 or a NaN.
+int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3])
+{
+    const ScreenVertex &a = v[xOrder[0]], &b = v[xOrder[1]], &c = v[xOrder[2]];
+    const float xB = (float)((double)b.x - a.x), yB = (float)((double)b.y - a.y);
+    const float xC = (float)((double)c.x - a.x), yC = (float)((double)c.y - a.y);
+    const float det = (float)((double)xB * yC - (double)xC * yB);
+    if (!(det != 0.0f)) return 0;
+    const float inv = (float)(1.0 / det);
+
+    auto values = [](const ScreenVertex &p, double out[TriInterpolants]) {
+        out[TriQ] = p.rhw;
+        out[TriUQ] = (double)p.u * p.rhw;
+        out[TriVQ] = (double)p.v * p.rhw;
+        out[TriZ] = p.z;
+        out[TriR] = p.r;
+        out[TriG] = p.g;
+        out[TriB] = p.b;
+        out[TriA] = p.a;
+    };
+    double va[TriInterpolants], vb[TriInterpolants], vc[TriInterpolants];
+    values(a, va);
+    values(b, vb);
+    values(c, vc);
+    static const double scales[TriInterpolants] = {67108864.0, 67108864.0, 67108864.0, 16777216.0,
+                                                   16384.0,    16384.0,    16384.0,    16384.0};
+    for (int i = 0; i < TriInterpolants; i++) {
+        const float d1 = (float)(vb[i] - va[i]), d2 = (float)(vc[i] - va[i]);
+        const float gx = (float)(((double)d1 * yC - (double)d2 * yB) * inv);
+        const float gy = (float)(((double)d2 * xB - (double)d1 * xC) * inv);
+        const float v0 = (float)(va[i] - (double)gx * a.x - (double)gy * a.y);
+        ts->P[i].StepX = TruncDoubleToInt((double)gx * scales[i]);
+        ts->P[i].StepY = TruncDoubleToInt((double)gy * scales[i]);
+        ts->P[i].Row = WrapTruncDouble((double)v0 * scales[i]);  // the origin until the first row is known
+    }
+    return 1;
+}
+
+// The two sides of the triangle on its first row, from the vertices in y order.
+void MakeSides(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVertex &bot, double yc, Side *left,
+               Side *right)
+{
+    Segment l, r;
+    *left = *right = Side{};
+    if (TruncFloatToInt(top.y) == TruncFloatToInt(mid.y)) {
+        // Flat top: each side from its own top point.
+        const ScreenVertex *lt = &top, *rt = &mid;
+        if (top.x > mid.x) lt = &mid, rt = &top;
+        l = MakeSegment(lt->x, lt->y, bot.x, bot.y);
+        r = MakeSegment(rt->x, rt->y, bot.x, bot.y);
+    } else if (TruncFloatToInt(mid.y) == TruncFloatToInt(bot.y)) {
+        // Flat bottom: both sides from the top vertex.
+        const ScreenVertex *le = &mid, *re = &bot;
+        if (mid.x > bot.x) le = &bot, re = &mid;
+        l = MakeSegment(top.x, top.y, le->x, le->y);
+        r = MakeSegment(top.x, top.y, re->x, re->y);
+    } else {
+        const double s1 = ((double)mid.x - top.x) / ((double)mid.y - top.y);
+        const double s2 = ((double)bot.x - top.x) / ((double)bot.y - top.y);
+        Side *bending;
+        if (s2 > s1) {
+            // The middle vertex on the left; its lower segment starts at the vertex.
+            l = MakeSegment(top.x, top.y, mid.x, mid.y);
+            r = MakeSegment(top.x, top.y, bot.x, bot.y);
+            bending = left;
+            bending->Lower = MakeSegment(mid.x, mid.y, bot.x, bot.y);
+        } else {
+            // On the right (or a NaN slope): the lower segment starts one pixel right of it.
+            l = MakeSegment(top.x, top.y, bot.x, bot.y);
+            r = MakeSegment(top.x, top.y, mid.x, mid.y);
+            bending = right;
+            const float lx = mid.x + 1.0f;
+            bending->Lower = MakeSegment(lx, mid.y, bot.x, bot.y);
+        }
+        bending->Bends = 1;
+        bending->SwitchY = TruncFloatToInt(mid.y * 262144.0f);
+    }
+    left->X = SegmentX(l, yc);
+    left->Step = TruncFloatToInt(l.Slope * 262144.0f);
+    right->X = SegmentX(r, yc);
+    right->Step = TruncFloatToInt(r.Slope * 262144.0f);
+}
+
+// Fills SpanTable from the first row on; returns the number of rows.
+int WalkEdges(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVertex &bot, const IntRect &clip,
+              int32_t firstRow)
+{
+    // Rows from 8191 on are never drawn: clip bottoms from 8192 on would wrap in 14.18.
+    const int32_t clipBottom = clip.bottom < SpanTableRows - 1 ? clip.bottom : SpanTableRows - 1;
+    int32_t end = TruncFloatToInt(bot.y * 262144.0f);
+    if (clipBottom * 262144 < end) end = clipBottom * 262144;
+    if (firstRow >= SpanTableRows - 1) return 0;
+
+    Side left, right;
+    MakeSides(top, mid, bot, firstRow + 0.5, &left, &right);
+    int32_t centre = firstRow * 262144 + Half18;
+    int rows = 0;
+    while (centre < end && rows < SpanTableRows) {
+        for (Side *s : {&left, &right}) {
+            if (s->Bends && s->SwitchY <= centre) {
+                s->X = SegmentX(s->Lower, centre / Fix18);
+                s->Step = TruncFloatToInt(s->Lower.Slope * 262144.0f);
+                s->Bends = 0;
+            }
+        }
+        int32_t firstX = WrapAdd(left.X, Half18) / 262144;
+        const int32_t lastX = WrapAdd(right.X, -Half18) / 262144;
+        int32_t count = lastX - firstX + 1;
+        if (firstX < clip.left) {
+            count -= clip.left - firstX;
+            firstX = clip.left;
+        }
+        if (firstX + count > clip.right) count = clip.right - firstX;
+        if (count <= 0) count = 0;
+        SpanTable[rows].FirstX = (int16_t)firstX;
+        SpanTable[rows].Count = (int16_t)count;
+        rows++;
+        left.X = WrapAdd(left.X, left.Step);
+        right.X = WrapAdd(right.X, right.Step);
+        centre += 262144;
+    }
+    return rows;
+}
+
+}  // namespace
+
+int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &clip, const MEMIMG *dest,
+                    const MEMIMG *zBuffer, const MEMIMG *texture, const MEMIMG *blendGraph, int param, uint32_t bright)
+{
+    int xo[3], yo[3], zo[3];
+    SortThree(v[0].x, v[1].x, v[2].x, xo);
+    SortThree(v[0].y, v[1].y, v[2].y, yo);
+    SortThree(v[0].z, v[1].z, v[2].z, zo);
+    const double minX = v[xo[0]].x, maxX = v[xo[2]].x, minY = v[yo[0]].y, maxY = v[yo[2]].y;
+    const double minZ = v[zo[0]].z, maxZ = v[zo[2]].z;
+    const double least = 1.1f;
+
+    if (clip.left > maxX) return 0;
+    if (!(minX < clip.right)) return 0;
+    if (clip.top > maxY) return 0;
+    if (!(minY < clip.bottom)) return 0;
+    if (!(maxZ >= 0.0)) return 0;
+    if (minZ >= 1.0) return 0;
+    if (!(maxY - minY >= least)) return 0;
+    if (!(maxX - minX >= least)) return 0;
+    if (!MakePlanes(ts, v, xo)) return 0;
+
+    const ScreenVertex &top = v[yo[0]], &mid = v[yo[1]], &bot = v[yo[2]];
+    int32_t firstRow = WrapAdd(TruncFloatToInt(top.y * 262144.0f), Half18) / 262144;
+    if (clip.top > firstRow) firstRow = clip.top;
+    ts->FirstRow = firstRow;
+    ts->RowCount = WalkEdges(top, mid, bot, clip, firstRow);
+
+    for (int i = 0; i < TriInterpolants; i++) {
+        Triangle3DPlane &p = ts->P[i];
+        p.Row = WrapAdd(WrapAdd(WrapMul(p.StepY, firstRow), p.Row), p.StepY / 2);
+    }
+    ts->DstRow = dest->Pixels + (intptr_t)firstRow * dest->Pitch;
+    ts->DstPitch = dest->Pitch;
+    ts->ZRow = zBuffer ? zBuffer->Pixels + (intptr_t)firstRow * zBuffer->Pitch : nullptr;
+    ts->ZPitch = zBuffer ? zBuffer->Pitch : 0;
+    ts->TexPixels = texture->Pixels;
+    ts->TexPitch = texture->Pitch;
+    ts->TexWidth = texture->Width;
+    ts->TexHeight = texture->Height;
+    ts->TexPalette = texture->Palette;
+    ts->TexKey = texture->TransColor;
+    ts->BlendPixels = blendGraph ? blendGraph->Pixels : nullptr;
+    ts->BlendPitch = blendGraph ? blendGraph->Pitch : 0;
+    ts->Param = param;
+    ts->Bright = bright & 0xFFFFFF;
+    ts->MulP = Mul255Table[param];
+    ts->SignedP = &SignedMul255Table[param][255];
+    ts->BrightRow[0] = Mul255Table[bright >> 16 & 0xFF];
+    ts->BrightRow[1] = Mul255Table[bright >> 8 & 0xFF];
+    ts->BrightRow[2] = Mul255Table[bright & 0xFF];
+    return 1;
+}

@@ -1,0 +1,498 @@
+// The span loop of the perspective triangle, one template for all 360
+// combinations: the row walk, the depth test and write, the perspective divide,
+// the texel fetch and its tests, the source colour and the blend step, with
+// every setting but the two depth flags fixed at compile time.
+//
+// The bright family's blend step is the stretched blit's pixel rule for the
+// same combination (blit_ops.h): once the texel and its alpha are known the
+// triangle weighs, scales and packs exactly as that blit does, so the texels
+// of each run of pixels that reach their texel are gathered into a row and
+// drawn by the blits' span loop, with its 4- and 8-pixel blocks. Where the
+// triangle differs (in mode 4 under transparency an alpha of 0 is a weight of
+// 0, not a skipped pixel) the texel is changed into opaque black as it is
+// gathered. The vertex-colour family's rules have no counterpart in the blits
+// and are written here, one pixel at a time.
+#pragma once
+#include "memimg/blend_tables.h"
+#include "memimg/blit_ops.h"
+#include "memimg/triangle3d_decision.h"
+#include "memimg/triangle3d_loops.h"
+#include "memimg/triangle3d_setup.h"
+#include <string.h>
+#include <utility>
+
+// z16 of a span value of z: bits 8 to 23, saturated at 0 below the near plane
+// and at 0xFFFF from the far plane on.
+inline uint32_t SaturatedDepth16(int32_t z)
+{
+    return z < 0 ? 0 : z >= (1 << 24) ? 0xFFFF : (uint32_t)z >> 8;
+}
+
+// A vertex weight from its 18.14 span value, clamped to 0..255: the walk also
+// draws pixel centres just outside the triangle, where the plane extrapolates.
+inline uint32_t VertexWeight(int32_t c)
+{
+    return c < 0 ? 0 : c >= (256 << 14) ? 255 : (uint32_t)c >> 14;
+}
+
+// A texel coordinate: (uq >> 10) × size × w' in wrapping 32 bits, shifted as
+// an unsigned number; 0 to 8191.
+inline uint32_t TexelCoordinate(int32_t uq, uint32_t sizeTimesW)
+{
+    return ((uint32_t)(uq >> 10) * sizeTimesW) >> 19;
+}
+
+// The walk of one span up to the texel (the depth test and write, the
+// perspective divide, the texel coordinates and their range), shared by every
+// loop. ConstantW: q does not change along the span (rhw equal at the three
+// vertices), so w' is divided out once.
+template <bool ConstantW>
+struct Triangle3DWalk {
+    int32_t Q, UQ, VQ, Z;
+    int32_t StepQ, StepU, StepV, StepZ;
+    uint32_t Width, Height, UW, VW;  // texture size, and size × w'
+    uint8_t *ZPos;
+
+    Triangle3DWalk(const TriangleSetup &ts, const int32_t s[TriInterpolants], uint8_t *zp)
+        : Q(s[TriQ]), UQ(s[TriUQ]), VQ(s[TriVQ]), Z(s[TriZ]), StepQ(ts.P[TriQ].StepX), StepU(ts.P[TriUQ].StepX),
+          StepV(ts.P[TriVQ].StepX), StepZ(ts.P[TriZ].StepX), Width((uint32_t)ts.TexWidth),
+          Height((uint32_t)ts.TexHeight), UW(0), VW(0), ZPos(zp)
+    {
+        if (ConstantW) Divide();
+    }
+    void Divide()
+    {
+        const uint32_t w = (uint32_t)(0x20000000 / Q);
+        UW = Width * w, VW = Height * w;
+    }
+    // Whether the current pixel reaches its texel (*u, *v).
+    bool Reach(int zGiven, int zWrite, uint32_t *u, uint32_t *v)
+    {
+        if (zGiven) {
+            const uint32_t z16 = SaturatedDepth16(Z);
+            uint16_t stored;
+            memcpy(&stored, ZPos, 2);
+            if (z16 > stored) return false;
+            if (zWrite) {
+                const uint16_t v16 = (uint16_t)z16;
+                memcpy(ZPos, &v16, 2);
+            }
+        }
+        if (!ConstantW) {
+            if (Q == 0) return false;
+            Divide();
+        }
+        *u = TexelCoordinate(UQ, UW);
+        *v = TexelCoordinate(VQ, VW);
+        return *u < Width && *v < Height;
+    }
+    void Next(int zGiven)
+    {
+        if (!ConstantW) Q = WrapAdd(Q, StepQ);
+        UQ = WrapAdd(UQ, StepU);
+        VQ = WrapAdd(VQ, StepV);
+        if (zGiven) {
+            Z = WrapAdd(Z, StepZ);
+            ZPos += 2;
+        }
+    }
+};
+
+constexpr int Triangle3DBlitSource(int texture)
+{
+    return texture == Tri3DPalette ? BlitSourcePalette : texture == Tri3DAlpha ? BlitSourceAlpha : BlitSourcePlain;
+}
+
+template <int KeyIndex>
+struct Triangle3DSpanLoop {
+    static constexpr Triangle3DKey K = DecodeTriangle3DKey(KeyIndex);
+    static constexpr bool C16 = K.Kind == MemImgColor16;
+    static constexpr bool VertexColour = K.Source == Tri3DVertexColour;
+    static constexpr bool Palette = K.Texture == Tri3DPalette;
+    static constexpr bool Alpha = K.Texture == Tri3DAlpha;
+    static constexpr int Mode = K.Mode;
+    static constexpr bool Blend = K.Blend != 0;
+    static constexpr bool Trans = K.Trans != 0;
+    static constexpr int TexelBytes = Palette ? 1 : C16 && !Alpha ? 2 : 4;
+    static constexpr int DstBytes = C16 ? 2 : 4;
+    static constexpr bool ReadsVertexAlpha = VertexColour && Mode >= 1 && Mode <= 3;
+
+    // The blit rule of the bright family: with the transparency test, and
+    // without it for a key that no texel can equal (above the texel's width).
+    template <int Keyed>
+    using BrightOp = BlitOp<EncodeBlitKey({BlitStretched, K.Kind, Triangle3DBlitSource(K.Texture), Mode, K.Blend,
+                                           K.Source == Tri3DBright ? 1 : 0, Keyed, BlitFormGeneral, 0})>;
+    using Ch = typename BrightOp<0>::Ch;
+    static constexpr bool ClearToBlack = Alpha && Trans && Mode == 4;
+    static constexpr uint32_t AlphaMask = C16 ? 0x00FF0000u : 0xFF000000u;
+    enum { Chunk = 64 };
+
+    // The vertex weights of one pixel: red, green, blue and the alpha.
+    struct Weights {
+        uint32_t c[3];
+        uint32_t a;
+    };
+
+    // The vertex-colour family's blend step on texel t (the kind's layout),
+    // with the texture alpha a as a factor when AF and the blend-graph weight
+    // g when the loop has a blend graph.
+    template <bool AF>
+    static inline uint32_t VertexStep(uint32_t t, uint32_t a, uint32_t g, const Weights &w, uint32_t d)
+    {
+        constexpr int n = (Blend ? 1 : 0) + (AF ? 1 : 0);
+        uint32_t f = 1;
+        if (Blend) f = g;
+        if (AF) f *= a;
+        const Ch tc = BrightOp<0>::Split(t);
+        Ch out;
+        if (Mode == 0 || Mode == 1) {
+            // 255/256 of the texel per weight, then a copy weighed by W.
+            Ch s;
+            for (int i = 0; i < 3; i++) s.c[i] = (tc.c[i] * w.c[i]) >> 8;
+            if (Mode == 0 && n == 0) return BrightOp<0>::Join(s, d);
+            const int k = Mode == 0 ? 8 * n : 8 * (n + 1);
+            const uint32_t weight = Mode == 0 ? f : f * w.a;
+            const Ch dc = BrightOp<0>::Split(d);
+            for (int i = 0; i < 3; i++) out.c[i] = (dc.c[i] * ((1u << k) - weight) + s.c[i] * weight) >> k;
+            return BrightOp<0>::Join(out, d);
+        }
+        if (Mode == 2 || Mode == 3) {
+            // The amount added or taken away; t × w is shifted on its own only with both weights.
+            for (int i = 0; i < 3; i++) {
+                if (n == 0) out.c[i] = (tc.c[i] * w.a * w.c[i]) >> 16;
+                else if (n == 1) out.c[i] = (tc.c[i] * w.c[i] * w.a * f) >> 24;
+                else out.c[i] = (((tc.c[i] * w.c[i]) >> 8) * f * w.a) >> 24;
+            }
+            const uint32_t e = BrightOp<0>::Join(out, 0);
+            if (C16) return Mode == 2 ? PackedAdd16(e, d, 1) : PackedSubtract16(e, d);
+            return Mode == 2 ? PackedAdd32(e, d, 1) : PackedSubtract32(e, d);
+        }
+        // Mode 4: the weights scale the product toward black.
+        const Ch dc = BrightOp<0>::Split(d);
+        for (int i = 0; i < 3; i++) {
+            const int width = C16 ? (i == 1 ? 6 : 5) : 8;
+            if (n == 0) out.c[i] = (tc.c[i] * w.c[i] * dc.c[i]) >> (width + 8);
+            else if (n == 1) out.c[i] = (tc.c[i] * w.c[i] * f * dc.c[i]) >> (width + 16);
+            else out.c[i] = (((tc.c[i] * w.c[i]) >> 8) * f * dc.c[i]) >> (width + 16);
+        }
+        return BrightOp<0>::Join(out, d);
+    }
+
+    // What one texel does to the destination value d under the vertex
+    // colours; d itself when the texel is left out by the transparency or
+    // alpha test.
+    static inline uint32_t VertexTexel(const TriangleSetup &ts, uint32_t raw, uint32_t g, const Weights &w, uint32_t d)
+    {
+        if (Palette) {
+            if (Trans && raw == ts.TexKey) return d;
+            const uint32_t t = C16 ? ((const uint16_t *)ts.TexPalette)[raw] : ((const uint32_t *)ts.TexPalette)[raw];
+            return VertexStep<false>(t, 0, g, w, d);
+        }
+        if (!Alpha) {
+            if (Trans && raw == ts.TexKey) return d;
+            return VertexStep<false>(raw, 0, g, w, d);
+        }
+        const uint32_t t = C16 ? raw & 0xFFFF : raw;
+        const uint32_t a = C16 ? (raw >> 16) & 0xFF : raw >> 24;
+        if (Trans) {
+            // Alpha 0 is left out except in mode 4; 255 draws without the alpha factor.
+            if (a == 0 && Mode != 4) return d;
+            if (a == 255) return VertexStep<false>(t, a, g, w, d);
+        }
+        return VertexStep<true>(t, a, g, w, d);
+    }
+
+#ifdef MORVA_BLIT_SIMD
+    // The vertex colours on blocks of 8 (16-bit) or 4 (32-bit) pixels, every
+    // product a 16-bit lane product; all but mode 1 with both a blend graph
+    // and a texture alpha, whose weight needs 24 bits.
+    static constexpr bool VertexBlocks = VertexColour && !(Mode == 1 && Blend && Alpha);
+    static constexpr int PerBlock = C16 ? 8 : 4;
+
+    // One colour channel in 16-bit lanes: texel t, weight w, vertex alpha wa,
+    // blend weight g, texture alpha a (256 for an alpha of 255 under
+    // transparency, which is no weight), opaque: the lanes of those pixels,
+    // d the destination, width the channel's bits.
+    static inline __m128i VertexChannel(__m128i t, __m128i w, __m128i wa, __m128i g, __m128i a, __m128i opaque,
+                                        __m128i d, int width)
+    {
+        using namespace blitsimd;
+        constexpr int n = (Blend ? 1 : 0) + (Alpha ? 1 : 0);
+        const __m128i tw = _mm_mullo_epi16(t, w);
+        const __m128i f = Blend ? g : a;  // the one weight when n is 1
+        if (Mode == 0 || Mode == 1) {
+            const __m128i s = _mm_srli_epi16(tw, 8);
+            if (Mode == 0) {
+                if (n == 0) return s;
+                if (n == 1) return Lerp8(d, s, f);
+                return LerpHigh(d, s, _mm_mullo_epi16(g, a));
+            }
+            if (n == 0) return Lerp8(d, s, wa);
+            return LerpHigh(d, s, _mm_mullo_epi16(f, wa));
+        }
+        if (Mode == 2 || Mode == 3) {
+            if (n == 0) return _mm_mulhi_epu16(tw, wa);
+            const __m128i one = _mm_srli_epi16(_mm_mulhi_epu16(tw, _mm_mullo_epi16(wa, f)), 8);
+            if (n == 1) return one;
+            const __m128i both = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_srli_epi16(tw, 8), wa), _mm_mullo_epi16(g, a)), 8);
+            return Trans ? Select(opaque, one, both) : both;
+        }
+        // Mode 4.
+        if (n == 0) return _mm_mulhi_epu16(tw, _mm_slli_epi16(d, 8 - width));
+        const __m128i one = _mm_srli_epi16(_mm_mulhi_epu16(tw, _mm_mullo_epi16(f, d)), width);
+        if (n == 1) return one;
+        const __m128i both = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_srli_epi16(tw, 8), d), _mm_mullo_epi16(g, a)), width);
+        return Trans ? Select(opaque, one, both) : both;
+    }
+
+    // Four weights from their 18.14 values, clamped to 0..255, in the low four 16-bit lanes.
+    static inline __m128i Weights4(__m128i c)
+    {
+        const __m128i w = _mm_packs_epi32(_mm_srai_epi32(c, 14), _mm_setzero_si128());
+        return _mm_min_epi16(_mm_max_epi16(w, _mm_setzero_si128()), blitsimd::Splat16(255));
+    }
+
+    // PerBlock pixels from x on: texels gathered in texels and blend, weights
+    // c (18.14, the first four pixels; step4 the change over four).
+    template <class Op>
+    static inline __m128i VertexBlock(const BlitConstants &k, const uint8_t *texels, const uint8_t *blend, int x,
+                                      __m128i c[4], const __m128i step4[4], __m128i d)
+    {
+        using namespace blitsimd;
+        const auto f = Op::Fetch(k, RowAccess<TexelBytes>{texels, blend}, x);
+        __m128i skip = f.keep, opaque = _mm_setzero_si128(), a = f.a;
+        if (Alpha && Trans) {
+            const __m128i zero = _mm_setzero_si128();
+            opaque = C16 ? _mm_cmpeq_epi16(a, Splat16(255)) : _mm_cmpeq_epi32(a, Splat32(255));
+            if (Mode != 4) skip = C16 ? _mm_cmpeq_epi16(a, zero) : _mm_cmpeq_epi32(a, zero);
+            a = C16 ? _mm_sub_epi16(a, opaque) : _mm_sub_epi32(a, opaque);  // 255 → 256
+        }
+        alignas(16) uint16_t gv[8] = {};
+        if (Blend)
+            for (int i = 0; i < PerBlock; i++) gv[i] = BlendGraphAlphaTable[blend[x + i]];
+        const __m128i g16 = _mm_load_si128((const __m128i *)gv);
+
+        __m128i w[4];  // red, green, blue, alpha weights of pixels 0..3 (and 4..7)
+        __m128i r;
+        if (C16) {
+            for (int i = 0; i < 4; i++) {
+                const __m128i next = _mm_add_epi32(c[i], step4[i]);
+                w[i] = _mm_unpacklo_epi64(Weights4(c[i]), Weights4(next));
+                c[i] = _mm_add_epi32(next, step4[i]);
+            }
+            const Rgb16 t = Split16(f.s), dc = Split16(d);
+            const Rgb16 out = {VertexChannel(t.r, w[0], w[3], g16, a, opaque, dc.r, 5),
+                               VertexChannel(t.g, w[1], w[3], g16, a, opaque, dc.g, 6),
+                               VertexChannel(t.b, w[2], w[3], g16, a, opaque, dc.b, 5)};
+            r = Join16(out);
+            if (Mode == 2) r = PackedAdd16(r, d, true);
+            if (Mode == 3) r = PackedSubtract16(r, d);
+        } else {
+            for (int i = 0; i < 4; i++) {
+                w[i] = Weights4(c[i]);
+                c[i] = _mm_add_epi32(c[i], step4[i]);
+            }
+            // Weights in the channel lanes (blue, green, red, alpha) of each pixel.
+            const __m128i bg = _mm_unpacklo_epi16(w[2], w[1]), ra = _mm_unpacklo_epi16(w[0], w[3]);
+            const Wide32 wc = {_mm_unpacklo_epi32(bg, ra), _mm_unpackhi_epi32(bg, ra)};
+            const __m128i a4 = _mm_unpacklo_epi16(w[3], w[3]);
+            const Wide32 wa = {_mm_unpacklo_epi32(a4, a4), _mm_unpackhi_epi32(a4, a4)};
+            const __m128i g4 = _mm_unpacklo_epi16(g16, g16);
+            const Wide32 gw = {_mm_unpacklo_epi32(g4, g4), _mm_unpackhi_epi32(g4, g4)};
+            const Wide32 aw = SpreadPerPixel32(a), ow = SpreadPerPixel32(opaque);
+            const Wide32 t = Widen32(f.s), dw = Widen32(d);
+            const Wide32 out = {VertexChannel(t.lo, wc.lo, wa.lo, gw.lo, aw.lo, ow.lo, dw.lo, 8),
+                                VertexChannel(t.hi, wc.hi, wa.hi, gw.hi, aw.hi, ow.hi, dw.hi, 8)};
+            const __m128i low = Splat32(0x00FFFFFF);
+            r = _mm_and_si128(Narrow32(out), low);
+            if (Mode == 2) r = PackedAdd32(r, d, true);
+            else if (Mode == 3) r = PackedSubtract32(r, d);
+            else r = _mm_or_si128(r, _mm_andnot_si128(low, d));  // byte 3 kept
+        }
+        return Select(skip, d, r);
+    }
+#endif
+
+    // A run of n pixels from dp whose texels were gathered into texels and
+    // blend, c the vertex weights' 18.14 values at its first pixel.
+    template <class Op>
+    static inline void VertexRun(const BlitConstants &k, const TriangleSetup &ts, const uint8_t *texels,
+                                 const uint8_t *blend, const int32_t c[4], uint8_t *dp, int n)
+    {
+        int32_t at[4] = {c[0], c[1], c[2], c[3]};
+        auto stepOf = [&](int i) { return ts.P[TriR + i].StepX; };
+        int x = 0;
+#ifdef MORVA_BLIT_SIMD
+        if constexpr (VertexBlocks) {
+            __m128i lanes[4], step4[4];
+            for (int i = 0; i < 4; i++) {
+                const int32_t s1 = stepOf(i);
+                lanes[i] = _mm_setr_epi32(at[i], WrapAdd(at[i], s1), WrapAdd(at[i], WrapMul(s1, 2)), WrapAdd(at[i], WrapMul(s1, 3)));
+                step4[i] = _mm_set1_epi32(WrapMul(s1, 4));
+            }
+            for (; x + PerBlock <= n; x += PerBlock) {
+                __m128i *p = (__m128i *)(dp + (intptr_t)x * DstBytes);
+                _mm_storeu_si128(p, VertexBlock<Op>(k, texels, blend, x, lanes, step4, _mm_loadu_si128(p)));
+            }
+            for (int i = 0; i < 4; i++) at[i] = WrapAdd(at[i], WrapMul(stepOf(i), x));
+        }
+#endif
+        for (; x < n; x++) {
+            uint32_t raw;
+            memcpy(&raw, texels + x * TexelBytes, 4);
+            if (TexelBytes == 1) raw &= 0xFF;
+            if (TexelBytes == 2) raw &= 0xFFFF;
+            const uint32_t g = Blend ? BlendGraphAlphaTable[blend[x]] : 0;
+            Weights w;
+            for (int i = 0; i < 3; i++) w.c[i] = VertexWeight(at[i]);
+            w.a = ReadsVertexAlpha ? VertexWeight(at[3]) : 0;
+            uint8_t *p = dp + (intptr_t)x * DstBytes;
+            const uint32_t out = VertexTexel(ts, raw, g, w, LoadPixel<DstBytes>(p));
+            memcpy(p, &out, DstBytes);
+            for (int i = 0; i < 4; i++) at[i] = WrapAdd(at[i], stepOf(i));
+        }
+    }
+
+    // The texel offsets (v × pitch + u × bytes) of m pixels from *uq, *vq on
+    // at a constant w', and their blend-graph offsets; *uq and *vq end past
+    // them. True when a texel of them lies outside the texture.
+    template <class Walk>
+    static inline bool ChunkOffsets(const Walk &walk, const TriangleSetup &ts, int m, int32_t *uqp, int32_t *vqp,
+                                    uint32_t *offsets, uint32_t *blendOffsets)
+    {
+        constexpr int shift = TexelBytes == 1 ? 0 : TexelBytes == 2 ? 1 : 2;
+        int32_t uq = *uqp, vq = *vqp;
+        uint32_t outside = 0;
+        for (int i = 0; i < m; i++) {
+            const uint32_t u = TexelCoordinate(uq, walk.UW), v = TexelCoordinate(vq, walk.VW);
+            outside |= (uint32_t)(u >= walk.Width) | (uint32_t)(v >= walk.Height);
+            offsets[i] = v * (uint32_t)ts.TexPitch + (u << shift);
+            if (Blend) blendOffsets[i] = v * (uint32_t)ts.BlendPitch + u;
+            uq = WrapAdd(uq, walk.StepU);
+            vq = WrapAdd(vq, walk.StepV);
+        }
+        *uqp = uq, *vqp = vq;
+        return outside != 0;
+    }
+
+    // The pixels of one span: the texels of each run of pixels that reach
+    // them, gathered chunk by chunk, then drawn by the blits' span loop
+    // (bright) or by the vertex-colour rules.
+    template <bool ConstantW, class Op>
+    static inline void Span(const BlitConstants &k, const TriangleSetup &ts, int n, const int32_t s[TriInterpolants],
+                            uint8_t *dp, uint8_t *zp, int zGiven, int zWrite)
+    {
+        Triangle3DWalk<ConstantW> walk(ts, s, zp);
+        alignas(16) uint8_t texels[Chunk * TexelBytes + 4];
+        uint8_t blend[Chunk];
+        const uint8_t *blendRow = Blend ? blend : nullptr;
+        int run = 0, index = 0;  // texels gathered for the pixels before dp; dp's pixel in the span
+        auto flush = [&]() {
+            if (!run) return;
+            uint8_t *first = dp - (intptr_t)run * DstBytes;
+            if constexpr (VertexColour) {
+                int32_t c[4];
+                for (int i = 0; i < 4; i++) c[i] = WrapAdd(s[TriR + i], WrapMul(ts.P[TriR + i].StepX, index - run));
+                VertexRun<Op>(k, ts, texels, blendRow, c, first, run);
+            } else {
+                DrawSpan<Op>(k, RowAccess<TexelBytes>{texels, blendRow}, first, run);
+            }
+            run = 0;
+        };
+        // The texel at offset v × texture pitch + u × texel bytes, and its
+        // blend-graph byte at v × blend pitch + u.
+        auto gather = [&](uint32_t offset, uint32_t blendOffset) {
+            uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + offset);
+            if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
+            memcpy(texels + run * TexelBytes, &raw, TexelBytes);
+            if (Blend) blend[run] = ts.BlendPixels[blendOffset];
+            run++;
+        };
+        int slowUntil = 0;  // pixels before it go one at a time
+        for (; index < n;) {
+            if (ConstantW && !zGiven && run == 0 && index >= slowUntil) {
+                // A chunk at once when every texel of it lies inside the texture.
+                const int m = n - index < Chunk ? n - index : Chunk;
+                uint32_t offsets[Chunk], blendOffsets[Chunk];
+                int32_t uq = walk.UQ, vq = walk.VQ;
+                const bool outside = ChunkOffsets(walk, ts, m, &uq, &vq, offsets, blendOffsets);
+                if (!outside) {
+                    for (int i = 0; i < m; i++) gather(offsets[i], Blend ? blendOffsets[i] : 0);
+                    walk.UQ = uq, walk.VQ = vq;
+                    dp += (intptr_t)m * DstBytes;
+                    index += m;
+                    flush();
+                    continue;
+                }
+                slowUntil = index + m;
+            }
+            uint32_t u, v;
+            if (walk.Reach(zGiven, zWrite, &u, &v))
+                gather(v * (uint32_t)ts.TexPitch + u * TexelBytes, Blend ? v * (uint32_t)ts.BlendPitch + u : 0);
+            else flush();
+            walk.Next(zGiven);
+            dp += DstBytes;
+            index++;
+            if (run == Chunk) flush();
+        }
+        flush();
+    }
+
+    template <class Op>
+    static void Rows(const TriangleSetup &ts, const BlitConstants &k, int zGiven, int zWrite)
+    {
+        int32_t row[TriInterpolants];
+        for (int j = 0; j < TriInterpolants; j++) row[j] = ts.P[j].Row;
+        uint8_t *dstRow = ts.DstRow, *zRow = ts.ZRow;
+        for (int i = 0; i < ts.RowCount; i++) {
+            const int n = SpanTable[i].Count, x0 = SpanTable[i].FirstX;
+            if (n > 0) {
+                int32_t s[TriInterpolants];
+                for (int j = 0; j < TriInterpolants; j++) s[j] = SpanStart(row[j], ts.P[j].StepX, x0);
+                if (s[TriQ] != 0) {
+                    uint8_t *dp = dstRow + (intptr_t)x0 * DstBytes;
+                    uint8_t *zp = zGiven ? zRow + (intptr_t)x0 * 2 : nullptr;
+                    if (ts.P[TriQ].StepX == 0) Span<true, Op>(k, ts, n, s, dp, zp, zGiven, zWrite);
+                    else Span<false, Op>(k, ts, n, s, dp, zp, zGiven, zWrite);
+                }
+            }
+            for (int j = 0; j < TriInterpolants; j++) row[j] = WrapAdd(row[j], ts.P[j].StepY);
+            dstRow += ts.DstPitch;
+            if (zGiven) zRow += ts.ZPitch;
+        }
+    }
+
+    static void Run(const TriangleSetup &setup, int zGiven, int zWrite)
+    {
+        const TriangleSetup ts = setup;  // a local copy: the stores cannot change it
+        BlitConstants k = {};
+        k.Param = ts.Param;
+        k.Key = ts.TexKey;
+        k.MulP = ts.MulP;
+        k.SignedP = ts.SignedP;
+        for (int i = 0; i < 3; i++) k.BrightRow[i] = ts.BrightRow[i];
+        k.Bright = ts.Bright;
+        k.Palette = ts.TexPalette;
+        k.GraphAlpha = BlendGraphAlphaTable;
+        if constexpr (!Trans) {
+            Rows<BrightOp<0>>(ts, k, zGiven, zWrite);
+        } else {
+            // A key above the texel's width never matches: the rule without the key test.
+            const bool keyed = Alpha || (Palette ? ts.TexKey <= 0xFF : !C16 || ts.TexKey <= 0xFFFF);
+            if (keyed) Rows<BrightOp<1>>(ts, k, zGiven, zWrite);
+            else Rows<BrightOp<0>>(ts, k, zGiven, zWrite);
+        }
+    }
+};
+
+// Count loops from key First, built by the compiler.
+template <int First, int... I>
+struct Triangle3DLoopSlice {
+    static constexpr Triangle3DLoopProc Procs[sizeof...(I)] = {&Triangle3DSpanLoop<First + I>::Run...};
+};
+
+template <int First, int... I>
+constexpr Triangle3DLoopSlice<First, I...> MakeTriangle3DLoopSlice(std::integer_sequence<int, I...>)
+{
+    return {};
+}

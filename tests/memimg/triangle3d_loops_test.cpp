@@ -1,0 +1,268 @@
+// The 360 span loops against the oracle: seeded random triangles, textures,
+// keys, alphas, parameters, brights, vertex colours, blend graphs and depth
+// buffers; every loop reached and equal byte for byte, destination and depth;
+// pinned checksums per blend mode, of depths and of clipped draws, the same
+// in the native and the 32-bit build.
+#include "triangle3d_fixture.h"
+#include <memory>
+#include <set>
+
+namespace {
+
+int LastLoop = -1;
+void RecordLoop(int key) { LastLoop = key; }
+
+// Seeded values, each drawn in its own statement so that both compilers draw
+// the same sequence.
+struct Rng {
+    std::mt19937 g;
+    explicit Rng(uint32_t seed) : g(seed) {}
+    uint32_t Next() { return g(); }
+    int Below(int n) { return (int)(g() % (uint32_t)n); }
+    // -range..range in hundredths.
+    float Spread(float centre, float range)
+    {
+        const int steps = (int)(range * 200.0f) + 1;
+        const int s = Below(steps);
+        return centre - range + (float)s / 100.0f;
+    }
+    uint32_t Pick(std::initializer_list<uint32_t> values)
+    {
+        const int i = Below((int)values.size());
+        return values.begin()[i];
+    }
+};
+
+struct Scene {
+    int Key = 0;
+    std::unique_ptr<TestImage> Dst, Z, Tex, Blend;
+    ScreenVertex V[3];
+    TriangleFlags Flags;
+    int Mode = 0, Param = 0;
+    uint32_t Bright = 0xFFFFFF;
+    IntRect Clip = {};
+};
+
+uint32_t Weight(Rng &r)
+{
+    return r.Below(3) ? r.Pick({0, 1, 128, 254, 255}) : r.Next() & 0xFF;
+}
+
+// The parameter of a draw that reaches the loops of key's mode.
+int ParamFor(Rng &r, const Triangle3DKey &k)
+{
+    if (k.Source == Tri3DVertexColour || k.Mode == 4) return (int)r.Pick({0, 1, 128, 254, 255});
+    if (k.Mode == 1) return (int)r.Pick({1, 2, 128, 254});
+    if (k.Mode == 3 && k.Texture == Tri3DPalette) return (int)r.Pick({0, 1, 128, 254, 255});
+    if (k.Mode == 0) return (int)r.Pick({0, 1, 128, 255});
+    return (int)r.Pick({1, 128, 254, 255});
+}
+
+void MakeScene(Scene &s, Rng &r, int key)
+{
+    const Triangle3DKey k = DecodeTriangle3DKey(key);
+    s.Key = key;
+    s.Mode = k.Mode;
+    s.Param = ParamFor(r, k);
+    // Mode 0 of the bright family is also reached from mode 1 at 255.
+    if (k.Source != Tri3DVertexColour && k.Mode == 0 && r.Below(4) == 0) s.Mode = 1, s.Param = 255;
+    if (k.Source == Tri3DWhiteBright) {
+        s.Bright = 0xFFFFFF | (r.Next() & 0xFF000000);
+    } else {
+        const uint32_t red = Weight(r), green = Weight(r), blue = Weight(r);
+        s.Bright = red << 16 | green << 8 | blue;
+        if (k.Source == Tri3DBright && s.Bright == 0xFFFFFF) s.Bright = 0xFFFF80;
+    }
+
+    const int palette = k.Texture == Tri3DPalette, alpha = k.Texture == Tri3DAlpha;
+    const int sizes[] = {1, 2, 5, 8, 16, 33, 64};
+    const int tw = sizes[r.Below(7)], th = sizes[r.Below(7)];
+    s.Tex.reset(new TestImage(k.Kind, tw, th, palette, alpha, r.Below(3) ? 0 : 3));
+    MEMIMG &t = s.Tex->m;
+    for (uint32_t &e : t.PaletteStore) e = r.Below(8) ? r.Next() : 0xFFFFFFFF;
+    s.Tex->FillRandom(r.g);
+    for (int y = 0; y < th; y++)
+        for (int x = 0; x < tw; x++) {
+            uint32_t v = s.Tex->At(x, y);
+            if (palette) v = r.Below(2) ? (uint32_t)r.Below(6) : v;
+            if (alpha) {
+                const uint32_t a = Weight(r);
+                v = k.Kind == MemImgColor16 ? (v & 0xFF00FFFF) | a << 16 : (v & 0xFFFFFF) | a << 24;
+            }
+            s.Tex->Set(x, y, v);
+        }
+    // A key that some texels match; now and then one they cannot match.
+    const int keyX = r.Below(tw), keyY = r.Below(th);
+    const uint32_t someTexel = s.Tex->At(keyX, keyY);
+    if (r.Below(6) == 0) t.TransColor = palette ? 0x100 | someTexel : 0x10000 | someTexel;
+    else if (!palette && k.Kind == MemImgColor32 && r.Below(4) == 0) t.TransColor = someTexel ^ 0x01000000;
+    else t.TransColor = someTexel;
+
+    if (k.Blend) {
+        const int bw = tw + r.Below(3), bh = th + r.Below(3), padding = r.Below(2) ? 0 : 5;
+        s.Blend.reset(new TestImage(MemImgMono8, bw, bh, 0, 0, padding));
+        s.Blend->FillRandom(r.g);
+    }
+    const int dw = 8 + r.Below(72), dh = 8 + r.Below(72);
+    s.Dst.reset(new TestImage(k.Kind, dw, dh, 0, 0, r.Below(2) ? 0 : 6));
+    s.Dst->FillRandom(r.g);
+    if (r.Below(2)) {
+        s.Z.reset(new TestImage(MemImgDepth16, dw, dh, 0, 0, r.Below(2) ? 0 : 2));
+        s.Z->FillRandom(r.g);
+        s.Flags.ZWrite = r.Below(2);
+    }
+    if (r.Below(3)) {
+        s.Clip = {0, 0, dw, dh};
+    } else {
+        const int left = r.Below(dw), top = r.Below(dh);
+        const int right = left + 1 + r.Below(dw - left), bottom = top + 1 + r.Below(dh - top);
+        s.Clip = {left, top, right, bottom};
+    }
+
+    // Positions around the destination; rhw equal at the three vertices (as
+    // the polygon draw passes), or each its own, now and then out of range.
+    const int rhwKind = r.Below(4);
+    const float common = r.Spread(1.0f, 0.9f);
+    for (ScreenVertex &v : s.V) {
+        v.x = r.Spread(dw / 2.0f, dw * 0.8f);
+        v.y = r.Spread(dh / 2.0f, dh * 0.8f);
+        v.z = r.Below(3) ? r.Spread(0.5f, 0.5f) : r.Spread(0.5f, 0.8f);
+        if (rhwKind == 0) v.rhw = 1.0f;
+        else if (rhwKind == 1) v.rhw = common;
+        else if (rhwKind == 2) v.rhw = r.Spread(2.0f, 1.9f);
+        else v.rhw = r.Spread(0.5f, 3.0f);
+        v.u = r.Spread(0.5f, 0.7f);
+        v.v = r.Spread(0.5f, 0.7f);
+        v.b = (uint8_t)Weight(r);
+        v.g = (uint8_t)Weight(r);
+        v.r = (uint8_t)Weight(r);
+        v.a = (uint8_t)Weight(r);
+    }
+    s.Flags.Trans = k.Trans;
+    s.Flags.Blend = s.Blend ? &s.Blend->m : nullptr;
+    s.Flags.VertexColour = k.Source == Tri3DVertexColour;
+}
+
+class SpanLoops : public Triangle3DTest {
+protected:
+    void SetUp() override
+    {
+        Triangle3DTest::SetUp();
+        Rng r(77);
+        for (int i = 0; i < 256; i++) BlendGraphAlphaTable[i] = (uint8_t)(i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : r.Next());
+        Triangle3DLoopTrace = RecordLoop;
+    }
+
+    // Draws the scene by its loop and by the oracle from the same images;
+    // returns the loop that ran (-1: none), with the loop's images left.
+    int Check(Scene &s, uint32_t *colourHash = nullptr, uint32_t *depthHash = nullptr)
+    {
+        SetTriangleDrawState(s.Mode, s.Param, s.Bright, s.Clip);
+        const std::vector<uint8_t> dst = s.Dst->Bytes(), z = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
+        MEMIMG *zm = s.Z ? &s.Z->m : nullptr;
+
+        SoftRender.ForceReference = 1;
+        DrawTriangle(&s.Dst->m, zm, &s.Tex->m, s.V, s.Flags);
+        SoftRender.ForceReference = 0;
+        const std::vector<uint8_t> wantDst = s.Dst->Bytes(), wantZ = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
+
+        s.Dst->SetBytes(dst);
+        if (s.Z) s.Z->SetBytes(z);
+        LastLoop = -1;
+        DrawTriangle(&s.Dst->m, zm, &s.Tex->m, s.V, s.Flags);
+        const std::vector<uint8_t> gotDst = s.Dst->Bytes(), gotZ = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
+
+        if (gotDst != wantDst || gotZ != wantZ) {
+            size_t i = 0;
+            while (i < gotDst.size() && gotDst[i] == wantDst[i]) i++;
+            ADD_FAILURE() << Triangle3DLoopName(LastLoop) << " (mode " << s.Mode << ", p " << s.Param << ", bright "
+                          << std::hex << s.Bright << std::dec << ", texture " << s.Tex->m.Width << "x"
+                          << s.Tex->m.Height << ", z " << (s.Z ? 1 : 0) << "): first difference at destination byte "
+                          << i << " of " << gotDst.size() << " (row bytes " << s.Dst->RowBytes << ")"
+                          << (gotZ != wantZ ? ", depths differ" : "");
+        }
+        if (colourHash) *colourHash = HashBytes(*colourHash, gotDst);
+        if (depthHash) *depthHash = HashBytes(*depthHash, gotZ);
+        return LastLoop;
+    }
+};
+
+TEST_F(SpanLoops, EveryLoopIsReachedAndEqualsTheOracle)
+{
+    Rng r(2024);
+    std::set<int> reached;
+    for (int key = 0; key < Triangle3DLoops; key++) {
+        int drawn = 0;
+        for (int round = 0; round < 40 && drawn < 6; round++) {
+            Scene s;
+            MakeScene(s, r, key);
+            const int loop = Check(s);
+            if (HasFailure()) return;
+            if (loop < 0) continue;
+            ASSERT_EQ(key, loop) << "ran " << Triangle3DLoopName(loop) << " for " << Triangle3DLoopName(key);
+            reached.insert(loop);
+            drawn++;
+        }
+    }
+    EXPECT_EQ((size_t)Triangle3DLoops, reached.size());
+}
+
+// The walk draws pixel centres up to a pixel outside the triangle (the
+// middle vertex's +1.0 column), where the vertex colours extrapolate below 0:
+// the weights are clamped, in every mode and kind, as in the oracle.
+TEST_F(SpanLoops, VertexWeightsOutsideTheTriangleAreClamped)
+{
+    Rng r(8);
+    for (int kind : {MemImgColor16, MemImgColor32})
+        for (int mode = 0; mode < 5; mode++)
+            for (int texture : {Tri3DDirect, Tri3DAlpha}) {
+                Scene s;
+                s.Mode = mode;
+                s.Param = 128;
+                s.Clip = {0, 0, 16, 12};
+                s.Dst.reset(new TestImage(kind, 16, 12));
+                FillMEMIMGRaw(&s.Dst->m, nullptr, 0x12345678);
+                s.Tex.reset(new TestImage(kind, 8, 8, 0, texture == Tri3DAlpha));
+                s.Tex->FillRandom(r.g);
+                s.V[0] = Vtx(0, 0, 0.5f, 0.5f, 0.5f, 1, 0xFFFF0000);
+                s.V[1] = Vtx(0, 10, 0.5f, 0.5f, 0.5f, 1, 0xFFFF0000);
+                s.V[2] = Vtx(10.6f, 5.48f, 0.5f, 0.5f, 0.5f, 1, 0x00000000);
+                s.Flags.VertexColour = 1;
+                ASSERT_LE(0, Check(s));
+                if (HasFailure()) return;
+                if ((mode == 0 || mode == 4) && texture == Tri3DDirect) {
+                    // Weight 0 there: black, byte 3 kept.
+                    EXPECT_EQ(kind == MemImgColor16 ? 0u : 0x12000000u, s.Dst->At(11, 5)) << "the +1.0 column";
+                }
+            }
+}
+
+// One checksum per blend mode over the destinations, one over the depths, one
+// over draws through the near and far clip path: every loop's bytes pinned.
+TEST_F(SpanLoops, ChecksumsOverSeededDraws)
+{
+    Rng r(99);
+    uint32_t colour[5], depth = 2166136261u, clipped = 2166136261u;
+    for (uint32_t &h : colour) h = 2166136261u;
+    for (int i = 0; i < 2500; i++) {
+        Scene s;
+        MakeScene(s, r, r.Below(Triangle3DLoops));
+        Check(s, &colour[s.Mode == 1 && s.Param == 255 ? 0 : s.Mode], &depth);
+        if (HasFailure()) return;
+    }
+    for (int i = 0; i < 300; i++) {
+        Scene s;
+        MakeScene(s, r, r.Below(Triangle3DLoops));
+        for (ScreenVertex &v : s.V) v.z = r.Spread(0.5f, 1.0f);
+        s.Flags.Clip = 1;
+        s.Flags.PieceZWrite = r.Below(2);
+        Check(s, &clipped, &clipped);
+        if (HasFailure()) return;
+    }
+    const uint32_t want[5] = {0x3C799DE3u, 0x621C2230u, 0xC2491F83u, 0xD44CFCF4u, 0x9A103FB4u};
+    for (int m = 0; m < 5; m++) EXPECT_EQ(want[m], colour[m]) << "mode " << m << ": " << std::hex << colour[m];
+    EXPECT_EQ(0xD113964Cu, depth) << std::hex << depth;
+    EXPECT_EQ(0x9F2B15B5u, clipped) << std::hex << clipped;
+}
+
+}  // namespace
