@@ -3,5 +3,6 @@
 # clone reuses the dependency prefix and the Wine prefix of an earlier run.
 : "${MORVA_CACHE:=${XDG_CACHE_HOME:-$HOME/.cache}/morva}"
 : "${MORVA_DEPS:=$MORVA_CACHE/deps-i686}"
+: "${MORVA_PEERS:=$MORVA_CACHE/peers-i686}"
 : "${MORVA_WINEPREFIX:=$MORVA_CACHE/wine}"
-export MORVA_CACHE MORVA_DEPS MORVA_WINEPREFIX
+export MORVA_CACHE MORVA_DEPS MORVA_PEERS MORVA_WINEPREFIX

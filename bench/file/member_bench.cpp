@@ -1,15 +1,15 @@
 // Reading an uncompressed archive member beside reading the same bytes as a
-// plain file, both as the library's readers do: opened, read to the end and
-// closed through the installed (archive-aware) file set, in reads of 64 KB and
-// of 1 MB. The member is descrambled as it is read; the archive stays cached
-// between runs, while every open of the plain file first tries its leading
-// directories as archives.
+// plain file, interleaved in one run, both as the library's readers do:
+// opened, read to the end and closed through the installed (archive-aware)
+// file set, in reads of 64 KB and of 1 MB. The member is descrambled as it is
+// read; the archive stays cached between passes, while every open of the
+// plain file first tries its leading directories as archives.
+#include "compare.h"
 #include "file/archive_cache.h"
 #include "file/file_access.h"
 #include "mixed_data.h"
 #include "mva_writer.h"
 #include "window/system_state.h"
-#include <benchmark/benchmark.h>
 #include <windows.h>
 #include <vector>
 
@@ -40,31 +40,31 @@ void Prepare()
     InstallFileAccessTable(nullptr);
 }
 
-void ReadWhole(benchmark::State &state, const char *path)
+// One pass: the whole file opened, read and closed; false when it came short.
+bool ReadWhole(const char *path, std::vector<uint8_t> &buffer)
+{
+    int file = OpenDataFile(path, 0, 1, 0);
+    if (!file) return false;
+    size_t total = 0;
+    int n;
+    while ((n = ReadDataFile(buffer.data(), 1, (unsigned)buffer.size(), file)) > 0) total += n;
+    CloseDataFile(file);
+    benchmark::DoNotOptimize(buffer.data());
+    return total == MemberSize;
+}
+
+void BM_ReadMember(benchmark::State &state)
 {
     Prepare();
-    const unsigned readSize = (unsigned)state.range(0);
-    std::vector<uint8_t> buffer(readSize);
-    for (auto _ : state) {
-        int file = OpenDataFile(path, 0, 1, 0);
-        if (!file) {
-            state.SkipWithError("cannot open");
-            return;
-        }
-        size_t total = 0;
-        int n;
-        while ((n = ReadDataFile(buffer.data(), 1, readSize, file)) > 0) total += n;
-        CloseDataFile(file);
-        if (total != MemberSize) state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)MemberSize);
+    std::vector<uint8_t> a((size_t)state.range(0)), b((size_t)state.range(0));
+    bool ok = true;
+    benchcompare::RunSides(state,
+                           {{"morva", [&] { ok &= ReadWhole("BENCHDATA\\BIG.BIN", a); }},
+                            {"plain_file", [&] { ok &= ReadWhole("bench_member.bin", b); }}},
+                           (double)MemberSize);
+    if (!ok) state.SkipWithError("a read came short");
 }
 
 }  // namespace
 
-static void BM_ReadPlainFile(benchmark::State &state) { ReadWhole(state, "bench_member.bin"); }
-BENCHMARK(BM_ReadPlainFile)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-static void BM_ReadStoredMember(benchmark::State &state) { ReadWhole(state, "BENCHDATA\\BIG.BIN"); }
-BENCHMARK(BM_ReadStoredMember)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadMember)->ArgName("read")->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

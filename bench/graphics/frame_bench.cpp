@@ -1,42 +1,286 @@
-// Frames per second of the launcher's loop body (message step, clear, flip)
-// in window mode with the vertical-sync wait off: DirectDraw screens, and the
-// software screens shown through GDI.
-#include "core/memory.h"
+// The launcher's frame (message step, clear with the depth buffer at 0xFFFF,
+// present) in window mode with the vertical-sync wait off, beside the
+// platform's own loop doing the same work in one process: DirectDraw output
+// beside a raw DirectDraw 7 loop (colour-fill Blt, depth-fill Blt, Blt to the
+// window), software rendering beside a raw GDI loop (the colour and depth
+// blocks filled by memset, SetDIBitsToDevice). The GDI loop draws into the
+// library's window, frame by frame in turn with the library. Two DirectDraw
+// objects presenting at once upset Wine's X11 output, so the raw DirectDraw
+// loop runs in blocks of frames while the library is ended, on a window of its
+// own at the same place, alternating with blocks of the library's frames.
+// Each case sets the desktop to 16 or 32 bits and asks for screens of that
+// depth; "screen_bits" is the depth of the screen that was measured. Rates
+// are frames per second.
+#include "compare.h"
 #include "graphics/display.h"
+#include "graphics/display_mode.h"
+#include "graphics/screen_state.h"
+#include "graphics/window_link.h"
 #include "morva/morva.h"
 #include "window/system_state.h"
-#include <benchmark/benchmark.h>
+#include <ddraw.h>
+#include <memory>
+#include <stdlib.h>
+#include <string.h>
+#include <vector>
 
-static void RunFrames(benchmark::State &state, bool software)
+namespace {
+
+const int Width = 640, Height = 480;
+
+void MessageStep()
 {
-    Sys = SystemState{};
-    Sys.WindowMode = 1;
-    Sys.NoSound = 1;
-    Sys.Log.LogOff = 1;
-    if (software) SetHardwareRendering(0);
-    if (ApiInitLibrary() != 0) {
-        state.SkipWithError("the library did not start");
-        return;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
     }
-    ApiSelectDrawScreen(DrawScreenBack);
-    SetVSyncWait(0);
-    for (auto _ : state) {
-        if (ApiProcessMessage() == -1) break;
+}
+
+// The raw DirectDraw 7 frame: its own object, primary with a clipper on the
+// window, an off-screen back surface and a 16-bit Z buffer attached to it.
+struct RawDirectDraw {
+    HWND Window = nullptr;
+    IDirectDraw7 *DD = nullptr;
+    IDirectDrawClipper *Clipper = nullptr;
+    IDirectDrawSurface7 *Primary = nullptr, *Back = nullptr, *Z = nullptr;
+
+    // A borderless window whose client area lies where the library's was.
+    bool Open(const RECT &client)
+    {
+        static ATOM windowClass = [] {
+            WNDCLASSA c = {};
+            c.lpfnWndProc = DefWindowProcA;
+            c.hInstance = GetModuleHandleA(nullptr);
+            c.lpszClassName = "MorvaRawFrame";
+            return RegisterClassA(&c);
+        }();
+        Window = CreateWindowA((LPCSTR)(uintptr_t)windowClass, "", WS_POPUP | WS_VISIBLE, client.left, client.top, Width,
+                               Height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!Window) return false;
+        SetForegroundWindow(Window);
+        if (FAILED(DirectDrawCreateEx(nullptr, (void **)&DD, IID_IDirectDraw7, nullptr))) return false;
+        if (FAILED(DD->SetCooperativeLevel(Window, DDSCL_NORMAL))) return false;
+        DDSURFACEDESC2 d;
+        memset(&d, 0, sizeof d);
+        d.dwSize = sizeof d;
+        d.dwFlags = DDSD_CAPS;
+        d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE;
+        if (FAILED(DD->CreateSurface(&d, &Primary, nullptr))) return false;
+        if (FAILED(DD->CreateClipper(0, &Clipper, nullptr)) || FAILED(Clipper->SetHWnd(0, Window))) return false;
+        Primary->SetClipper(Clipper);
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+        d.dwWidth = Width;
+        d.dwHeight = Height;
+        if (FAILED(DD->CreateSurface(&d, &Back, nullptr))) return false;
+        memset(&d, 0, sizeof d);
+        d.dwSize = sizeof d;
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        d.ddsCaps.dwCaps = DDSCAPS_ZBUFFER;
+        d.dwWidth = Width;
+        d.dwHeight = Height;
+        d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
+        d.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
+        d.ddpfPixelFormat.dwZBufferBitDepth = 16;
+        d.ddpfPixelFormat.dwZBitMask = 0xFFFF;
+        if (FAILED(DD->CreateSurface(&d, &Z, nullptr))) return false;
+        return SUCCEEDED(Back->AddAttachedSurface(Z));
+    }
+
+    void Frame()
+    {
+        MessageStep();
+        DDBLTFX fx;
+        memset(&fx, 0, sizeof fx);
+        fx.dwSize = sizeof fx;
+        RECT whole = {0, 0, Width, Height};
+        Back->Blt(&whole, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+        fx.dwFillDepth = 0xFFFF;
+        Z->Blt(&whole, nullptr, nullptr, DDBLT_DEPTHFILL | DDBLT_WAIT, &fx);
+        POINT at = {0, 0};
+        ClientToScreen(Window, &at);
+        RECT to = {at.x, at.y, at.x + Width, at.y + Height};
+        Primary->Blt(&to, Back, &whole, DDBLT_WAIT, nullptr);
+    }
+
+    ~RawDirectDraw()
+    {
+        if (Z && Back) Back->DeleteAttachedSurface(0, Z);
+        if (Z) Z->Release();
+        if (Back) Back->Release();
+        if (Primary) Primary->Release();
+        if (Clipper) Clipper->Release();
+        if (DD) DD->Release();
+        if (Window) DestroyWindow(Window);
+        MessageStep();
+    }
+};
+
+// The raw GDI frame: colour and depth blocks in memory, filled with memset
+// (the background is black, the depth 0xFFFF), shown with SetDIBitsToDevice.
+struct RawGdi {
+    HWND Window = nullptr;
+    std::vector<uint8_t> Colour, Depth;
+    struct {
+        BITMAPINFOHEADER Header;
+        DWORD Masks[3];
+    } Info;
+
+    void Open(HWND window, int bits)
+    {
+        Window = window;
+        Colour.assign((size_t)Width * Height * bits / 8, 0);
+        Depth.assign((size_t)Width * Height * 2, 0);
+        memset(&Info, 0, sizeof Info);
+        Info.Header.biSize = sizeof Info.Header;
+        Info.Header.biWidth = Width;
+        Info.Header.biHeight = -Height;
+        Info.Header.biPlanes = 1;
+        Info.Header.biBitCount = (WORD)bits;
+        Info.Header.biCompression = BI_BITFIELDS;
+        Info.Masks[0] = bits == 16 ? 0xF800 : 0xFF0000;
+        Info.Masks[1] = bits == 16 ? 0x07E0 : 0x00FF00;
+        Info.Masks[2] = bits == 16 ? 0x001F : 0x0000FF;
+    }
+
+    void Frame()
+    {
+        MessageStep();
+        memset(Colour.data(), 0, Colour.size());
+        memset(Depth.data(), 0xFF, Depth.size());
+        HDC dc = GetDC(Window);
+        SetDIBitsToDevice(dc, 0, 0, Width, Height, 0, 0, 0, Height, Colour.data(), (const BITMAPINFO *)&Info,
+                          DIB_RGB_COLORS);
+        ReleaseDC(Window, dc);
+    }
+};
+
+// The desktop at the given depth, kept for the runs that follow (changing it
+// back and forth between runs upsets Wine's X11 output); the process's end
+// gives the desktop's own mode back.
+void SetDesktopDepth(int bits)
+{
+    DEVMODEA mode;
+    memset(&mode, 0, sizeof mode);
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmBitsPerPel == (DWORD)bits) return;
+    mode.dmBitsPerPel = bits;
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    static bool registered = (atexit([] { ChangeDisplaySettingsA(nullptr, 0); }), true);
+    (void)registered;
+    ChangeDisplaySettingsA(&mode, 0);
+}
+
+int DesktopBits()
+{
+    HDC dc = GetDC(nullptr);
+    int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+    ReleaseDC(nullptr, dc);
+    return bits;
+}
+
+// The library started in a window with the vertical-sync wait off, drawing to the back screen.
+struct LibraryFrames {
+    bool Software;
+    int Bits;
+    bool Started = false;
+    bool Quit = false;
+
+    bool Start()
+    {
+        SetDesktopDepth(Bits);
+        Sys = SystemState{};
+        Sys.WindowMode = 1;
+        Sys.NoSound = 1;
+        Sys.Log.LogOff = 1;
+        if (Software) SetHardwareRendering(0);
+        ApplyScreenMode(Width, Height, Bits, 0, -1);
+        if (ApiInitLibrary() != 0) return false;
+        ApiSelectDrawScreen(DrawScreenBack);
+        SetVSyncWait(0);
+        Started = true;
+        return true;
+    }
+    void Frame()
+    {
+        Quit |= ApiProcessMessage() == -1;
         ApiClearDrawTarget();
         ApiFlipScreen();
     }
-    state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["Mpixels/s"] =
-        benchmark::Counter((double)state.iterations() * 640 * 480 / 1e6, benchmark::Counter::kIsRate);
-    ApiEndLibrary();
-    // The next start must find the display as before any start.
-    SetHardwareRendering(1);
-    Screen.GdiOutput = 0;
-    Screen.SoftwareRendering = 0;
-    Screen.SoftwareForced = 0;
+    void End()
+    {
+        if (Started) ApiEndLibrary();
+        Started = false;
+    }
+    int ScreenBits() const { return Software ? Screen.BackImage.Format->ColorBitDepth : Screen.ColorDepth; }
+};
+
+void Report(benchmark::State &state, int screenBits)
+{
+    state.counters["screen_bits"] = screenBits;
+    state.counters["desktop_bits"] = DesktopBits();
 }
 
-static void BM_FrameLoopDirectDraw(benchmark::State &state) { RunFrames(state, false); }
-static void BM_FrameLoopSoftware(benchmark::State &state) { RunFrames(state, true); }
-BENCHMARK(BM_FrameLoopDirectDraw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FrameLoopSoftware)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+void RunSoftware(benchmark::State &state, int bits)
+{
+    LibraryFrames library = {true, bits};
+    if (!library.Start()) return state.SkipWithError("the library did not start");
+    {
+        RawGdi gdi;
+        gdi.Open(Sys.MainWindow, library.ScreenBits());
+        benchcompare::RunSides(state, {{"morva", [&] { library.Frame(); }}, {"raw_gdi", [&] { gdi.Frame(); }}}, 1.0);
+    }
+    if (library.Quit) state.SkipWithError("the window was closed");
+    Report(state, library.ScreenBits());
+    library.End();
+}
+
+// Blocks of frames: each side's pass is FramesPerBlock frames, its start (or
+// the other side's end) before it untimed.
+const int FramesPerBlock = 100;
+
+void RunDirectDraw(benchmark::State &state, int bits)
+{
+    LibraryFrames library = {false, bits};
+    if (!library.Start()) return state.SkipWithError("the library did not start");
+    RECT client;
+    GetClientRectOnScreen(&client);
+    const int screenBits = library.ScreenBits();
+    std::unique_ptr<RawDirectDraw> raw;
+    bool failed = false;
+    benchcompare::RunSides(state,
+                           {{"morva",
+                             [&] {
+                                 for (int i = 0; i < FramesPerBlock && library.Started; i++) library.Frame();
+                             },
+                             [&] {
+                                 raw.reset();
+                                 if (!library.Started) failed |= !library.Start();
+                             }},
+                            {"raw_directdraw",
+                             [&] {
+                                 for (int i = 0; i < FramesPerBlock && raw; i++) raw->Frame();
+                             },
+                             [&] {
+                                 library.End();
+                                 if (!raw) {
+                                     raw.reset(new RawDirectDraw);
+                                     if (!raw->Open(client)) failed = true;
+                                 }
+                             }}},
+                           FramesPerBlock);
+    raw.reset();
+    library.End();
+    if (failed) return state.SkipWithError("a start failed");
+    if (library.Quit) return state.SkipWithError("the window was closed");
+    Report(state, screenBits);
+}
+
+}  // namespace
+
+static void BM_FrameDirectDraw(benchmark::State &state) { RunDirectDraw(state, (int)state.range(0)); }
+static void BM_FrameSoftware(benchmark::State &state) { RunSoftware(state, (int)state.range(0)); }
+// Hardware first: once chosen, software rendering stays for the rest of the process.
+BENCHMARK(BM_FrameDirectDraw)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_FrameSoftware)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(500);

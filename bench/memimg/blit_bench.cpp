@@ -1,103 +1,216 @@
-// Unscaled-blit throughput, in destination pixels per second, at 640×480 and
-// as 32×32 sprites, for each blend mode, both kinds, with and without bright,
-// alpha and colour key, beside memcpy of the same bytes. Each benchmark's label
-// names the kernel that drew it. blit_compare_bench.cpp draws the same images
-// with SDL2 and pixman (natively).
-#include "blit_bench_images.h"
+// Unscaled and stretched blits, in destination pixels per second, beside
+// SDL2 and pixman (blit_peers.cpp) and, for the plain copy, memcpy of the same
+// rows. Unscaled: the whole 640×480 screen and 32×32 sprites over it, for each
+// blend mode, both kinds, with and without bright, alpha and colour key; keyed
+// draws also as 64×64 sprites and with a source of long opaque runs. Keyed
+// draws are measured through the run-code path too ("morva-runs": images set
+// up with extras), reported only; the kernels that draw with AVX2 where the
+// processor has it are measured without it too ("morva-sse2"). Stretched: a
+// 320×240 source doubled and an 852×640 one shrunk by 0.75 onto the screen.
+// The label names the kernel.
+#include "blit_peers.h"
+#include "graphics/draw_state.h"
+#include "memimg/blend_tables.h"
 #include "memimg/blit.h"
-#include <vector>
+#include "memimg/blit_decision.h"
+#include "memimg/memimg_state.h"
+#include "memimg/blit_avx2.h"
+#include "memimg/run_codes.h"
+#include "memimg/stretch.h"
+#include <memory>
 
 namespace blitbench {
 namespace {
+
+using benchcompare::Side;
+
+int TracedKernel = -1;
+void TraceKernel(int key) { TracedKernel = key; }
+
+// Runs the sides, Morva's first, with the name of the kernel that draws the case as the label.
+void RunNamingKernel(benchmark::State &state, const std::vector<benchcompare::Side> &sides, double pixels)
+{
+    sides[0].Prepare();
+    BlitKernelTrace = TraceKernel;
+    sides[0].Pass();
+    BlitKernelTrace = nullptr;
+    const int kernel = TracedKernel;
+    benchcompare::RunSides(state, sides, pixels);
+    state.SetLabel(BlitKernelName(kernel));
+}
+
+// The draw state of a case: put in place before each of Morva's passes, so
+// that nothing another side does can change it.
+struct MorvaState {
+    int Mode, Param, Mmx;
+    uint32_t Bright;
+    void Apply() const
+    {
+        Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
+        Draw.BlendMode = Mode;
+        Draw.BlendParam = Param;
+        Draw.Bright = Bright;
+        SoftRender.MmxUsed = Mmx;
+    }
+};
+
+struct MorvaDraw : MorvaDest {
+    MEMIMG Src;
+    MorvaState State;
+    using MorvaDest::MorvaDest;
+    ~MorvaDraw() { FreeMEMIMG(&Src); }
+};
+
+void Tables()
+{
+    static bool built = (BuildBlendTables(), ResetDrawState(), true);
+    (void)built;
+}
+
+// Morva's side of an unscaled case: as the processor allows, through the
+// run-code path, or without AVX2 (SSE2 alone).
+// source, when given, receives Morva's source image.
+enum MorvaPath { PathBest, PathRunCodes, PathSse2 };
+// Whether the processor has AVX2, as found at start.
+bool HasAvx2()
+{
+    static const bool found = BlitAvx2;
+    return found;
+}
+Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nullptr)
+{
+    const bool runCodes = path == PathRunCodes;
+    const bool avx2 = HasAvx2() && path != PathSse2;
+    Tables();
+    auto d = std::make_shared<MorvaDraw>(c.Kind);
+    MakeSource(&d->Src, c.Kind, c.Variant, ShapeFor(c.SourceShape, c.At), c.At.Width(), c.At.Height(), runCodes);
+    if (runCodes) RefreshMEMIMGExtras(&d->Src, c.At.Width(), c.At.Height());
+    d->State = {c.Mode, c.Param, c.Mmx, c.Variant == VariantBright ? BenchBright : (uint32_t)BrightWhite};
+    const int trans = c.Variant == VariantAlpha || c.Variant == VariantKey;
+    const Placement at = c.At;
+    if (source) *source = &d->Src;
+    return {path == PathRunCodes ? "morva-runs" : path == PathSse2 ? "morva-sse2" : "morva",
+            [d, at, trans] {
+                for (int i = 0; i < at.Count(); i++) {
+                    int x, y;
+                    at.Position(i, &x, &y);
+                    RenderMEMIMGAt(&d->Img, &d->Src, x, y, trans, nullptr);
+                }
+            },
+            [d, avx2] {
+                d->Dest.Reset();
+                d->State.Apply();
+                BlitAvx2 = avx2;
+            }};
+}
+
+// memcpy of the rows the plain copy moves, from a copy of Morva's source
+// image placed as the image is: the whole screen at once, or each sprite's rows.
+Side MemcpySide(const BlitCase &c, const MEMIMG *image)
+{
+    const int bpp = c.Kind == MemImgColor32 ? 4 : 2;
+    auto from = std::make_shared<AlignedBytes>((size_t)image->Pitch * image->Height, (uintptr_t)image->Pixels % 64);
+    memcpy(from->Data, image->Pixels, from->Size);
+    auto to = std::make_shared<DestCopy>(bpp);
+    const Placement at = c.At;
+    const int pitch = image->Pitch;
+    return {"memcpy",
+            [from, to, at, bpp, pitch] {
+                if (!at.Side) {
+                    memcpy(to->Work.Data, from->Data, to->Work.Size);
+                    return;
+                }
+                for (int i = 0; i < at.Count(); i++) {
+                    int x, y;
+                    at.Position(i, &x, &y);
+                    for (int r = 0; r < at.Side; r++)
+                        memcpy(to->Work.Data + ((size_t)(y + r) * ScreenW + x) * bpp, from->Data + (size_t)r * pitch,
+                               (size_t)at.Side * bpp);
+                }
+            },
+            [to] { to->Reset(); }};
+}
+
+void RunBlitCase(benchmark::State &state, const BlitCase &c)
+{
+    const MEMIMG *source = nullptr;
+    std::vector<Side> sides = {MorvaBlitSide(c, PathBest, &source)};
+    if (c.Variant == VariantKey) sides.push_back(MorvaBlitSide(c, PathRunCodes));
+    // The kernels that draw with AVX2: the keyed copy, and the 32-bit copy, add
+    // and subtract of an alpha source.
+    const bool avx2Kernel = (c.Variant == VariantKey && c.Mode == 0) ||
+                            (c.Variant == VariantAlpha && c.Kind == MemImgColor32 && c.Mode != 1 && c.Mode != 4);
+    if (avx2Kernel && HasAvx2()) sides.push_back(MorvaBlitSide(c, PathSse2));
+    if (c.Mode == 0 && c.Variant == VariantPlain) sides.push_back(MemcpySide(c, source));
+    AddBlitPeers(c, sides);
+    RunNamingKernel(state, sides, c.At.Pixels());
+    SoftRender.MmxUsed = 0;
+}
+
+Side MorvaStretchSide(const StretchCase &c)
+{
+    Tables();
+    auto d = std::make_shared<MorvaDraw>(c.Kind);
+    MakeSource(&d->Src, c.Kind, VariantPlain, ShapeFor(ShapeDiscs, Placement{0}), c.SourceWidth(), c.SourceHeight());
+    d->State = {c.Mode, c.Param, 0, (uint32_t)BrightWhite};
+    return {"morva",
+            [d] {
+                const IntRect rect = {0, 0, ScreenW, ScreenH};
+                RenderMEMIMGStretched(&d->Img, &d->Src, &rect, 0, nullptr);
+            },
+            [d] {
+                d->Dest.Reset();
+                d->State.Apply();
+            }};
+}
+
+void RunStretchCase(benchmark::State &state, const StretchCase &c)
+{
+    std::vector<Side> sides = {MorvaStretchSide(c)};
+    AddStretchPeers(c, sides);
+    RunNamingKernel(state, sides, (double)ScreenW * ScreenH);
+}
 
 struct ModeCase {
     const char *Name;
     int Mode, Param, Mmx;
 } const ModeCases[] = {
-    {"copy", 0, 0, 0},          {"alpha", 1, 100, 0},         {"alpha128", 1, 128, 1}, {"add", 2, 200, 0},
-    {"add255", 2, 255, 1},      {"subtract", 3, 200, 0},      {"subtract255", 3, 255, 1}, {"multiply", 4, 0, 0},
+    {"copy", 0, 0, 0},         {"alpha", 1, 100, 0},    {"alpha128", 1, 128, 1},    {"add", 2, 200, 0},
+    {"add255", 2, 255, 1},     {"subtract", 3, 200, 0}, {"subtract255", 3, 255, 1}, {"multiply", 4, 0, 0},
 };
 
-int TracedKernel = -1;
-void TraceKernel(int key) { TracedKernel = key; }
-
-void RunMorva(benchmark::State &state, int kind, bool sprites, const ModeCase &mc, int variant)
+void RegisterBlit(const BlitCase &c, const char *modeName)
 {
-    static bool tables = (BuildBlendTables(), true);
-    (void)tables;
-    MEMIMG src, dst;
-    MakeSource(&src, kind, variant, sprites ? SpriteSide : ScreenW, sprites ? SpriteSide : ScreenH);
-    MakeDest(&dst, kind);
-    ResetDrawState();
-    Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
-    Draw.BlendMode = mc.Mode;
-    Draw.BlendParam = mc.Param;
-    Draw.Bright = variant == VariantBright ? BenchBright : (uint32_t)BrightWhite;
-    SoftRender.MmxUsed = mc.Mmx;
-    const int trans = variant == VariantAlpha || variant == VariantKey;
-    BlitKernelTrace = TraceKernel;
-    RenderMEMIMGAt(&dst, &src, 0, 0, trans, nullptr);
-    BlitKernelTrace = nullptr;
-    for (auto _ : state) {
-        if (sprites) {
-            for (int i = 0; i < Sprites; i++) {
-                int x, y;
-                SpritePosition(i, &x, &y);
-                RenderMEMIMGAt(&dst, &src, x, y, trans, nullptr);
-            }
-        } else {
-            RenderMEMIMGAt(&dst, &src, 0, 0, trans, nullptr);
-        }
-        benchmark::DoNotOptimize(dst.Pixels);
-        benchmark::ClobberMemory();
-    }
-    SetPixelCounters(state, sprites ? (double)Sprites * SpriteSide * SpriteSide : (double)ScreenW * ScreenH);
-    state.SetLabel(BlitKernelName(TracedKernel));
-    SoftRender.MmxUsed = 0;
-    FreeMEMIMG(&src);
-    FreeMEMIMG(&dst);
-}
-
-// memcpy of the bytes the plain copy moves: whole rows, or 32-row sprites.
-void RunMemcpy(benchmark::State &state, int bpp, bool sprites)
-{
-    std::vector<uint8_t> from((size_t)ScreenW * ScreenH * bpp, 0x5A), to(from.size());
-    const size_t pitch = (size_t)ScreenW * bpp;
-    for (auto _ : state) {
-        if (sprites) {
-            for (int i = 0; i < Sprites; i++) {
-                int x, y;
-                SpritePosition(i, &x, &y);
-                for (int r = 0; r < SpriteSide; r++)
-                    memcpy(&to[(size_t)(y + r) * pitch + (size_t)x * bpp], &from[(size_t)r * pitch], (size_t)SpriteSide * bpp);
-            }
-        } else {
-            memcpy(to.data(), from.data(), to.size());
-        }
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    SetPixelCounters(state, sprites ? (double)Sprites * SpriteSide * SpriteSide : (double)ScreenW * ScreenH);
+    std::string name = std::string("blit/") + (c.Kind == MemImgColor32 ? "c32/" : "c16/") + c.At.Name() + "/" + modeName +
+                       VariantName(c.Variant);
+    if (c.Variant == VariantKey) name += std::string("/") + ShapeName(c.SourceShape);
+    benchcompare::Register(name, [c](benchmark::State &s) { RunBlitCase(s, c); });
 }
 
 const bool Registered = [] {
-    for (int sprites = 0; sprites < 2; sprites++)
-        for (int kind = 0; kind < 2; kind++) {
-            const std::string where = std::string(kind ? "c32/" : "c16/") + (sprites ? "sprite/" : "screen/");
-            benchmark::RegisterBenchmark(("memcpy/" + where + "copy").c_str(), [=](benchmark::State &s) {
-                RunMemcpy(s, kind ? 4 : 2, sprites != 0);
-            })->MinTime(0.2);
+    for (int kind = 0; kind < 2; kind++) {
+        for (int side : {0, 32})
             for (const ModeCase &mc : ModeCases)
                 for (int variant = 0; variant < 4; variant++) {
-                    if (mc.Param == 255 || mc.Param == 128) {
-                        if (variant != VariantPlain && variant != VariantKey) continue;
-                    }
-                    std::string name = "morva/" + where + mc.Name + VariantName(variant);
-                    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
-                        RunMorva(s, kind, sprites != 0, mc, variant);
-                    })->MinTime(0.2);
+                    // The special forms have no bright, alpha or blend variants.
+                    if ((mc.Param == 255 || mc.Param == 128) && variant != VariantPlain && variant != VariantKey) continue;
+                    RegisterBlit({kind, {side}, ShapeDiscs, mc.Mode, mc.Param, mc.Mmx, variant}, mc.Name);
                 }
-        }
+        // The plain keyed copy on both shapes and on larger sprites.
+        for (int side : {0, 32, 64})
+            for (Shape shape : {ShapeDiscs, ShapeRuns}) {
+                if (shape == ShapeDiscs && side != 64) continue;  // registered above
+                RegisterBlit({kind, {side}, shape, 0, 0, 0, VariantKey}, "copy");
+            }
+    }
+    for (int up = 1; up >= 0; up--)
+        for (int kind = 0; kind < 2; kind++)
+            for (const ModeCase &mc : ModeCases) {
+                if (mc.Param == 128 || mc.Param == 255) continue;
+                const StretchCase c = {kind, up != 0, mc.Mode, mc.Param};
+                std::string name = std::string("stretch/") + (kind ? "c32/" : "c16/") + (up ? "up2/" : "down075/") + mc.Name;
+                benchcompare::Register(name, [c](benchmark::State &s) { RunStretchCase(s, c); });
+            }
     return true;
 }();
 

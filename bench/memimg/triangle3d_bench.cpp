@@ -4,6 +4,9 @@
 // depth variants in modes 0 and 1; and triangles per second at 8, 32 and 128
 // pixels, textured and untextured. Each label names the span loop that drew
 // it. triangle3d_compare_bench.cpp draws the same scenes with SDL2.
+#include "graphics/draw_state.h"
+#include "memimg/blend_tables.h"
+#include "memimg/memimg_state.h"
 #include "memimg/triangle3d.h"
 #include "memimg/triangle3d_decision.h"
 #include "triangle3d_bench_scene.h"
@@ -129,7 +132,7 @@ const bool Registered = [] {
                                              VariantNames[variant];
                     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
                         RunFill(s, kind, vertexColour, mode, variant);
-                    })->MinTime(0.2);
+                    })->MinTime(0.2)->UseRealTime();
                 }
     RegisterSmallTriangles("morva", RunSmall);
     return true;

@@ -58,7 +58,7 @@ void RegisterSmallTriangles(const char *library, Run run)
             const std::string name = std::string(library) + "/tri3d/triangles/" + std::to_string(pixels) +
                                      (textured ? "/textured" : "/untextured");
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { run(s, pixels, textured != 0); })
-                ->MinTime(0.2);
+                ->MinTime(0.2)->UseRealTime();
         }
 }
 

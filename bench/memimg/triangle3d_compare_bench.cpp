@@ -103,7 +103,7 @@ const bool Registered = [] {
     for (int kind = 0; kind < 2; kind++)
         for (int mode = 0; mode < 5; mode++) {
             const std::string name = std::string("sdl2/tri3d/fill/") + (kind ? "c32/" : "c16/") + ModeName(mode);
-            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { RunSdlFill(s, kind, mode); })->MinTime(0.2);
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { RunSdlFill(s, kind, mode); })->MinTime(0.2)->UseRealTime();
         }
     RegisterSmallTriangles("sdl2", RunSdlSmall);
     return true;

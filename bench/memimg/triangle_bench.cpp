@@ -2,8 +2,11 @@
 // and 300 quads of 32×32, each drawn as two triangles with the source mapped
 // one to one, per blend mode and kind, with bright and with transparency, and
 // one-colour fills; and the cost of a small triangle, in ns per triangle.
-// The unscaled blit of the same images is in blit_bench (morva/...), SDL2's
+// The unscaled blit of the same images is in memimg_bench (blit/...), SDL2's
 // software renderer on the same triangles in triangle_compare_bench.cpp.
+#include "graphics/draw_state.h"
+#include "memimg/blend_tables.h"
+#include "memimg/memimg_state.h"
 #include "memimg/triangle2d.h"
 #include "memimg/triangle2d_decision.h"
 #include "triangle_bench_cases.h"

@@ -83,19 +83,19 @@ void RegisterTriangleBenchmarks(const char *library, Run run, Setup setup)
                 for (int variant : TriangleVariants)
                     benchmark::RegisterBenchmark(TriangleCaseName(library, kind, sprites, mc.Name, variant).c_str(),
                                                  [=](benchmark::State &s) { run(s, kind, sprites != 0, mc, variant, false); })
-                        ->MinTime(0.2);
+                        ->MinTime(0.2)->UseRealTime();
             for (const TriangleModeCase &mc : TriangleModes) {
                 if (mc.SourceAlpha) continue;
                 const std::string mode = std::string("fill-") + mc.Name;
                 benchmark::RegisterBenchmark(TriangleCaseName(library, kind, sprites, mode.c_str(), VariantPlain).c_str(),
                                              [=](benchmark::State &s) { run(s, kind, sprites != 0, mc, VariantPlain, true); })
-                    ->MinTime(0.2);
+                    ->MinTime(0.2)->UseRealTime();
             }
         }
     for (int kind = 0; kind < 2; kind++)
         benchmark::RegisterBenchmark((std::string(library) + (kind ? "-setup/c32/8x8" : "-setup/c16/8x8")).c_str(),
                                      [=](benchmark::State &s) { setup(s, kind); })
-            ->MinTime(0.2);
+            ->MinTime(0.2)->UseRealTime();
 }
 
 }  // namespace blitbench

@@ -1,10 +1,42 @@
 // Search keys, the archive key, scrambling and the checks of the directory block.
 #include "file/mva_format.h"
+#include "core/cpu.h"
 #include "core/memory.h"
 #include "core/routines.h"
 #include <string.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+#define MORVA_KEY_AVX2 1
+#endif
+
+#ifdef MORVA_KEY_AVX2
+namespace {
+
+const bool KeyAvx2 = CpuHasAvx2Feature() != 0;
+
+// Three 32-byte vectors hold eight whole keys: whole steps of 96 bytes from a
+// key's start. Returns the bytes done.
+__attribute__((target("avx2"))) uint32_t ApplyKeyAvx2(uint8_t *p, uint32_t length, const uint8_t key[ArchiveKeySize])
+{
+    uint8_t wide[96];
+    for (int i = 0; i < 96; i++) wide[i] = key[i % ArchiveKeySize];
+    const __m256i w0 = _mm256_loadu_si256((const __m256i *)wide);
+    const __m256i w1 = _mm256_loadu_si256((const __m256i *)(wide + 32));
+    const __m256i w2 = _mm256_loadu_si256((const __m256i *)(wide + 64));
+    uint32_t done = 0;
+    for (; length - done >= 96; done += 96) {
+        __m256i *q = (__m256i *)(p + done);
+        _mm256_storeu_si256(q, _mm256_xor_si256(_mm256_loadu_si256(q), w0));
+        _mm256_storeu_si256(q + 1, _mm256_xor_si256(_mm256_loadu_si256(q + 1), w1));
+        _mm256_storeu_si256(q + 2, _mm256_xor_si256(_mm256_loadu_si256(q + 2), w2));
+    }
+    return done;
+}
+
+}  // namespace
 #endif
 
 int MakeArchiveSearchKey(ArchiveSearchKey *key, const char *text, int *length)
@@ -83,6 +115,13 @@ void ApplyArchiveKey(void *buffer, uint32_t length, uint32_t fileOffset, const u
             length--;
             k = (k + 1) % ArchiveKeySize;
         }
+#ifdef MORVA_KEY_AVX2
+        if (KeyAvx2 && length >= 96) {
+            const uint32_t done = ApplyKeyAvx2(p, length, key);
+            p += done;
+            length -= done;
+        }
+#endif
 #if defined(__SSE2__)
         // Three 16-byte vectors hold four whole keys: 48 bytes a step, two
         // steps at a time while there is room.

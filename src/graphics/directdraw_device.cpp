@@ -146,6 +146,10 @@ int StopDirectDraw()
     }
     if (Screen.GdiOutput) RestoreDesktopDisplayMode();
     Screen.DirectDraw = nullptr;
+    Screen.Width = Screen.AskedWidth;
+    Screen.Height = Screen.AskedHeight;
+    Screen.ColorDepth = Screen.AskedDepth;
+    Screen.RefreshRate = Screen.AskedRefresh;
     DecreaseLogIndent();
     WriteLogText("DirectDraw 関連の終了処理は正常に終了しました\n");
     Screen.DirectDrawStarted = 0;

@@ -178,6 +178,10 @@ static int ChangeFirstMode(int oldWidth, int oldHeight, int oldDepth, int oldRef
 int ApplyScreenMode(int width, int height, int depth, int force, int refresh, int *displayChanged)
 {
     if (displayChanged) *displayChanged = 0;
+    if (width != -1) Screen.AskedWidth = width;
+    if (height != -1) Screen.AskedHeight = height;
+    if (depth != -1) Screen.AskedDepth = depth;
+    if (refresh != -1) Screen.AskedRefresh = refresh;
     if (width == -1) width = Screen.Width;
     if (height == -1) height = Screen.Height;
     if (depth == -1) depth = Screen.ColorDepth;

@@ -75,6 +75,11 @@ struct ScreenState {
     int32_t ScanLines;
     int32_t VSyncThreshold;             // ms, -1 unknown
     int32_t LastModeChange;             // ms, 0 before the first change
+    // The mode the program asked for (ApplyScreenMode's explicit values; 0
+    // unset). A start in a window stores the desktop's depth in ColorDepth and
+    // a fallback its own mode; the end puts the asked mode back, so that a
+    // start after an end with the same settings gives the same screens.
+    int32_t AskedWidth, AskedHeight, AskedDepth, AskedRefresh;
 };
 
 extern ScreenState Screen;

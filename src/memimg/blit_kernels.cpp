@@ -1,6 +1,7 @@
 // The unscaled blit's kernels: the normal path draws each row as one span; the
 // run-code path reads each row's runs and draws the opaque and translucent
 // ones as spans, skipping the transparent ones unread.
+#include "memimg/blit_avx2.h"
 #include "memimg/blit_kernels.h"
 
 namespace {
@@ -12,11 +13,26 @@ struct UnscaledKernel {
     static void Rows(const BlitJob &j)
     {
         using Op = BlitOp<KeyIndex>;
+        // Rows copied as bytes that follow each other without a gap on both
+        // sides, in blocks apart, are one copy.
+        const size_t rowBytes = (size_t)j.Width * Op::DstBytes, total = rowBytes * (size_t)j.Height;
+        if (Op::RowCopy && (size_t)j.SrcPitch == rowBytes && (size_t)j.DstPitch == rowBytes &&
+            (j.Src + total <= j.Dst || j.Dst + total <= j.Src)) {
+            CopyRowBytes(j.Dst, j.Src, total);
+            return;
+        }
+        // The columns drawn with AVX2; the kernel draws the rest of each row.
+        int done = 0;
+        if (BlitAvx2 && (Op::KeyCopy || Op::Alpha32Rows)) {
+            const BlitRows rows = {j.Dst, j.DstPitch, j.Src, j.SrcPitch, j.Width, j.Height};
+            done = Op::KeyCopy ? CopyRowsKeyed(rows, Op::DstBytes, j.K.Key) : DrawRowsAlpha32(rows, Op::Mode, j.K.Param);
+            if (done == j.Width) return;
+        }
         const BlitConstants k = j.K;
-        const uint8_t *s = j.Src, *b = j.Blend;
-        uint8_t *d = j.Dst;
+        const uint8_t *s = j.Src + (intptr_t)done * Op::SrcBytes, *b = j.Blend;
+        uint8_t *d = j.Dst + (intptr_t)done * Op::DstBytes;
         for (int y = 0; y < j.Height; y++) {
-            DrawSpan<Op>(k, RowAccess<Op::SrcBytes>{s, b}, d, j.Width);
+            DrawSpan<Op>(k, RowAccess<Op::SrcBytes>{s, b}, d, j.Width - done);
             s += j.SrcPitch;
             d += j.DstPitch;
             if (Op::Blend) b += j.BlendPitch;

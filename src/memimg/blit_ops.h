@@ -9,6 +9,7 @@
 #include "memimg/blit_simd.h"
 #include "memimg/memimg.h"
 #include "memimg/pixel_rules.h"
+#include "memimg/row_stores.h"
 #include <string.h>
 
 // What a kernel reads besides the pixels: resolved once per draw.
@@ -63,6 +64,12 @@ struct BlitOp {
     // Rows copied as bytes: mode 0, white, no blend image, no key, a source of the destination's layout.
     static constexpr bool RowCopy = Mode == 0 && !Bright && !Blend && !KeyTest && SrcBytes == DstBytes &&
                                     (Alpha == BlitAlphaNone || Alpha == BlitAlphaCopy || Alpha == BlitAlphaOpaque);
+    // The keyed copy: pixels other than the key are stored as they are.
+    static constexpr bool KeyCopy = Mode == 0 && !Bright && !Blend && KeyTest && Src != BlitSourcePalette &&
+                                    SrcBytes == DstBytes;
+    // The 32-bit copy, add and subtract of an alpha source with its transparency.
+    static constexpr bool Alpha32Rows = !C16 && (Mode == 0 || Mode == 2 || Mode == 3) && !Bright && !Blend &&
+                                        Alpha == BlitAlphaTrans;
 
     // ---- One pixel -------------------------------------------------------
 
@@ -308,6 +315,17 @@ struct BlitOp {
         const bool identity = k.Param == 255;
         const __m128i p = Splat16((uint32_t)k.Param), pq = Splat16(257u * (uint32_t)k.Param + 1);
         Wide32 sw = Widen32(s);
+        if (Alpha == 2 && !identity) {
+            // Each pixel's factor a·p (below 65536), 255·p + (2·p + 1) when
+            // opaque: made once per pixel, then spread over its channels.
+            const __m128i a = _mm_srli_epi32(s, 24);
+            __m128i m = _mm_mullo_epi16(a, p);
+            m = _mm_add_epi32(m, _mm_and_si128(_mm_cmpeq_epi32(a, Splat32(255)), Splat32(2u * (uint32_t)k.Param + 1)));
+            const Wide32 mw = SpreadPerPixel32(m);
+            if (Bright) sw = Bright32(k, sw);
+            sw = {_mm_mulhi_epu16(sw.lo, mw.lo), _mm_mulhi_epu16(sw.hi, mw.hi)};
+            return _mm_and_si128(Narrow32(sw), Splat32(0x00FFFFFF));
+        }
         Wide32 aw = {};
         if (Alpha != 0)
             aw = {_mm_shufflehi_epi16(_mm_shufflelo_epi16(sw.lo, 0xFF), 0xFF), _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw.hi, 0xFF), 0xFF)};
@@ -439,8 +457,13 @@ struct BlitOp {
     template <class Access>
     static inline __m128i Block(const BlitConstants &k, const Access &src, int x, __m128i d)
     {
+        return BlockOf(k, Fetch(k, src, x), d);
+    }
+
+    // The block's result from its fetched source.
+    static inline __m128i BlockOf(const BlitConstants &k, const Fetched &f, __m128i d)
+    {
         using namespace blitsimd;
-        const Fetched f = Fetch(k, src, x);
         if (Pairs) {
             __m128i r = Mode == 2 ? PackedAddPair16(f.s, d) : PackedSubtractPair16(f.s, d);
             if (KeyTest) {
@@ -452,26 +475,60 @@ struct BlitOp {
             return r;
         }
         if (Alpha == BlitAlphaTrans) {
-            const __m128i zero = _mm_setzero_si128();
             const __m128i full = C16 ? _mm_cmpeq_epi16(f.a, Splat16(255)) : _mm_cmpeq_epi32(f.a, Splat32(255));
-            const __m128i none = C16 ? _mm_cmpeq_epi16(f.a, zero) : _mm_cmpeq_epi32(f.a, zero);
-            const int noneBits = _mm_movemask_epi8(none), fullBits = _mm_movemask_epi8(full);
+            const __m128i none = C16 ? _mm_cmpeq_epi16(f.a, _mm_setzero_si128()) : _mm_cmpeq_epi32(f.a, _mm_setzero_si128());
+            const int noneBits = _mm_movemask_epi8(none);
             if (noneBits == 0xFFFF) return d;
-            if (fullBits == 0xFFFF) return ComputeBlock<false>(k, f.s, f.a, d);
-            __m128i r;
-            if constexpr (OpaqueAsFactor) {
-                r = ComputeBlock<true>(k, f.s, C16 ? _mm_sub_epi16(f.a, full) : _mm_sub_epi32(f.a, full), d);
-                if (!C16 && Mode == 0 && !Bright) r = Select(full, f.s, r);  // the copy writes the source's byte 3
-            } else if constexpr (Mode == 2 || Mode == 3) {
-                r = AddOrSubtract(C16 ? Scaled16<2>(k, f.s, f.a, full) : Scaled32<2>(k, f.s), d);
-            } else {
-                r = Select(full, ComputeBlock<false>(k, f.s, f.a, d), ComputeBlock<true>(k, f.s, f.a, d));
-            }
-            return noneBits ? Select(none, d, r) : r;
+            if (_mm_movemask_epi8(full) == 0xFFFF) return ComputeBlock<false>(k, f.s, f.a, d);
+            return Translucent(k, f, full, none, noneBits, d);
         }
         __m128i r = ComputeBlock<Alpha == BlitAlphaFactor>(k, f.s, f.a, d);
         if (KeyTest) r = Select(f.keep, d, r);
         return r;
+    }
+    // An alpha-source block with both transparent or opaque pixels and others
+    // (full and none mark them; noneBits is none's byte mask).
+    static inline __m128i Translucent(const BlitConstants &k, const Fetched &f, __m128i full, __m128i none, int noneBits,
+                                      __m128i d)
+    {
+        using namespace blitsimd;
+        __m128i r;
+        if constexpr (!C16 && Mode == 0 && !Bright) {
+            // Opaque pixels are the source with its byte 3; the others,
+            // transparent ones included, d + floor((s − d)·a / 256).
+            return Select(full, f.s, LerpAlpha32(d, f.s));
+        } else if constexpr (OpaqueAsFactor) {
+            r = ComputeBlock<true>(k, f.s, C16 ? _mm_sub_epi16(f.a, full) : _mm_sub_epi32(f.a, full), d);
+        } else if constexpr (Mode == 2 || Mode == 3) {
+            r = AddOrSubtract(C16 ? Scaled16<2>(k, f.s, f.a, full) : Scaled32<2>(k, f.s), d);
+        } else {
+            r = Select(full, ComputeBlock<false>(k, f.s, f.a, d), ComputeBlock<true>(k, f.s, f.a, d));
+        }
+        return noneBits ? Select(none, d, r) : r;
+    }
+
+    // One block at p, loaded and stored here. With an alpha channel that
+    // decides per pixel, a block wholly transparent leaves the destination
+    // unread and unwritten, and a wholly opaque block of the plain copy is
+    // the source as it stands, stored without reading the destination.
+    template <class Access>
+    static inline void DrawBlock(const BlitConstants &k, const Access &src, int x, __m128i *p)
+    {
+        using namespace blitsimd;
+        if constexpr (Alpha == BlitAlphaTrans) {
+            const Fetched f = Fetch(k, src, x);
+            const __m128i none = C16 ? _mm_cmpeq_epi16(f.a, _mm_setzero_si128()) : _mm_cmpeq_epi32(f.a, _mm_setzero_si128());
+            const int noneBits = _mm_movemask_epi8(none);
+            if (noneBits == 0xFFFF) return;
+            const __m128i full = C16 ? _mm_cmpeq_epi16(f.a, Splat16(255)) : _mm_cmpeq_epi32(f.a, Splat32(255));
+            if (_mm_movemask_epi8(full) == 0xFFFF) {
+                _mm_storeu_si128(p, Mode == 0 && !Bright ? f.s : ComputeBlock<false>(k, f.s, f.a, _mm_loadu_si128(p)));
+                return;
+            }
+            _mm_storeu_si128(p, Translucent(k, f, full, none, noneBits, _mm_loadu_si128(p)));
+        } else {
+            _mm_storeu_si128(p, Block(k, src, x, _mm_loadu_si128(p)));
+        }
     }
 #else
     static constexpr bool HasBlock = false;
@@ -544,30 +601,6 @@ struct SampledAccess {
 
 // ---- The span loop ----------------------------------------------------------
 
-// The plain copy of a row: short rows (sprites) inline, 64 bytes a round,
-// long ones by memcpy.
-inline void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes)
-{
-#ifdef MORVA_BLIT_SIMD
-    if (bytes < 512) {
-        size_t i = 0;
-        for (; i + 64 <= bytes; i += 64) {
-            __m128i a = _mm_loadu_si128((const __m128i *)(src + i)), b = _mm_loadu_si128((const __m128i *)(src + i + 16));
-            __m128i c = _mm_loadu_si128((const __m128i *)(src + i + 32)), d = _mm_loadu_si128((const __m128i *)(src + i + 48));
-            _mm_storeu_si128((__m128i *)(dst + i), a);
-            _mm_storeu_si128((__m128i *)(dst + i + 16), b);
-            _mm_storeu_si128((__m128i *)(dst + i + 32), c);
-            _mm_storeu_si128((__m128i *)(dst + i + 48), d);
-        }
-        for (; i + 16 <= bytes; i += 16) _mm_storeu_si128((__m128i *)(dst + i), _mm_loadu_si128((const __m128i *)(src + i)));
-        for (; i + 4 <= bytes; i += 4) memcpy(dst + i, src + i, 4);
-        for (; i < bytes; i++) dst[i] = src[i];
-        return;
-    }
-#endif
-    memcpy(dst, src, bytes);
-}
-
 // k should be the kernel's local copy of the job's constants: the stores to
 // dst cannot change it, so its values and the vectors made from them stay in
 // registers through every span of the draw.
@@ -596,10 +629,7 @@ inline void DrawSpan(const BlitConstants &k, const Access &src, uint8_t *dst, in
     int x = 0;
 #ifdef MORVA_BLIT_SIMD
     if (Op::HasBlock) {
-        for (; x + Op::PerBlock <= count; x += Op::PerBlock) {
-            __m128i *p = (__m128i *)(dst + (intptr_t)x * Op::DstBytes);
-            _mm_storeu_si128(p, Op::Block(k, src, x, _mm_loadu_si128(p)));
-        }
+        for (; x + Op::PerBlock <= count; x += Op::PerBlock) Op::DrawBlock(k, src, x, (__m128i *)(dst + (intptr_t)x * Op::DstBytes));
     }
 #endif
     if (Op::Pairs) {

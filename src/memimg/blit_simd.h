@@ -130,6 +130,22 @@ inline Wide32 Widen32(__m128i v)
     return {_mm_unpacklo_epi8(v, z), _mm_unpackhi_epi8(v, z)};
 }
 inline __m128i Narrow32(const Wide32 &w) { return _mm_packus_epi16(w.lo, w.hi); }
+// XRGB8888 pixels: d + floor((s − d)·a / 256) per colour channel with a the
+// byte 3 of each source pixel (below 255), byte 3 kept from d. One high
+// product per lane: (2(s − d))·(a·128) / 65536, whose factor is 0 in lane 3.
+inline __m128i LerpAlpha32(__m128i d, __m128i s)
+{
+    const Wide32 sw = Widen32(s), dw = Widen32(d);
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    auto half = [&](__m128i sv, __m128i dv) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, 0xFF), 0xFF);
+        a = _mm_slli_epi16(_mm_and_si128(a, colourLanes), 7);
+        __m128i x = _mm_sub_epi16(sv, dv);
+        return _mm_add_epi16(dv, _mm_mulhi_epi16(_mm_add_epi16(x, x), a));
+    };
+    return Narrow32({half(sw.lo, dw.lo), half(sw.hi, dw.hi)});
+}
+
 // A value per pixel (in each 32-bit lane, 0..255 or wider) spread over its four channel lanes.
 inline Wide32 SpreadPerPixel32(__m128i perPixel)
 {

@@ -2,6 +2,7 @@
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit_simd.h"
+#include "memimg/row_stores.h"
 #include "memimg/memimg_state.h"
 #include "memimg/pixel_rules.h"
 #include <string.h>
@@ -206,42 +207,26 @@ struct FillOp<MemImgColor32, 4> {
 #endif
 };
 
-// The plain 16-bit fill: two pixels per 32-bit store (a loop the compiler
-// widens further), a pixel before a 4-byte boundary and an odd last pixel alone.
-inline void FillRowPlain16(uint16_t *p, int width, uint32_t colour)
-{
-    int x = 0;
-    if (((uintptr_t)p & 2) && width > 0) p[x++] = (uint16_t)colour;
-    uint32_t pair = (colour & 0xFFFF) * 0x10001u;
-    uint8_t *bytes = (uint8_t *)(p + x);
-    int pairs = (width - x) / 2;
-    for (int i = 0; i < pairs; i++) memcpy(bytes + 4 * i, &pair, 4);
-    x += 2 * pairs;
-    if (x < width) p[x] = (uint16_t)colour;
-}
-
 // The one fill loop, instantiated for every kind and mode: 16 bytes at a time
-// where SSE2 is there, then pixel by pixel.
+// where SSE2 is there, then pixel by pixel. The plain fill only stores.
 template <int Kind, int Mode>
 void FillRows(uint8_t *row, int pitch, int width, int height, const FillConstants &k)
 {
     typedef typename std::conditional<Kind == MemImgColor16, uint16_t, uint32_t>::type Pixel;
+    if (Mode == 0) {
+        const uint32_t pattern = Kind == MemImgColor16 ? (k.Colour & 0xFFFF) * 0x10001u : k.Colour;
+        FillPatternRows(row, pitch, (size_t)width * sizeof(Pixel), height, pattern);
+        return;
+    }
     const FillOp<Kind, Mode> op(k);
     for (int y = 0; y < height; y++, row += pitch) {
         Pixel *p = (Pixel *)row;
         int x = 0;
-        if (Kind == MemImgColor16 && Mode == 0) {
-            FillRowPlain16((uint16_t *)p, width, k.Colour);
-            continue;
-        }
 #ifdef MORVA_FILL_SIMD
-        // The plain fill's loop of constant stores is widened by the compiler.
-        if (Mode != 0) {
-            const int perBlock = 16 / (int)sizeof(Pixel);
-            for (; x + perBlock <= width; x += perBlock) {
-                __m128i d = _mm_loadu_si128((const __m128i *)(p + x));
-                _mm_storeu_si128((__m128i *)(p + x), op.Block(d));
-            }
+        const int perBlock = 16 / (int)sizeof(Pixel);
+        for (; x + perBlock <= width; x += perBlock) {
+            __m128i d = _mm_loadu_si128((const __m128i *)(p + x));
+            _mm_storeu_si128((__m128i *)(p + x), op.Block(d));
         }
 #endif
         for (; x < width; x++) p[x] = (Pixel)op.Pixel(p[x]);

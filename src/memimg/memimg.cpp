@@ -1,6 +1,7 @@
 #include "memimg/memimg.h"
 #include "core/memory.h"
 #include "core/size_check.h"
+#include "memimg/row_stores.h"
 #include "memimg/memimg_state.h"
 #include <string.h>
 
@@ -245,19 +246,13 @@ void FillMEMIMGRaw(MEMIMG *img, const IntRect *rect, uint32_t value)
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return;
     int b = img->Format->PixelByte;
-    uint8_t *row = img->Pixels + (intptr_t)r.top * img->Pitch + (intptr_t)r.left * b;
-    for (int y = 0; y < h; y++, row += img->Pitch) {
-        switch (b) {
-        case 1: memset(row, (int)(value & 0xFF), (size_t)w); break;
-        case 2: {
-            uint16_t v = (uint16_t)value;
-            for (int x = 0; x < w; x++) memcpy(row + 2 * x, &v, 2);
-            break;
-        }
-        case 4:
-            for (int x = 0; x < w; x++) memcpy(row + 4 * x, &value, 4);
-            break;
-        default: return;  // no other pixel size is written
-        }
+    uint32_t pattern;
+    switch (b) {
+    case 1: pattern = (value & 0xFF) * 0x01010101u; break;
+    case 2: pattern = (value & 0xFFFF) * 0x10001u; break;
+    case 4: pattern = value; break;
+    default: return;  // no other pixel size is written
     }
+    uint8_t *row = img->Pixels + (intptr_t)r.top * img->Pitch + (intptr_t)r.left * b;
+    FillPatternRows(row, img->Pitch, (size_t)w * b, h, pattern);
 }

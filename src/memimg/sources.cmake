@@ -1,10 +1,12 @@
 list(APPEND MORVA_PURE_SOURCES
   memimg/blend_tables.cpp
   memimg/blit.cpp
+  memimg/blit_avx2.cpp
   memimg/blit_decision.cpp
   memimg/blit_kernels.cpp
   memimg/blit_setup.cpp
   memimg/box_fill.cpp
+  memimg/row_stores.cpp
   memimg/memimg.cpp
   memimg/memimg_copy.cpp
   memimg/pixel_rules.cpp

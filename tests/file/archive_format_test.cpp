@@ -85,7 +85,7 @@ TEST(ArchiveKey, ScramblingFollowsTheByteRule)
 
     // The staged routine equals the rule for every length, offset and alignment.
     uint8_t buffer[1100], expect[1100];
-    for (uint32_t length : {0u, 1u, 5u, 11u, 12u, 13u, 30u, 47u, 48u, 49u, 95u, 97u, 1000u}) {
+    for (uint32_t length : {0u, 1u, 5u, 11u, 12u, 13u, 30u, 47u, 48u, 49u, 95u, 97u, 161u, 205u, 1000u}) {
         for (uint32_t offset : {0u, 5u, 11u, 12u, 13u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
             for (int align = 0; align < 3; align++) {
                 for (uint32_t i = 0; i < length; i++) buffer[align + i] = expect[i] = (uint8_t)(i * 31 + 7);

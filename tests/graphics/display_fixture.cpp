@@ -55,6 +55,11 @@ int DisplayTest::Start(int windowMode, int width, int height, int depth)
 {
     Sys.WindowMode = windowMode;
     ApplyScreenMode(width, height, depth, 0, -1);  // before start: recorded only
+    return StartAsSet();
+}
+
+int DisplayTest::StartAsSet()
+{
     int result = ApiInitLibrary();
     Window = Sys.MainWindow;
     if (result == 0) {

@@ -28,6 +28,8 @@ protected:
     // Window mode (1) or full screen (0) with the screen mode recorded before
     // start, then the library start; its result.
     int Start(int windowMode = 1, int width = 640, int height = 480, int depth = 16);
+    // The library start with the settings as they stand (nothing asked before it).
+    int StartAsSet();
     void Stop();
     void SetBackground(int r, int g, int b);
     // The colour the window shows at a client point.

@@ -103,6 +103,40 @@ TEST_F(DisplayTest, SoftwareRenderingForced)
     EXPECT_EQ(LiveBlocksAtStart, TrackedBlockCount());
 }
 
+// A window start stores the desktop's depth (32 bits here) as the screen's.
+// The end puts back the mode the program asked for, so a start after an end
+// with the same settings comes up as the first did: in software with 16-bit
+// screens, also after a start in DirectDraw.
+TEST_F(DisplayTest, StartAfterEndWithTheSameSettingsGivesTheSameScreens)
+{
+    auto softwareBits = [&] { return Screen.BackImage.Format ? (int)Screen.BackImage.Format->ColorBitDepth : 0; };
+    ASSERT_EQ(0, Start(1, 640, 480, 16));
+    EXPECT_EQ(32, Screen.ColorDepth);
+    Stop();
+    EXPECT_EQ(16, Screen.ColorDepth);
+
+    SetHardwareRendering(0);
+    ASSERT_EQ(0, StartAsSet());
+    EXPECT_EQ(16, softwareBits());
+    EXPECT_EQ(16, GetGraphColorDepth());
+    Stop();
+    ASSERT_EQ(0, StartAsSet());
+    EXPECT_EQ(16, softwareBits());
+    int w = 0, h = 0;
+    GetScreenSize(&w, &h);
+    EXPECT_EQ(640, w);
+    EXPECT_EQ(480, h);
+    Stop();
+
+    // A mode asked for while started is the one the next start opens.
+    ASSERT_EQ(0, StartAsSet());
+    ApplyScreenMode(800, 600, 32, 0, -1);
+    Stop();
+    ASSERT_EQ(0, StartAsSet());
+    EXPECT_EQ(32, softwareBits());
+    EXPECT_EQ(800, Screen.BackImage.Width);
+}
+
 // A 16-bit software screen 642 pixels wide has 1296-byte rows; described as a
 // 642-pixel DIB (1284-byte rows) every row would shift further.
 TEST_F(DisplayTest, SoftwareScreenOfOddWidthShowsNoShear)
@@ -215,9 +249,10 @@ TEST_F(DisplayTest, FullScreenModeFallbacksAfterStart)
     Seam.Answer = [](DDCall *c) -> HRESULT {
         return c->Id == DDCallSetDisplayMode && !(c->Width == 640 && c->Depth == 16) ? DDERR_INVALIDMODE : DD_OK;
     };
-    int start = GetTickCount();
+    // Mode changes start at least 2 s apart, counted from the start of the last one.
+    int previous = Screen.LastModeChange;
     EXPECT_EQ(-2, ApplyScreenMode(800, 600, 32, 0, -1));
-    EXPECT_GE((int)GetTickCount() - start, 1900);  // changes at least 2060 ms apart
+    EXPECT_GE(Screen.LastModeChange - previous, 2000);
     EXPECT_EQ(16, Screen.ColorDepth);
     EXPECT_EQ(640, Screen.Width);
     EXPECT_NE(nullptr, Screen.BackSurface);

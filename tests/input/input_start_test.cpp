@@ -144,7 +144,9 @@ TEST_F(FakeInputTest, KeyboardEventAndPropertyFailuresAreNotFatal)
         EXPECT_EQ(StartWith(0), c.Result);
         EXPECT_EQ(Fake.Count("keyboard.Acquire"), c.Acquires);
         string text = Log();
-        if (c.Text) EXPECT_TRUE(Has(text, c.Text)) << text;
+        if (c.Text) {
+            EXPECT_TRUE(Has(text, c.Text)) << text;
+        }
         // The report ends well only without the event's failure, and the keys
         // are filled only then; the log's levels are closed either way.
         EXPECT_EQ(Has(text, "DirectInput 関連の初期化は正常に終了しました"), c.Result == 0);

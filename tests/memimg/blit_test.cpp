@@ -3,6 +3,8 @@
 // draws; the worked values, refusals, clipping and the run-code path.
 #include "blit_cases.h"
 #include "memimg/blit.h"
+#include "memimg/blit_avx2.h"
+#include "memimg/blit_simd.h"
 #include "memimg/stretch.h"
 #include "tables.h"
 #include <limits.h>
@@ -101,6 +103,66 @@ TEST_F(Blit, ChecksumOverSeededDraws)
     }
     EXPECT_EQ(0xEE1088C5u, hash) << std::hex << hash;
 }
+
+// The keyed copy and the 32-bit copy, add and subtract of an alpha source go
+// through AVX2 where the processor has it, and through the SSE2 kernels where
+// not: both give the model's bytes, on rows of every length around the
+// vectors' widths, at parameters up to 255.
+TEST_F(Blit, RowsDrawnWithAndWithoutAvx2)
+{
+    const bool found = BlitAvx2;
+    const BlitKernelKey keys[] = {{BlitUnscaled, 0, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0},
+                                  {BlitUnscaled, 1, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0},
+                                  {BlitUnscaled, 1, BlitSourceAlpha, 0, 0, 0, 1, BlitFormGeneral, 0},
+                                  {BlitUnscaled, 1, BlitSourceAlpha, 2, 0, 0, 1, BlitFormGeneral, 0},
+                                  {BlitUnscaled, 1, BlitSourceAlpha, 3, 0, 0, 1, BlitFormGeneral, 0}};
+    std::mt19937 rng(9);
+    for (const BlitKernelKey &k : keys)
+        for (int avx2 = 0; avx2 < 2; avx2++) {
+            BlitAvx2 = avx2 && found;
+            for (int round = 0; round < 80; round++) {
+                BlitCase c = MakeCase(rng, EncodeBlitKey(k), true);
+                c.Mode = k.Mode;
+                if (k.Mode != 0 && round % 4 == 0) c.Param = 255;
+                c.SrcW = 1 + round % 40;
+                Check(c, rng);
+            }
+        }
+    BlitAvx2 = found;
+}
+
+#ifdef MORVA_BLIT_SIMD
+// The 32-bit straight-alpha copy's blend with one high product, against
+// (d·(256 − a) + s·a) >> 8 for every source, destination and alpha below 255.
+TEST(BlitSimd, AlphaLerpEqualsTheRuleForEveryValue)
+{
+    for (uint32_t a = 0; a < 255; a++)
+        for (uint32_t s = 0; s < 256; s++) {
+            alignas(16) uint32_t src[4], dst[4], got[4];
+            for (uint32_t d0 = 0; d0 < 256; d0 += 4) {
+                for (int i = 0; i < 4; i++) {
+                    const uint32_t d = d0 + i;
+                    src[i] = a << 24 | s << 16 | (255 - s) << 8 | s;
+                    dst[i] = (0xA5u ^ d) << 24 | d << 16 | d << 8 | (255 - d);
+                }
+                _mm_store_si128((__m128i *)got, blitsimd::LerpAlpha32(_mm_load_si128((const __m128i *)dst),
+                                                                      _mm_load_si128((const __m128i *)src)));
+                for (int i = 0; i < 4; i++) {
+                    uint32_t want = dst[i] & 0xFF000000u;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const uint32_t sc = src[i] >> shift & 255, dc = dst[i] >> shift & 255;
+                        want |= ((dc * (256 - a) + sc * a) >> 8) << shift;
+                    }
+                    if (got[i] != want) {
+                        ADD_FAILURE() << std::hex << "a " << a << " s " << src[i] << " d " << dst[i] << ": " << got[i]
+                                      << ", want " << want;
+                        return;
+                    }
+                }
+            }
+        }
+}
+#endif
 
 // Images of one row: the destination gets dst, the source src (4-byte values
 // for alpha sources); the result read back from the destination.

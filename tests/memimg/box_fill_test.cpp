@@ -193,6 +193,47 @@ TEST_F(BoxFill, WorkedValues)
         }
 }
 
+// The plain fills store whole stretches at once: long rows (the string
+// store), rows that follow each other without a gap (one stretch), odd 16-bit
+// widths and starts off a 4-byte boundary. Exactly the rectangle changes; the
+// rows' padding and the pixels beside it keep their bytes.
+TEST_F(BoxFill, PlainFillsOfLongAndJoinedRows)
+{
+    struct Case {
+        int kind, width, height, x1, x2;
+        bool raw;  // FillMEMIMGRaw, else the box fill in mode 0
+    } const cases[] = {
+        {MemImgColor32, 1100, 3, 0, 1100, false},  // 4400-byte rows without a gap
+        {MemImgColor32, 1100, 3, 3, 1099, false},
+        {MemImgColor32, 1030, 3, 0, 1030, false},  // 4120 bytes in a 4128-byte pitch
+        {MemImgColor16, 2051, 3, 1, 2050, false},  // 4098 bytes from a 2-byte boundary
+        {MemImgColor16, 2051, 3, 0, 2051, false},
+        {MemImgColor16, 8, 64, 0, 8, false},       // 16-byte rows: one stretch of 1 KB
+        {MemImgColor16, 13, 5, 1, 12, false},
+        {MemImgColor32, 5, 4, 1, 3, false},
+        {MemImgDepth16, 2051, 2, 0, 2051, true},
+        {MemImgDepth16, 640, 4, 0, 640, true},
+        {MemImgMono8, 4099, 2, 1, 4098, true},
+    };
+    std::mt19937 rng(77);
+    Mode(0, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " width " << c.width << " from " << c.x1);
+        Image img(c.kind, c.width, c.height);
+        const size_t block = (size_t)img.m.Pitch * c.height;
+        for (size_t i = 0; i < block; i++) img.m.Pixels[i] = (uint8_t)rng();
+        std::vector<uint8_t> want(img.m.Pixels, img.m.Pixels + block);
+        const int b = img.m.Format->PixelByte;
+        const uint32_t value = c.kind == MemImgColor32 ? 0x12C08040u : c.kind == MemImgMono8 ? 0x5Au : 0x8A51u;
+        for (int y = 0; y < c.height; y++)
+            for (int x = c.x1; x < c.x2; x++) memcpy(&want[(size_t)y * img.m.Pitch + (size_t)x * b], &value, (size_t)b);
+        const IntRect rect = {c.x1, 0, c.x2, c.height};
+        if (c.raw) FillMEMIMGRaw(&img.m, &rect, value);
+        else RenderMEMIMGFill(&img.m, &rect, value);
+        EXPECT_EQ(0, memcmp(want.data(), img.m.Pixels, block));
+    }
+}
+
 TEST_F(BoxFill, RectanglesAndClipping)
 {
     for (int reference = 0; reference < 2; reference++) {

@@ -1,0 +1,82 @@
+#include "compare.h"
+#include <algorithm>
+#include <chrono>
+
+namespace benchcompare {
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The median over iterations of one side's pass time over another's.
+double PairedRatio(const std::vector<double> &over, const std::vector<double> &under)
+{
+    std::vector<double> r(over.size());
+    for (size_t j = 0; j < over.size(); j++) r[j] = under[j] > 0 ? over[j] / under[j] : 0;
+    return Median(r);
+}
+
+// The build each figure comes from, as it was compiled, in every report's context.
+const bool Labelled = [] {
+    benchmark::AddCustomContext("morva_build", MORVA_BENCH_BUILD);
+    return true;
+}();
+
+}  // namespace
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void RunSides(benchmark::State &state, const std::vector<Side> &sides, double itemsPerPass,
+              const std::vector<std::string> &fastestOf)
+{
+    const size_t n = sides.size();
+    std::vector<std::vector<double>> times(n);
+    size_t turn = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < n; k++) {
+            const size_t i = (turn + k) % n;
+            if (sides[i].Prepare) sides[i].Prepare();
+            benchmark::ClobberMemory();
+            const double t0 = Now();
+            sides[i].Pass();
+            benchmark::ClobberMemory();
+            times[i].push_back(Now() - t0);
+        }
+        turn++;
+    }
+    if (times[0].empty()) return;
+    std::vector<double> medians(n);
+    for (size_t i = 0; i < n; i++) {
+        medians[i] = Median(times[i]);
+        state.counters[sides[i].Name] = medians[i] > 0 ? itemsPerPass / medians[i] : 0;
+    }
+    for (size_t i = 1; i < n; i++)
+        state.counters[sides[0].Name + "/" + sides[i].Name] = PairedRatio(times[i], times[0]);
+    size_t best = n;
+    for (size_t i = 1; i < n; i++)
+        if (std::find(fastestOf.begin(), fastestOf.end(), sides[i].Name) != fastestOf.end() &&
+            (best == n || medians[i] < medians[best]))
+            best = i;
+    if (best < n) {
+        state.counters[sides[0].Name + "/fastest"] = PairedRatio(times[best], times[0]);
+        state.SetLabel("fastest: " + sides[best].Name);
+    }
+}
+
+benchmark::internal::Benchmark *Register(const std::string &name, std::function<void(benchmark::State &)> run,
+                                         double minTime)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State &s) { run(s); })
+        ->UseRealTime()
+        ->MinTime(minTime);
+}
+
+}  // namespace benchcompare
