@@ -5,7 +5,13 @@
 #include "graphics/rect.h"
 #include <stdint.h>
 
+struct DDPixelFormatRecord;
+struct GraphFormat;
+struct GraphImage;
+struct GraphRecord;
 struct IDirect3DDevice7;
+struct MovieRecord;
+struct PixelFormat;
 
 // Start, end and restore around the display's DirectDraw objects.
 int G_D3D_InitSystem();
@@ -41,3 +47,26 @@ int G_D3D_DrawFilledRect(int x1, int y1, int x2, int y2, uint32_t colour);
 
 // The current IDirect3DDevice7; null when there is none.
 IDirect3DDevice7 *G_D3D_GetCurrentDeviceInterface();
+
+// Texture formats, as chosen at start. A graph format picks its entry 0 to 8;
+// an index must be 0 to 8. Until Direct3D starts every entry is empty.
+int G_D3D_ChooseTextureFormat(const GraphFormat *format);
+const PixelFormat *G_D3D_GetGraphTexturePixelFormat(const GraphFormat *format);
+const DDPixelFormatRecord *G_D3D_GetTextureDDPixelFormat(int index);
+const PixelFormat *G_D3D_GetTexturePixelFormat(int index);
+const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat();
+
+// The graph twins of texture graphs (bitmaps are HBITMAPs). Texture graphs
+// are not made yet: each answers -1, and a delete 0.
+int G_D3D_SetBlendGraphTexture(const GraphRecord *graph, int borderParam, int borderRange);
+int G_D3D_CreateGraphSurface(GraphRecord *graph);
+int G_D3D_DeriveGraphSurface(GraphRecord *graph, int x, int y, int width, int height, const GraphRecord *parent);
+int G_D3D_DeleteGraphSurface(GraphRecord *graph);
+int G_D3D_TransferImageToGraph(const PixelFormat *format, void *bitmap, void *alphaBitmap, int sourceX, int sourceY,
+                               GraphRecord *graph, int bitmapFlag, const GraphImage *image,
+                               const GraphImage *alphaImage);
+int G_D3D_TransferImageRectToGraph(const PixelFormat *format, void *bitmap, void *alphaBitmap, const IntRect *source,
+                                   int destX, int destY, GraphRecord *graph, int bitmapFlag, const GraphImage *image,
+                                   const GraphImage *alphaImage);
+int G_D3D_RestoreGraphSurface(GraphRecord *graph);
+int G_D3D_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph);

@@ -5,9 +5,28 @@
 #include "d3d/d3d_entries.h"
 #include "core/log.h"
 #include "graphics/draw_state.h"
+#include "d3d/d3d_pieces.h"
 #include "graphics/graph_table.h"
 #include "graphics/mask_screen.h"
 #include "graphics/screen_state.h"
+#include "graphics/surface2d.h"
+#include "graphics/surface_data.h"
+
+// The surface a graph's draws render into, or null when Direct3D cannot draw
+// into it: a graph of several parts, a texture that is not drawable, a 2D
+// surface in system memory.
+static IDirectDrawSurface7 *GraphRenderSurface(const GraphRecord *g)
+{
+    if (g->PartCount != 1) return nullptr;
+    if (g->Format.Texture) {
+        Surface3DData *piece = GetSurface3DData(g->Parts[0]);
+        SurfaceData *d = piece ? GetSurfaceData(piece->Data) : nullptr;
+        return d && d->Format.DrawValid == 1 ? d->Surface : nullptr;
+    }
+    Surface2DRecord *part = GetSurface2D(g->Parts[0]);
+    SurfaceData *d = part ? GetSurfaceData(part->Data) : nullptr;
+    return d && !d->Format.SystemMemory ? d->Surface : nullptr;
+}
 
 int G_D3D_SelectDrawScreen(int screen)
 {
@@ -26,7 +45,15 @@ int G_D3D_SelectDrawScreen(int screen)
         D3D.NotRenderable = 0;
         D3D.EndSceneAfterDrawFlag = 0;
     } else {
-        return -1;
+        GraphRecord *g = GetGraphRecord(screen);
+        if (!g) return -1;
+        IDirectDrawSurface7 *surface = GraphRenderSurface(g);
+        // A graph the 2D selection takes but Direct3D cannot draw into keeps
+        // the Direct3D draws away from the device's own surface, the screen.
+        D3D.NotRenderable = surface ? 0 : 1;
+        if (!surface) return -1;
+        G_D3D_SetDeviceRenderTarget(surface, device);
+        D3D.EndSceneAfterDrawFlag = 0;
     }
     return 0;
 }

@@ -6,16 +6,13 @@
 //   6 16-bit target      7 32-bit target      8 target with alpha
 #pragma once
 #include "d3d/d3d_calls.h"
+#include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 
 // The entry for a graph's alpha-channel, alpha-test and drawable bytes and its
 // colour depth (16 takes the 16-bit entries, any other depth the 32-bit ones).
 int ChooseTextureFormatIndex(int alphaChannel, int alphaTest, int drawable, int colorDepth);
 const PixelFormat *G_D3D_SelectTexturePixelFormat(int alphaChannel, int alphaTest, int is32, int renderTarget);
-// The index must be 0 to 8.
-const DDPixelFormatRecord *G_D3D_GetTextureDDPixelFormat(int index);
-const PixelFormat *G_D3D_GetTexturePixelFormat(int index);
-const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat();
 
 // The enumeration of texture formats: the screen's format wins entry 0 or 1.
 struct TextureFormatScan {

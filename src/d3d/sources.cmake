@@ -4,6 +4,7 @@ list(APPEND MORVA_PURE_SOURCES
   d3d/d3d_blend_tables.cpp
   d3d/d3d_box.cpp
   d3d/d3d_device.cpp
+  d3d/d3d_graph_twins.cpp
   d3d/d3d_pieces.cpp
   d3d/d3d_scene.cpp
   d3d/d3d_service.cpp
@@ -12,6 +13,7 @@ list(APPEND MORVA_PURE_SOURCES
 )
 list(APPEND MORVA_WIN_SOURCES
   d3d/d3d_calls_com.cpp
+  d3d/d3d_graph_formats.cpp
   d3d/d3d_piece_link.cpp
   d3d/d3d_records_check.cpp
   d3d/d3d_start.cpp

@@ -7,6 +7,7 @@ static int BaseFont = -1;
 
 int GetBaseFontHandle() { return BaseFont; }
 int IsFontHandleValid(int) { return 0; }
+FontRecord *LookupFontRecord(int) { return nullptr; }
 int GetFontParameters(char *, int *, int *, int) { return -1; }
 
 int SetDefaultFontSizeAndThickness(const void *, int size, int thickness)

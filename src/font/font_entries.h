@@ -9,7 +9,18 @@ struct DefaultFontSettings {
 };
 extern DefaultFontSettings DefaultFont;
 
+// What the graphs read of a font.
+struct FontRecord {
+    int Size;
+    int FontType;           // bit 1: anti-aliased
+    int UsesTextureCache;
+    int WorkSurface;        // 2D surface handle of the software cache's work image
+    int RecreateFlag;
+};
+
 int GetBaseFontHandle();
+// Null for anything that is not a live font's handle.
+FontRecord *LookupFontRecord(int font);
 int IsFontHandleValid(int font);
 int GetFontParameters(char *face, int *size, int *thickness, int font);
 // -1 reads as 16 and 6. 0; -1 with DirectDraw output and no DirectDraw object.

@@ -1,8 +1,12 @@
 #include "graphics/dd_backend.h"
 #include "d3d/d3d_entries.h"
+#include "d3d/d3d_pieces.h"
 #include "graphics/dd_seam.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/graph_table.h"
+#include "graphics/surface2d.h"
+#include "graphics/surface_data.h"
+#include "memimg/box_fill.h"
 #include "graphics/graphics_start.h"
 #include "graphics/present.h"
 #include "graphics/screen_state.h"
@@ -16,6 +20,12 @@ int G_DD_SetMaskTarget(int) { return 0; }
 int G_DD_SetWorldTransform(const Matrix4 *, int) { return 0; }
 int G_DD_SetViewTransform(const Matrix4 *) { return 0; }
 int G_DD_SetProjectionTransform(const Matrix4 *) { return 0; }
+int G_DD_SetZWriteEnabled(int) { return 0; }
+int G_DD_SetZCompareFunction(int) { return 0; }
+
+// A drawable graph as target: its part's rectangle of the shared pixels, so
+// that a derived graph is drawn and cleared within its own rectangle.
+static MEMIMG GraphTargetView, GraphTargetZView;
 
 struct TargetFields {
     IDirectDrawSurface7 *Surface;
@@ -41,6 +51,44 @@ static void PutTargetBack(const TargetFields &t)
 }
 
 static bool MenuOverScreen() { return Screen.ScreenMenuShown || IsMenuInUse(); }
+
+static int SelectGraphTarget(int screen)
+{
+    GraphRecord *g = GetGraphRecord(screen);
+    if (!g) return -1;
+    if (g->Format.Texture) {
+        Surface3DData *piece = GetSurface3DData(g->Parts[0]);
+        SurfaceData *d = piece ? GetSurfaceData(piece->Data) : nullptr;
+        if (!d) return -1;
+        Screen.DrawingRefused = 0;
+        Screen.TargetSurface = d->Surface;
+        Screen.TargetZImage = nullptr;
+        Screen.TargetOffsetX = piece->TextureX;
+        Screen.TargetOffsetY = piece->TextureY;
+        return 0;
+    }
+    Screen.DrawingRefused = 0;
+    Surface2DRecord *part = GetSurface2D(g->Parts[0]);
+    SurfaceData *d = part ? GetSurfaceData(part->Data) : nullptr;
+    if (!d) return -1;
+    if (d->MemImgFlag) {
+        Screen.TargetSurface = nullptr;
+        Screen.TargetImage =
+            SetupMEMIMGView(&GraphTargetView, &d->Image, part->XInData, part->YInData, part->Width, part->Height);
+        Screen.TargetOffsetX = Screen.TargetOffsetY = 0;
+    } else {
+        Screen.TargetSurface = d->Surface;
+        Screen.TargetImage = nullptr;
+        Screen.TargetOffsetX = part->XInData;
+        Screen.TargetOffsetY = part->YInData;
+    }
+    Screen.TargetZImage = d->ZImage.Magic == MemImgMagic ? SetupMEMIMGView(&GraphTargetZView, &d->ZImage, part->XInData,
+                                                                           part->YInData, part->Width, part->Height)
+                                                         : nullptr;
+    if (!Screen.GdiOutput && Screen.PrimarySurface && IsWindowMode() && MenuOverScreen() && Screen.Clipper)
+        Screen.PrimarySurface->SetClipper(Screen.Clipper);
+    return 0;
+}
 
 int G_DD_SelectDrawScreen(int screen, int previous)
 {
@@ -74,17 +122,56 @@ int G_DD_SelectDrawScreen(int screen, int previous)
         Screen.TargetOffsetX = Screen.TargetOffsetY = 0;
         if (ddOutput && Screen.PrimarySurface && IsWindowMode() && MenuOverScreen() && Screen.Clipper)
             Screen.PrimarySurface->SetClipper(Screen.Clipper);
-    } else {
-        // Graphs cannot be made yet, so no graph handle is valid: the previous
-        // target stays as it was.
-        if (!LookupGraphRecord(screen)) {
-            PutTargetBack(kept);
-            return -1;
-        }
+    } else if (SelectGraphTarget(screen) == -1) {
+        PutTargetBack(kept);
+        return -1;
     }
     DDSCAPS2 caps = {};
     if (Screen.TargetSurface) Screen.TargetSurface->GetCaps(&caps);
     Draw.TargetInVideoMemory = Screen.TargetSurface && (caps.dwCaps & DDSCAPS_VIDEOMEMORY) ? 1 : 0;
+    return 0;
+}
+
+static uint32_t BackgroundScreenColor()
+{
+    return EncodeScreenColor(Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue);
+}
+
+static uint32_t BackgroundIn(const MEMIMG *img)
+{
+    return EncodePixel(img->Format, Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue, 255);
+}
+
+// A colour fill, or with DDBLT_DEPTHFILL a depth fill.
+static void FillSurfaceRect(IDirectDrawSurface7 *s, RECT r, DWORD flags, uint32_t value)
+{
+    DDBLTFX fx;
+    memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    if (flags & DDBLT_DEPTHFILL)
+        fx.dwFillDepth = value;
+    else
+        fx.dwFillColor = value;
+    DDBlt(s, &r, nullptr, nullptr, flags, &fx);
+}
+
+// A 2D graph as draw screen: its part's rectangle. A memory image is filled
+// under the current blend mode and bright, as the box fill draws.
+static int ClearGraphTarget()
+{
+    GraphRecord *g = GetGraphRecord(Draw.DrawScreen);
+    if (!g || g->Format.Texture) return 0;
+    Surface2DRecord *part = GetSurface2D(g->Parts[0]);
+    SurfaceData *d = part ? GetSurfaceData(part->Data) : nullptr;
+    if (!d) return -1;
+    if (d->MemImgFlag) {
+        if (Screen.TargetZImage) FillMEMIMGRaw(Screen.TargetZImage, nullptr, 0xFFFF);
+        if (Screen.TargetImage) RenderMEMIMGFill(Screen.TargetImage, nullptr, BackgroundIn(Screen.TargetImage));
+        return 0;
+    }
+    RECT r = {part->XInData, part->YInData, part->XInData + part->Width, part->YInData + part->Height};
+    if (d->ZSurface) FillSurfaceRect(d->ZSurface, r, DDBLT_DEPTHFILL | DDBLT_WAIT, 0xFFFF);
+    if (d->Surface) FillSurfaceRect(d->Surface, r, DDBLT_COLORFILL | DDBLT_WAIT, BackgroundScreenColor());
     return 0;
 }
 
@@ -96,27 +183,19 @@ int G_DD_ClearDrawTarget()
     if (Screen.MemImgScreens) {
         MEMIMG *img = Screen.TargetImage;
         if (img && HasMEMIMGPixels(img))
-            FillMEMIMGRaw(img, nullptr,
-                          EncodePixel(img->Format, Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue, 255));
+            FillMEMIMGRaw(img, nullptr, BackgroundIn(img));
         if (Screen.TargetZImage && HasMEMIMGPixels(Screen.TargetZImage))
             FillMEMIMGRaw(Screen.TargetZImage, nullptr, 0xFFFF);
         return 0;
     }
-    if (Draw.DrawScreen != DrawScreenFront && Draw.DrawScreen != DrawScreenBack) return 0;
+    if (Draw.DrawScreen != DrawScreenFront && Draw.DrawScreen != DrawScreenBack) return ClearGraphTarget();
     if (!Screen.TargetSurface) return 0;
     RECT r = {0, 0, Screen.Width, Screen.Height};
     if (Draw.DrawScreen == DrawScreenFront && IsWindowMode()) GetScreenClientRect(&r);
-    DDBLTFX fx;
-    memset(&fx, 0, sizeof fx);
-    fx.dwSize = sizeof fx;
-    fx.dwFillColor = EncodeScreenColor(Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue);
-    DDBlt(Screen.TargetSurface, &r, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    FillSurfaceRect(Screen.TargetSurface, r, DDBLT_COLORFILL, BackgroundScreenColor());
     if (Draw.DrawScreen == DrawScreenBack && Screen.ZSurface) {
         RECT whole = {0, 0, Screen.Width, Screen.Height};
-        memset(&fx, 0, sizeof fx);
-        fx.dwSize = sizeof fx;
-        fx.dwFillDepth = 0xFFFF;
-        DDBlt(Screen.ZSurface, &whole, nullptr, nullptr, DDBLT_DEPTHFILL | DDBLT_WAIT, &fx);
+        FillSurfaceRect(Screen.ZSurface, whole, DDBLT_DEPTHFILL | DDBLT_WAIT, 0xFFFF);
     }
     return 0;
 }

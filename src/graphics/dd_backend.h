@@ -1,6 +1,7 @@
 // The DirectDraw and software back end: the twins of the draw-state and screen
 // operations for every target that is not a texture graph. Here: the target
-// selection, the clear and the setters that it does not need.
+// selection (screens and drawable graphs), the clear and the setters that it
+// does not need.
 #pragma once
 #include "graphics/draw_state.h"
 #include "graphics/rect.h"
@@ -12,3 +13,5 @@ int G_DD_SetMaskTarget(int flag);
 int G_DD_SetWorldTransform(const Matrix4 *m, int index);
 int G_DD_SetViewTransform(const Matrix4 *m);
 int G_DD_SetProjectionTransform(const Matrix4 *m);
+int G_DD_SetZWriteEnabled(int flag);
+int G_DD_SetZCompareFunction(int function);

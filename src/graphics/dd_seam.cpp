@@ -1,6 +1,7 @@
 #include "graphics/dd_seam.h"
 
 HRESULT (*DDCallHook)(DDCall *call);
+const DDPIXELFORMAT *ForcedScreenFormat;
 
 // Asks the hook first. DD_OK: make the call; DDSeamHandled: report success
 // without calling (*done set); anything else: that result without calling.
@@ -65,6 +66,7 @@ HRESULT DDGetDisplayMode(IDirectDraw7 *dd, DDSURFACEDESC2 *desc)
     // The real mode is read first, so that a hook may change what it says.
     HRESULT hr = dd->GetDisplayMode(desc);
     if (FAILED(hr)) return hr;
+    if (ForcedScreenFormat) desc->ddpfPixelFormat = *ForcedScreenFormat;
     bool done;
     HRESULT asked = AskOut(DDCallGetDisplayMode, dd, 0, desc, &done);
     return done ? asked : hr;
@@ -215,6 +217,21 @@ HRESULT DDSurfaceGetDC(IDirectDrawSurface7 *s, HDC *dc)
     bool done;
     HRESULT hr = AskOut(DDCallSurfaceGetDC, s, 0, nullptr, &done);
     return done ? hr : s->GetDC(dc);
+}
+
+HRESULT DDSetColorKey(IDirectDrawSurface7 *s, DWORD flags, DDCOLORKEY *key)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSetColorKey, s, flags, key, &done, (int)key->dwColorSpaceLowValue);
+    return done ? hr : s->SetColorKey(flags, key);
+}
+
+BOOL DDBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallBitBlt, dst, 0, nullptr, &done, width, height);
+    if (done) return SUCCEEDED(hr);
+    return BitBlt(dst, x, y, width, height, src, srcX, srcY, SRCCOPY);
 }
 
 LONG DDChangeDisplaySettings(DEVMODEA *mode, DWORD flags)

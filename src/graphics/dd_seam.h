@@ -35,6 +35,8 @@ enum DDCallId {
     DDCallChangeDisplaySettings,
     DDCallSetDIBitsToDevice,
     DDCallStretchDIBits,
+    DDCallSetColorKey,             // Flags: DDCKEY flags; Width: the key's low value
+    DDCallBitBlt,                  // Object: the destination DC (a surface's)
     DDCallIdCount
 };
 
@@ -51,6 +53,11 @@ struct DDCall {
 // returned in place of the call's own.
 const HRESULT DDSeamHandled = 0x00000D0D;
 extern HRESULT (*DDCallHook)(DDCall *call);
+
+// When set, the display mode read reports this pixel format in place of the
+// desktop's, so that 16-bit and 8-bit screens can be tested on a 32-bit
+// desktop (graph surfaces are made in the screen's format).
+extern const DDPIXELFORMAT *ForcedScreenFormat;
 
 HRESULT DDCreateObject(IDirectDraw7 **out);
 HRESULT DDInitialize(IDirectDraw7 *dd, GUID *guid);
@@ -78,6 +85,8 @@ HRESULT DDGetScanLine(IDirectDraw7 *dd, DWORD *line);
 HRESULT DDWaitForVerticalBlank(IDirectDraw7 *dd, DWORD flags);
 HRESULT DDFlipToGDISurface(IDirectDraw7 *dd);
 HRESULT DDSurfaceGetDC(IDirectDrawSurface7 *s, HDC *dc);
+HRESULT DDSetColorKey(IDirectDrawSurface7 *s, DWORD flags, DDCOLORKEY *key);
+BOOL DDBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY);
 LONG DDChangeDisplaySettings(DEVMODEA *mode, DWORD flags);
 int DDSetDIBitsToDevice(HDC dc, int width, int height, const void *bits, const BITMAPINFO *info);
 int DDStretchDIBits(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const void *bits,

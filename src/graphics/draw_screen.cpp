@@ -110,7 +110,7 @@ int SetDrawClipRect(int x1, int y1, int x2, int y2)
     } else {
         name = "Image Buffer";
         int slot = Draw.DrawScreen & 0xFFFF;
-        GraphRecord *g = slot < GraphTableSize ? GraphTable.Records[slot] : nullptr;
+        GraphRecord *g = GraphRecordAt(slot);
         if (!g) return 0;
         w = g->Width;
         h = g->Height;

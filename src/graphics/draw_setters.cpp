@@ -1,6 +1,9 @@
 #include "graphics/draw_setters.h"
 #include "d3d/d3d_entries.h"
+#include "graphics/blend_graph_table.h"
 #include "graphics/dd_backend.h"
+#include "graphics/graph_table.h"
+#include "graphics/screen_surfaces.h"
 #include "graphics/screen_state.h"
 #include "graphics/window_link.h"
 #include <math.h>
@@ -54,6 +57,127 @@ int SetNewGraphColorDepth(int depth)
 }
 
 int GetNewGraphColorDepth() { return Draw.NewGraph.ColorDepth; }
+int GetColorReduceDitherMode() { return Draw.NewGraph.DitherMode; }
+
+int SetNewGraphTransparent(int flag)
+{
+    Draw.NewGraph.Transparent = flag;
+    return 0;
+}
+
+int GetNewGraphTransparent() { return Draw.NewGraph.Transparent; }
+
+int SetNewGraphDrawable(int flag)
+{
+    Draw.NewGraph.Drawable = flag;
+    return 0;
+}
+
+int SetNewGraphAlphaChannel(int flag)
+{
+    Draw.NewGraph.AlphaChannel = flag;
+    return 0;
+}
+
+int GetNewGraphAlphaChannel() { return Draw.NewGraph.AlphaChannel; }
+
+int SetDrawFilter(int mode)
+{
+    if (Draw.GraphicsSuspended || Draw.Filter == mode) return 0;
+    Draw.Filter = mode;
+    if (Draw.Direct3DUsable) G_D3D_SetDrawFilter(mode);
+    return 0;
+}
+
+int GetDrawFilter() { return Draw.Filter; }
+
+int SelectBlendGraph(int graph, int borderParam, int borderRange)
+{
+    if (Draw.GraphicsSuspended) return 0;
+    if (Draw.BlendGraph == graph && Draw.BorderParam == borderParam && Draw.BorderRange == borderRange) return 0;
+    GraphRecord *g = nullptr;
+    if (graph != -1) {
+        g = GetGraphRecord(graph);
+        if (!g) return -1;
+    }
+    Draw.BlendGraph = graph;
+    WaitWhileInactive();
+    Draw.BorderParam = ClampBlendParam(borderParam);
+    Draw.BorderRange = ClampBlendParam(borderRange);
+    if (Draw.Direct3DUsable) G_D3D_SetBlendGraphTexture(g, Draw.BorderParam, Draw.BorderRange);
+    BuildBlendGraphAlphaTable(g, Draw.BorderParam, Draw.BorderRange);
+    return 0;
+}
+
+int SetBrightRGB(int red, int green, int blue)
+{
+    uint32_t bright = (uint32_t)ClampBlendParam(red) << 16 | (uint32_t)ClampBlendParam(green) << 8 | (uint32_t)ClampBlendParam(blue);
+    if (Draw.Bright == bright) return 0;
+    Draw.Bright = bright;
+    if (Draw.Direct3DUsable) G_D3D_RefreshDiffuseColor();
+    return 0;
+}
+
+int SetDrawZValue(float z)
+{
+    Draw.DrawZValue2D = z;
+    return 0;
+}
+
+// A Z setting changes: Direct3D sends what it batched under the old one first.
+static int ChangeZSetting(int *field, int value, int (*twin)(int))
+{
+    if (*field == value) return 0;
+    *field = value;
+    if (Draw.Direct3DUsable) G_D3D_FlushBeforeZStateChange(value);
+    twin(value);
+    return 0;
+}
+
+int SetZWriteEnabled(int flag) { return ChangeZSetting(&Draw.ZWrite, flag, G_DD_SetZWriteEnabled); }
+int SetZCompareFunction(int function) { return ChangeZSetting(&Draw.ZCompare, function, G_DD_SetZCompareFunction); }
+
+// Subtracting pass 1 of 2 (first) or 2 of 2: the rectangle is inverted by
+// subtracting it from white; between the two passes the draw adds.
+static int InvertForSubtraction(const IntRect *rect, int modeAfter)
+{
+    uint32_t white = EncodeScreenColor(255, 255, 255);
+    uint32_t keptBright = Draw.Bright;
+    int keptParam = Draw.BlendParam;
+    SetBrightPacked(BrightWhite);
+    ChangeBlendMode(BlendSubtract, 255);
+    G_D3D_DrawFilledRect(rect->left, rect->top, rect->right, rect->bottom, white);
+    SetBrightPacked(keptBright);
+    ChangeBlendMode(modeAfter, keptParam);
+    return 0;
+}
+
+int BeginSubtractiveBlend(const IntRect *rect) { return InvertForSubtraction(rect, BlendAddPass); }
+int EndSubtractiveBlend(const IntRect *rect) { return InvertForSubtraction(rect, BlendSubtract); }
+
+static struct {
+    float ZValue;
+    int BlendMode, BlendParam, ZWrite, ZCompare;
+} DepthOnlyKept;
+
+int BeginDepthOnlyDraw(int farFlag)
+{
+    DepthOnlyKept = {Draw.DrawZValue2D, Draw.BlendMode, Draw.BlendParam, Draw.ZWrite, Draw.ZCompare};
+    Draw.DrawZValue2D = farFlag ? 1.0f : 0.0f;
+    ChangeBlendMode(BlendKeepColor, 255);
+    SetZWriteEnabled(1);
+    SetZCompareFunction(8);
+    return 0;
+}
+
+int EndDepthOnlyDraw()
+{
+    SetZCompareFunction(DepthOnlyKept.ZCompare);
+    SetZWriteEnabled(DepthOnlyKept.ZWrite);
+    ChangeBlendMode(DepthOnlyKept.BlendMode, DepthOnlyKept.BlendParam);
+    Draw.DrawZValue2D = DepthOnlyKept.ZValue;
+    return 0;
+}
 
 int SetWorldTransform(const Matrix4 *m, int index)
 {

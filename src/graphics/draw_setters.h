@@ -12,6 +12,32 @@ int SetNewGraphSystemMemory(int flag);
 int SetNewGraphVideoMemory(int flag);
 int SetNewGraphColorDepth(int depth);
 int GetNewGraphColorDepth();
+// The dither option of colour reduction (1: ordered 4×4); nothing sets it.
+int GetColorReduceDitherMode();
+int SetNewGraphTransparent(int flag);
+int GetNewGraphTransparent();
+int SetNewGraphDrawable(int flag);
+int SetNewGraphAlphaChannel(int flag);
+int GetNewGraphAlphaChannel();
+
+int SetDrawFilter(int mode);
+int GetDrawFilter();
+// graph -1 clears the blend graph; -1 with nothing changed for a graph that
+// does not exist. Both values are clamped to 0..255.
+int SelectBlendGraph(int graph, int borderParam, int borderRange);
+// Each channel clamped to 0..255.
+int SetBrightRGB(int red, int green, int blue);
+int SetDrawZValue(float z);
+int SetZWriteEnabled(int flag);
+int SetZCompareFunction(int function);
+
+// Direct3D cannot subtract: a subtractive draw runs between these two, which
+// invert the rectangle before (and after) the draw adds.
+int BeginSubtractiveBlend(const IntRect *rect);
+int EndSubtractiveBlend(const IntRect *rect);
+// Drawing that writes only depth: far (1) or near (0) Z, colours kept.
+int BeginDepthOnlyDraw(int farFlag);
+int EndDepthOnlyDraw();
 
 int SetWorldTransform(const Matrix4 *m, int index);
 int SetViewTransform(const Matrix4 *m);

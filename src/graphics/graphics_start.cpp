@@ -15,6 +15,7 @@
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
 #include "graphics/window_link.h"
+#include "image/image_loader.h"
 #include "window/system_state.h"
 #include <string.h>
 
@@ -60,8 +61,7 @@ int StartGraphManagement()
     // The whole state is cleared; ResetDrawState keeps the suspend flag and
     // puts the draw state's defaults in place.
     ResetDrawState();
-    GraphTable.Count = 0;
-    GraphTable.Mark = 0;
+    ResetGraphTable();
     memset(&Mask, 0, sizeof Mask);
     SetBrightPacked(0xFFFFFF);
     Graphics.Started = 1;
@@ -116,9 +116,9 @@ int HasGraphRestoreHandler() { return Graphics.RestoreHandler != nullptr; }
 int ReloadLostGraphs()
 {
     for (int slot = 0, seen = 0; slot < GraphTableSize && seen < GraphTable.Count; slot++) {
-        GraphRecord *g = GraphTable.Records[slot];
+        GraphRecord *g = GraphRecordAt(slot);
         if (!g) continue;
-        g->LostFlag = 1;
+        g->Lost = 1;
         seen++;
     }
     if (Graphics.RestoreHandler) Graphics.RestoreHandler();
@@ -126,13 +126,82 @@ int ReloadLostGraphs()
     return 0;
 }
 
-// Reloads every lost graph from the file it came from. Graphs cannot be loaded
-// yet, so no graph has a file: each lost graph keeps its flag.
+// The images of the last file read, kept for the next graph cut from the
+// same file with the same load option.
+struct HeldImages {
+    GraphImage Image, Alpha;
+    int Held, HasAlpha;
+    char Name[GraphFileNameSize], Directory[GraphDirectorySize];
+    int Option;
+    int Remembered;
+};
+
+static void ForgetImages(HeldImages *h)
+{
+    if (h->Held) {
+        FreeGraphImage(&h->Image);
+        if (h->HasAlpha) FreeGraphImage(&h->Alpha);
+    }
+    h->Held = h->HasAlpha = 0;
+}
+
+static void Remember(HeldImages *h, const GraphRecord *g)
+{
+    memcpy(h->Name, g->FileName, sizeof h->Name);
+    memcpy(h->Directory, g->Directory, sizeof h->Directory);
+    h->Option = g->ReloadOption;
+    h->Remembered = 1;
+}
+
+static bool SameSource(const HeldImages *h, const GraphRecord *g)
+{
+    return h->Remembered && h->Held && strcmp(h->Name, g->FileName) == 0 && strcmp(h->Directory, g->Directory) == 0 &&
+           h->Option == g->ReloadOption;
+}
+
+// The graph's rectangle lies inside the image read (the file may have changed).
+static bool RectFits(const GraphRecord *g, const GraphImage *image)
+{
+    return g->SourceX >= 0 && g->SourceY >= 0 && (int64_t)g->SourceX + g->Width <= image->Width &&
+           (int64_t)g->SourceY + g->Height <= image->Height;
+}
+
+// Reloads every lost graph from the file it came from. Graphs cut from one
+// file one after another are reloaded from one read of it.
 int DefaultGraphRestoreHandler()
 {
     WriteLogText("グラフィックを復帰します\n");
     char kept[260];
     if (GetDataFileDir(kept) != 0) kept[0] = 0;
+    HeldImages held = {};
+    for (int slot = 0; slot < GraphTable.Mark; slot++) {
+        GraphRecord *g = GraphRecordAt(slot);
+        if (!g || g->Lost != 1) continue;
+        if (g->SourceTooLong || strlen(g->Directory) > 128 || strlen(g->FileName) > 64) {
+            g->Lost = 0;
+            continue;
+        }
+        if (g->FileName[0] == 0) continue;  // nothing to reload from: it stays lost
+        if (slot == 0 || !SameSource(&held, g)) {
+            ForgetImages(&held);
+            SetDataFileDir(g->Directory);
+            int r = ReadGraphImageWithAlpha(g->FileName, nullptr, 0, 0, nullptr, 0, 0, &held.Image, &held.Alpha,
+                                            g->ReloadOption);
+            if (r != -1) held.Held = 1, held.HasAlpha = r == 0;
+        }
+        Remember(&held, g);
+        // A file that cannot be read, or no longer holds the graph's
+        // rectangle, leaves the pixels as they are.
+        if (held.Held && RectFits(g, &held.Image) && (!held.HasAlpha || RectFits(g, &held.Alpha))) {
+            char name[GraphFileNameSize];
+            memcpy(name, g->FileName, sizeof name);
+            TransferImageToGraph(nullptr, nullptr, nullptr, name, 0, &held.Image, held.HasAlpha ? &held.Alpha : nullptr,
+                                 g->SourceX, g->SourceY, MakeResourceHandle(slot, g->Counter, HandleKindGraph),
+                                 g->ReloadOption);
+        }
+        g->Lost = 0;
+    }
+    ForgetImages(&held);
     return kept[0] ? SetDataFileDir(kept) : 0;
 }
 

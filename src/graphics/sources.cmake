@@ -1,10 +1,12 @@
 list(APPEND MORVA_PURE_SOURCES
+  graphics/blend_graph_table.cpp
   graphics/default_palette.cpp
   graphics/draw_state.cpp
   graphics/rect.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
   graphics/dd_backend.cpp
+  graphics/dd_graph.cpp
   graphics/dd_seam.cpp
   graphics/directdraw_device.cpp
   graphics/display_mode.cpp
@@ -13,6 +15,7 @@ list(APPEND MORVA_WIN_SOURCES
   graphics/draw_setters.cpp
   graphics/filled_box.cpp
   graphics/graph_table.cpp
+  graphics/graph_transfer.cpp
   graphics/graphics_start.cpp
   graphics/mask_screen.cpp
   graphics/present.cpp
@@ -20,6 +23,8 @@ list(APPEND MORVA_WIN_SOURCES
   graphics/screen_surfaces.cpp
   graphics/soft_bridge.cpp
   graphics/surface2d.cpp
+  graphics/surface2d_write.cpp
+  graphics/surface_data.cpp
   graphics/win_records_check.cpp
   graphics/screen_log_link.cpp
 )

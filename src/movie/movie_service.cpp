@@ -5,3 +5,5 @@ int ResumeAllMovies() { return 0; }
 int SuspendAllMovies() { return 0; }
 int DropDirectShowMovies() { return 0; }
 int ReopenDirectShowMovies() { return 0; }
+MovieRecord *GetMovieRecord(int) { return nullptr; }
+int CloseGraphMovie(int) { return 0; }

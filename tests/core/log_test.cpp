@@ -1,5 +1,6 @@
 #include "core/log.h"
 #include "core/routines.h"
+#include "child_process.h"
 #include "log_capture.h"
 #include "window/system_state.h"
 #include <gtest/gtest.h>
@@ -147,32 +148,10 @@ TEST(Log, ExitWithErrorChild)
 
 TEST(Log, ExitWithErrorEndsTheProcessWithMinusOne)
 {
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, sizeof exe);
-    char dir[MAX_PATH];
-    GetCurrentDirectoryA(sizeof dir, dir);
-    string childDir = string(dir) + "\\exit-child";
-    CreateDirectoryA(childDir.c_str(), nullptr);
-    DeleteFileA((childDir + "\\Log.txt").c_str());
-    string cmd = string("\"") + exe + "\" --gtest_filter=Log.ExitWithErrorChild";
-    SetEnvironmentVariableA("MORVA_EXIT_CHILD", "1");
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, childDir.c_str(), &si, &pi));
-    SetEnvironmentVariableA("MORVA_EXIT_CHILD", nullptr);
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    EXPECT_EQ(code, 0xFFFFFFFFu);
-
-    FILE *f = fopen((childDir + "\\Log.txt").c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    char text[256] = {};
-    fread(text, 1, sizeof text - 1, f);
-    fclose(f);
+    ChildResult child = RunTestInChild("Log.ExitWithErrorChild", "MORVA_EXIT_CHILD", "exit-child");
+    EXPECT_EQ(child.ExitCode, 0xFFFFFFFFu);
+    ASSERT_FALSE(child.Log.empty());
+    const char *text = child.Log.c_str();
     // The text, then "\n" on a line of its own: an empty stamped line.
     int a, b;
     char tail[8] = {};

@@ -9,12 +9,16 @@
 #include "display_fixture.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
+#include "graphics/graph_table.h"
 #include "graphics/graphics_start.h"
 #include "graphics/present.h"
 #include "graphics/screen_surfaces.h"
+#include "graphics/surface2d.h"
+#include "graphics/surface_data.h"
 #include "graphics/window_link.h"
 #include <d3d.h>
 #include <string>
+#include <string.h>
 
 static bool Has(const std::string &log, const char *text) { return log.find(text) != std::string::npos; }
 
@@ -274,6 +278,66 @@ TEST_F(D3DDisplayTest, OnTheFrontScreenEachBoxShowsAtOnce)
     EXPECT_EQ(0, D3D.EndSceneAfterDrawFlag);
     G_D3D_DrawFilledRect(0, 0, 10, 10, 0);
     EXPECT_EQ(6, D3D.Devices[D3D.CurrentDevice].Batch.Count);
+}
+
+// A graph's colour at a point, through its surface data's lock.
+static Rgb GraphColour(int graph, int x, int y)
+{
+    G_D3D_EndScene();
+    Rgb c = {-1, -1, -1};
+    GraphRecord *g = GetGraphRecord(graph);
+    Surface2DRecord *part = g ? GetSurface2D(g->Parts[0]) : nullptr;
+    int pitch;
+    void *pixels;
+    const PixelFormat *format;
+    if (!part || LockSurfaceData(part->Data, &pitch, &pixels, 0, nullptr, &format) != 0) return c;
+    const uint8_t *p = (const uint8_t *)pixels + (intptr_t)(part->YInData + y) * pitch +
+                       (intptr_t)(part->XInData + x) * format->PixelByte;
+    uint32_t v = 0;
+    memcpy(&v, p, format->PixelByte);
+    UnlockSurfaceData(part->Data, nullptr);
+    DecodePixel(format, v, &c.r, &c.g, &c.b, nullptr);
+    return c;
+}
+
+// A drawable 2D graph in video memory takes the device's draws; one in system
+// memory cannot, and its boxes go to the software fill; neither touches the
+// screen.
+TEST_F(D3DDisplayTest, GraphsAsDrawTargets)
+{
+    SetBackground(0, 0, 0);
+    StartOnBack(1, 32);
+    Mode(BlendNone, 255);
+    SetNewGraphDrawable(1);
+    SetNewGraphSystemMemory(0);
+    int video = CreateBlankGraph(64, 48, 1);
+    SetNewGraphSystemMemory(1);
+    int system = CreateBlankGraph(64, 48, 1);
+    ASSERT_GT(video, 0);
+    ASSERT_GT(system, 0);
+
+    for (int graph : {video, system}) {
+        SCOPED_TRACE(graph == video ? "video memory" : "system memory");
+        ASSERT_EQ(0, SelectDrawScreen(graph));
+        SetBackground(0, 0, 0);
+        ASSERT_EQ(0, ClearDrawTarget());
+        EXPECT_EQ(graph == video ? 0 : -1, G_D3D_SelectDrawScreen(graph));
+        EXPECT_EQ(graph == video ? 0 : 1, D3D.NotRenderable);
+        EXPECT_EQ(0, D3D.EndSceneAfterDrawFlag);
+        G_D3D_SetViewportFromRect(&Draw.DrawClipRect);
+        Box(10, 10, 30, 20, {0, 200, 100});
+        EXPECT_TRUE(Within({0, 200, 100}, GraphColour(graph, 10, 10), 0));
+        EXPECT_TRUE(Within({0, 200, 100}, GraphColour(graph, 29, 19), 0));
+        EXPECT_TRUE(Within({0, 0, 0}, GraphColour(graph, 30, 15), 0));
+        EXPECT_TRUE(Within({0, 0, 0}, GraphColour(graph, 20, 20), 0));
+    }
+    ASSERT_EQ(0, SelectDrawScreen(DrawScreenBack));
+    ASSERT_EQ(0, G_D3D_SelectDrawScreen(DrawScreenBack));
+    EXPECT_EQ(0, D3D.NotRenderable);
+    EXPECT_TRUE(Within({0, 0, 0}, Back(15, 15), 0));
+    EXPECT_EQ(-1, G_D3D_SelectDrawScreen(0x7FFFFFF0));  // no such graph
+    DestroyGraph(video, 0);
+    DestroyGraph(system, 0);
 }
 
 TEST_F(D3DDisplayTest, ALostDeviceIsReleasedAndAcquiredAgain)

@@ -23,7 +23,7 @@ const DDCall *SeamTrace::Last(DDCallId id) const
     return nullptr;
 }
 
-static HRESULT RecordCall(DDCall *call)
+HRESULT RecordSeamCall(DDCall *call)
 {
     Seam.Calls.push_back(*call);
     return Seam.Answer ? Seam.Answer(call) : DD_OK;
@@ -47,7 +47,7 @@ void DisplayTest::SetUp()
     ResetDisplayState();
     Seam.Calls.clear();
     Seam.Answer = nullptr;
-    DDCallHook = RecordCall;
+    DDCallHook = RecordSeamCall;
     LiveBlocksAtStart = TrackedBlockCount();
 }
 

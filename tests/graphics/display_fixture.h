@@ -19,6 +19,8 @@ struct SeamTrace {
     const DDCall *Last(DDCallId id) const;
 };
 extern SeamTrace Seam;
+// The hook that records every call into Seam and lets Seam.Answer answer it.
+HRESULT RecordSeamCall(DDCall *call);
 
 class DisplayTest : public ::testing::Test {
 protected:
