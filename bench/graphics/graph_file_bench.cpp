@@ -3,6 +3,7 @@
 // reading is a row copy while the transfer widens every pixel; in software
 // rendering at 32 and 16 bits and on DirectDraw surfaces. Each iteration times
 // both roads; the counters give their milliseconds and the ratio.
+#include "bench_library.h"
 #include "core/lock.h"
 #include "core/memory.h"
 #include "graphics/display.h"
@@ -52,27 +53,7 @@ enum class Target { Software32, Software16, DirectDraw };
 
 bool StartLibrary(Target target)
 {
-    Sys = SystemState{};
-    Sys.WindowMode = 1;
-    Sys.NoSound = 1;
-    Sys.Log.LogOff = 1;
-    if (target != Target::DirectDraw) SetHardwareRendering(0);
-    ApplyScreenMode(640, 480, target == Target::Software16 ? 16 : 32, 0, -1);
-    if (ApiInitLibrary() != 0) return false;
-    EnterLibraryLock();
-    SetNewGraphTexture(0);
-    return true;
-}
-
-void EndLibrary()
-{
-    LeaveLibraryLock();
-    ApiEndLibrary();
-    // The next start must find the display as before any start.
-    SetHardwareRendering(1);
-    Screen.GdiOutput = 0;
-    Screen.SoftwareRendering = 0;
-    Screen.SoftwareForced = 0;
+    return StartBenchLibrary(target != Target::DirectDraw, target == Target::Software16 ? 16 : 32);
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
@@ -116,7 +97,7 @@ void FileToGraph(benchmark::State &state, const char *file, Target target)
         state.counters["to_graph_ms"] = graphMs / n;
         state.counters["ratio"] = graphMs / readMs;
     }
-    EndLibrary();
+    EndBenchLibrary();
 }
 
 }  // namespace

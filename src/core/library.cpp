@@ -7,6 +7,8 @@
 #include "file/file_access.h"
 #include "file/stream.h"
 #include "graphics/display.h"
+#include "graphics/draw_ops.h"
+#include "image/image_graph.h"
 #include "input/input_service.h"
 #include "movie/movie_service.h"
 #include "network/network_service.h"
@@ -62,9 +64,39 @@ void ForceForegroundWindow(HWND window, int topmost)
         SetWindowPos(GetMainWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
 }
 
-// The graph creation and draws that start runs once of each kind. Graphs,
-// images and draws do not exist yet, so the warm-up has nothing to run.
-static int WarmUpGraphics() { return 0; }
+// Runs each kind of graph creation and draw once at start, so that the first
+// frames of a program do not pay for what runs the first time; no result is
+// looked at.
+static int WarmUpGraphics()
+{
+    SetNewGraphDrawable(1);
+    int drawable = CreateBlankGraph(256, 256, 0);
+    SetNewGraphDrawable(0);
+    SelectDrawScreen(drawable);
+    SelectDrawScreen(DrawScreenFront);
+    DestroyGraph(drawable, 0);
+    SelectDrawScreen(DrawScreenBack);
+
+    GraphImage image;
+    CreateRGB888GraphImage(256, 256, &image);
+    FillGraphImage(&image, 0, 0, 0, 0);
+    int plain = ConvertGraphImageToGraphDefault(&image);
+    FreeGraphImage(&image);
+    ChangeBlendMode(BlendSubtract, 128);
+    DrawGraphAtPoint(0, 0, plain, 1);
+    ChangeBlendMode(BlendNone, 0);
+    SelectDrawScreen(DrawScreenFront);
+    DrawGraphAtPoint(0, 0, plain, 1);
+    DestroyGraph(plain, 0);
+
+    CreateRGB888GraphImage(256, 256, &image);
+    FillGraphImage(&image, 0, 0, 0, 0);
+    int stretched = ConvertGraphImageToGraphDefault(&image);
+    DrawGraphStretched(0, 0, 640, 480, stretched, 1);
+    DestroyGraph(stretched, 0);
+    FreeGraphImage(&image);
+    return 0;
+}
 
 // What a start has started so far, so that a failed start ends exactly that.
 enum StartedService {

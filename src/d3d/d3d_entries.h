@@ -3,6 +3,8 @@
 #pragma once
 #include "graphics/draw_state.h"
 #include "graphics/rect.h"
+#include "graphics/screen_vertex.h"
+#include "graphics/screen_vertex.h"
 #include <stdint.h>
 
 struct DDPixelFormatRecord;
@@ -57,7 +59,8 @@ const PixelFormat *G_D3D_GetTexturePixelFormat(int index);
 const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat();
 
 // The graph twins of texture graphs (bitmaps are HBITMAPs). Texture graphs
-// are not made yet: each answers -1, and a delete 0.
+// are not made yet: each answers -1, and a delete 0; each notes its name in
+// a trace that tests read.
 int G_D3D_SetBlendGraphTexture(const GraphRecord *graph, int borderParam, int borderRange);
 int G_D3D_CreateGraphSurface(GraphRecord *graph);
 int G_D3D_DeriveGraphSurface(GraphRecord *graph, int x, int y, int width, int height, const GraphRecord *parent);
@@ -70,3 +73,21 @@ int G_D3D_TransferImageRectToGraph(const PixelFormat *format, void *bitmap, void
                                    const GraphImage *alphaImage);
 int G_D3D_RestoreGraphSurface(GraphRecord *graph);
 int G_D3D_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph);
+
+// The draw twins of texture graphs, not made yet either: each answers -1.
+int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, int coordKind);
+int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph, int transparent, int coordKind);
+// Corners top-left, top-right, bottom-left, bottom-right.
+int G_D3D_DrawGraphQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                        GraphRecord *graph, int transparent);
+int G_D3D_DrawPolygonList(const ScreenVertex *triangles, int count, GraphRecord *graph, int transparent, int uvMode,
+                          int zFlag);
+int G_D3D_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord *graph, int flag);
+int G_D3D_FillGraphColor(GraphRecord *graph, int red, int green, int blue, int alpha);
+int G_D3D_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
+                         int vertical);
+
+// The names of the texture-graph twins called since the last clear, each
+// followed by a space.
+const char *D3DEntryTrace();
+void ClearD3DEntryTrace();

@@ -33,3 +33,11 @@ int EndFontSystem()
 }
 
 int RecreateAllFonts() { return 0; }
+
+int PrepareTextCacheSurfaces(int font) { return LookupFontRecord(font) ? 0 : -1; }
+
+int DrawGlyphString(int, int, int, int, double, double, const char *, uint32_t, MEMIMG *, const IntRect *, int, int,
+                    uint32_t, int, int, TextExtent *)
+{
+    return -1;
+}

@@ -1,5 +1,7 @@
 // A filled box on the current draw target without Direct3D, with the current
-// blend mode, parameter and bright, clipped by the draw clip rectangle.
+// blend mode, parameter and bright, clipped by the draw clip rectangle: on the
+// software screens directly, on DirectDraw surfaces through the software-draw
+// bridge.
 #pragma once
 #include <stdint.h>
 

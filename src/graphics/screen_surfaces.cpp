@@ -39,10 +39,12 @@ int DecodeScreenColor(uint32_t value, int *red, int *green, int *blue)
         if (blue) *blue = e.peBlue;
         return 0;
     }
-    const PixelFormat *format =
-        Screen.SoftwareRendering ? GetStandardPixelFormat(GetGraphColorDepth() == 16 ? MemImgColor16 : MemImgColor32, 0, 0)
-                                 : &Screen.ScreenFormat;
-    return DecodePixel(format, value, red, green, blue, nullptr);
+    const PixelFormat *f =
+        Screen.SoftwareRendering
+            ? GetStandardPixelFormat(GetGraphColorDepth() == 16 ? MemImgColor16 : MemImgColor32, 0, 0)
+            : &Screen.ScreenFormat;
+    DecodePixel(f, value, red, green, blue, nullptr);
+    return 0;
 }
 
 static void FillWithBackground(IDirectDrawSurface7 *s)
@@ -54,7 +56,9 @@ static void FillWithBackground(IDirectDrawSurface7 *s)
     DDBlt(s, nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
-static IDirectDrawSurface7 *MakeSurface(DWORD flags, DWORD caps, int width, int height, const char *fatal)
+// format: the pixel layout, or null for the display's own.
+static IDirectDrawSurface7 *MakeSurface(DWORD flags, DWORD caps, int width, int height, const char *fatal,
+                                        const DDPixelFormatRecord *format = nullptr)
 {
     DDSURFACEDESC2 desc;
     memset(&desc, 0, sizeof desc);
@@ -63,6 +67,10 @@ static IDirectDrawSurface7 *MakeSurface(DWORD flags, DWORD caps, int width, int 
     desc.ddsCaps.dwCaps = caps;
     desc.dwWidth = width;
     desc.dwHeight = height;
+    if (format) {
+        desc.dwFlags |= DDSD_PIXELFORMAT;
+        memcpy(&desc.ddpfPixelFormat, format, sizeof desc.ddpfPixelFormat);
+    }
     IDirectDrawSurface7 *s = nullptr;
     if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &s)) || !s) {
         if (fatal) ExitWithError(fatal);
@@ -74,6 +82,14 @@ static IDirectDrawSurface7 *MakeSurface(DWORD flags, DWORD caps, int width, int 
 static IDirectDrawSurface7 *MakeOffscreen(DWORD caps, int width, int height, const char *fatal)
 {
     return MakeSurface(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH, caps, width, height, fatal);
+}
+
+// The work surfaces of the software draws hold copies of the screen's and the
+// graphs' pixels, so they take the screen's layout as the graphs do.
+static IDirectDrawSurface7 *MakeWorkSurface(int width, int height, const char *fatal)
+{
+    return MakeSurface(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, width,
+                       height, fatal, &Screen.ScreenDDFormat);
 }
 
 static void SetUpSoftwareScreens()
@@ -135,10 +151,8 @@ static int SetUpDirectDrawScreens()
                                                    "320x240用テンポラリプライマリサーフェスの作成に失敗しました");
         FillWithBackground(Screen.SmallPrimarySurface);
     }
-    Screen.WorkSurface1 = MakeOffscreen(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, w, h,
-                                        "作業用サーフェスの作成に失敗しました");
-    Screen.WorkSurface2 = MakeOffscreen(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, w, h,
-                                        "作業用サーフェス２の作成に失敗しました");
+    Screen.WorkSurface1 = MakeWorkSurface(w, h, "作業用サーフェスの作成に失敗しました");
+    Screen.WorkSurface2 = MakeWorkSurface(w, h, "作業用サーフェス２の作成に失敗しました");
     DDCOLORKEY key = {0, 0};
     Screen.WorkSurface1->SetColorKey(DDCKEY_SRCBLT, &key);
     Screen.WorkSurface2->SetColorKey(DDCKEY_SRCBLT, &key);

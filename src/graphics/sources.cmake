@@ -1,18 +1,26 @@
 list(APPEND MORVA_PURE_SOURCES
   graphics/blend_graph_table.cpp
   graphics/default_palette.cpp
+  graphics/draw_geometry.cpp
   graphics/draw_state.cpp
   graphics/rect.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
   graphics/dd_backend.cpp
+  graphics/dd_capture.cpp
+  graphics/dd_draw.cpp
   graphics/dd_graph.cpp
   graphics/dd_seam.cpp
+  graphics/dd_text.cpp
+  graphics/dd_triangle.cpp
   graphics/directdraw_device.cpp
   graphics/display_mode.cpp
   graphics/display_timing.cpp
+  graphics/draw_ops.cpp
+  graphics/draw_polygon.cpp
   graphics/draw_screen.cpp
   graphics/draw_setters.cpp
+  graphics/draw_text.cpp
   graphics/filled_box.cpp
   graphics/graph_table.cpp
   graphics/graph_transfer.cpp

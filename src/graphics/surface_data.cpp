@@ -231,7 +231,10 @@ int ApplySurfaceColorKey(int handle)
         key.dwColorSpaceLowValue = EncodePixel(pf, r, g, b, 255) | pf->NM | pf->AM;
         failure = "テクスチャサーフェスのカラーキーの設定に失敗しました\n";
     } else {
-        key.dwColorSpaceLowValue = d->Format.ColorBitDepth == 8 ? 0 : EncodeScreenColor(r, g, b);
+        // DirectDraw matches the key against the colour bits only: a key with
+        // the unused bits set would match no pixel.
+        key.dwColorSpaceLowValue =
+            d->Format.ColorBitDepth == 8 ? 0 : EncodeScreenColor(r, g, b) & ~Screen.ScreenFormat.NM;
         failure = "標準サーフェスのカラーキーの設定に失敗しました\n";
     }
     key.dwColorSpaceHighValue = key.dwColorSpaceLowValue;

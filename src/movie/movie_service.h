@@ -22,5 +22,9 @@ int DropDirectShowMovies();
 int ReopenDirectShowMovies();
 // Null for anything that is not a live movie's handle.
 MovieRecord *GetMovieRecord(int movie);
+// Copies the graph's movie frame into it before a draw; -1 while it has none.
+int RefreshMovieFrame(int graph, int force);
+// Shows (show 1) or hides an overlay movie at the position and scale.
+int PlaceMovieOverlay(int x, int y, int scale, MovieRecord *movie, int show);
 // Closes the movie that plays into the graph, if any.
 int CloseGraphMovie(int graph);

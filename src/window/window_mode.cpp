@@ -190,7 +190,7 @@ int HandleWindowMove(LPARAM lParam)
     int left = (short)LOWORD(lParam), top = (short)HIWORD(lParam);
     Sys.ClientRectOnScreen = {left, top, left + c.right - c.left, top + c.bottom - c.top};
     if (GetCurrentDrawScreen() == DrawScreenFront) {
-        int masked = IsMaskEnabled();
+        int masked = GetMaskEnabled();
         SetMaskEnabled(0);
         if (!GetUseTemporaryPrimary()) SetDrawOffsetRect(&Sys.ClientRectOnScreen);
         SetMaskEnabled(masked);

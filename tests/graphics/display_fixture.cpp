@@ -1,5 +1,6 @@
 #include "display_fixture.h"
 #include "core/memory.h"
+#include "d3d/d3d_entries.h"
 #include "core/lock.h"
 #include "graphics/display_mode.h"
 #include "morva/morva.h"
@@ -48,6 +49,7 @@ void DisplayTest::SetUp()
     Seam.Calls.clear();
     Seam.Answer = nullptr;
     DDCallHook = RecordSeamCall;
+    ClearD3DEntryTrace();
     LiveBlocksAtStart = TrackedBlockCount();
 }
 
@@ -119,8 +121,13 @@ uint32_t DisplayTest::SurfacePixel(IDirectDrawSurface7 *s, int x, int y)
     desc.dwSize = sizeof desc;
     if (FAILED(s->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return 0xDEADBEEF;
     uint8_t *row = (uint8_t *)desc.lpSurface + y * desc.lPitch;
-    uint32_t v = desc.ddpfPixelFormat.dwRGBBitCount == 16 ? ((uint16_t *)row)[x] : ((uint32_t *)row)[x];
+    const DDPIXELFORMAT &f = desc.ddpfPixelFormat;
+    uint32_t v = f.dwRGBBitCount == 16 ? ((uint16_t *)row)[x] : ((uint32_t *)row)[x];
     s->Unlock(nullptr);
+    // Bits that hold no colour read as the library's encoding sets them: once
+    // a surface has been drawn through the GPU, Wine leaves them undefined.
+    uint32_t all = f.dwRGBBitCount == 16 ? 0xFFFF : 0xFFFFFFFF;
+    if (f.dwFlags & DDPF_RGB) v |= all & ~(f.dwRBitMask | f.dwGBitMask | f.dwBBitMask | f.dwRGBAlphaBitMask);
     return v;
 }
 

@@ -1,5 +1,6 @@
 #include "graph_fixture.h"
 #include "core/lock.h"
+#include "d3d/d3d_entries.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/dd_seam.h"
@@ -75,6 +76,7 @@ void GraphTest::SetUp()
     Seam.Calls.clear();
     Seam.Answer = nullptr;
     DDCallHook = RecordSeamCall;
+    ClearD3DEntryTrace();
     LiveBlocksAtStart = Shared.Blocks;
     Window = Sys.MainWindow;
     Started = true;

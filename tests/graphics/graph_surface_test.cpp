@@ -184,7 +184,9 @@ TEST_P(GraphIn, SurfacesComeBackUnderTheirHandles)
         const DDCall *key = Seam.Last(DDCallSetColorKey);
         ASSERT_NE(nullptr, key);
         EXPECT_EQ((DWORD)DDCKEY_SRCBLT, key->Flags);
-        EXPECT_EQ(EncodeScreenColor(255, 0, 255), (uint32_t)key->Width);
+        // The key holds the colour bits only: DirectDraw matches no pixel
+        // against a key with the unused bits set.
+        EXPECT_EQ(EncodeScreenColor(255, 0, 255) & ~Screen.ScreenFormat.NM, (uint32_t)key->Width);
     }
     // A lost surface is restored and reported, so that its pixels are reloaded.
     IDirectDrawSurface7 *surface = d->Surface;

@@ -1,0 +1,79 @@
+// The back end's text twin. Blended or anti-aliased text is drawn into the
+// font's work surface first and then drawn like a graph, so that it blends as
+// a graph does; plain text is written straight into the target.
+#include "d3d/d3d_entries.h"
+#include "font/font_entries.h"
+#include "graphics/dd_draw.h"
+#include "graphics/draw_geometry.h"
+#include "graphics/draw_state.h"
+#include "graphics/screen_state.h"
+#include "graphics/soft_bridge.h"
+#include "graphics/surface2d.h"
+#include "graphics/surface_data.h"
+
+// The key of the work image: one its text colours do not take.
+static uint32_t ChooseWorkKey(const MEMIMG *work, uint32_t colour, uint32_t edgeColour)
+{
+    if (work->AlphaFlag) return 0;
+    uint32_t key = work->TransColor;
+    while (key == colour || key == edgeColour) key++;
+    return key;
+}
+
+static int DrawThroughWorkSurface(int x, int y, const char *text, uint32_t colour, int font, FontRecord *record,
+                                  uint32_t edgeColour, int vertical, const TextExtent &size)
+{
+    PrepareTextCacheSurfaces(font);
+    Surface2DRecord *part = GetSurface2D(record->WorkSurface);
+    SurfaceData *data = part ? GetSurfaceData(part->Data) : nullptr;
+    if (!data || !HasMEMIMGPixels(&data->Image)) return -1;
+    MEMIMG *work = &data->Image;
+    IntRect keptClip = Draw.DrawClipRect;
+    uint32_t keptBright = Draw.Bright;
+    IntRect clip = {0, 0, size.cx, size.cy}, screen = {0, 0, work->Width, work->Height};
+    ClipRectByRect(&clip, &screen);
+    PutDrawClipRect(&clip);
+    work->TransColor = ChooseWorkKey(work, colour, edgeColour);
+    FillMEMIMGRaw(work, &clip, work->TransColor);
+    int drawn = DrawGlyphString(1, 0, 0, 0, 1.0, 1.0, text, colour, work, &clip, 1, font, edgeColour, -1, vertical,
+                                nullptr);
+    if (drawn >= 0) {
+        Draw.Bright = BrightWhite;
+        IntRect shown = {x, y, x + size.cx, y + size.cy};
+        ClipRectByRect(&shown, &keptClip);
+        PutDrawClipRect(&shown);
+        G_DD_DrawSurface2D(x, y, record->WorkSurface, 1);
+    }
+    PutDrawClipRect(&keptClip);
+    Draw.Bright = keptBright;
+    return drawn >= 0 ? 0 : -1;
+}
+
+int G_DD_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
+                        int vertical)
+{
+    if (!DDDrawReady()) return -1;
+    FontRecord *record = LookupFontRecord(font);
+    if (!record) return -1;
+    if (record->UsesTextureCache) return G_D3D_DrawFontString(x, y, text, colour, font, edgeColour, vertical);
+    TextExtent size = {0, 0};
+    DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edgeColour, -1, vertical, &size);
+    bool plainMode = Draw.BlendMode == BlendNone || (Draw.BlendMode == BlendAlpha && DrawBlendParam() == 255);
+    if (Screen.ColorDepth != 8 && ((record->FontType & 2) || !plainMode))
+        return DrawThroughWorkSurface(x, y, text, colour, font, record, edgeColour, vertical, size);
+    if (Screen.MemImgScreens) {
+        MEMIMG *target = SoftwareDrawTarget();
+        if (!target) return -1;
+        return DrawGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, target, &Draw.DrawClipRect, 1, font, edgeColour,
+                               -1, vertical, nullptr) < 0
+                   ? -1
+                   : 0;
+    }
+    EndDirect3DWork();
+    IntRect dest = {x, y, x + size.cx, y + size.cy};
+    if (BeginSoftwareDraw(nullptr, 0, nullptr, &dest, 1, &colour, &edgeColour) < 0) return -1;
+    DrawGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, Screen.SoftDraw.DestImage, &Draw.DrawClipRect, 1, font,
+                    edgeColour, -1, vertical, nullptr);
+    EndSoftwareDraw();
+    return 0;
+}
