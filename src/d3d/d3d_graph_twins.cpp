@@ -5,18 +5,26 @@
 // only by a graph record that claims to be a texture, or a draw that asks for
 // Direct3D polygons.
 static char Trace[4096];
+// Kept apart so that a note costs the same on a full trace: every 2D draw
+// passes through these steps.
+static size_t TraceUsed;
 
 static void Note(const char *name)
 {
-    size_t used = strlen(Trace), n = strlen(name);
-    if (used + n + 2 > sizeof Trace) return;  // a full trace keeps its start
-    memcpy(Trace + used, name, n);
-    Trace[used + n] = ' ';
-    Trace[used + n + 1] = 0;
+    size_t n = strlen(name);
+    if (TraceUsed + n + 2 > sizeof Trace) return;  // a full trace keeps its start
+    memcpy(Trace + TraceUsed, name, n);
+    TraceUsed += n;
+    Trace[TraceUsed++] = ' ';
+    Trace[TraceUsed] = 0;
 }
 
 const char *D3DEntryTrace() { return Trace; }
-void ClearD3DEntryTrace() { Trace[0] = 0; }
+void ClearD3DEntryTrace()
+{
+    Trace[0] = 0;
+    TraceUsed = 0;
+}
 
 int G_D3D_SetBlendGraphTexture(const GraphRecord *, int, int) { return Note("SetBlendGraphTexture"), -1; }
 int G_D3D_CreateGraphSurface(GraphRecord *) { return Note("CreateGraphSurface"), -1; }
