@@ -5,8 +5,7 @@
 // only by a graph record that claims to be a texture, or a draw that asks for
 // Direct3D polygons.
 static char Trace[4096];
-// Kept apart so that a note costs the same on a full trace: every 2D draw
-// passes through these steps.
+// Kept apart so that a note costs the same on a full trace.
 static size_t TraceUsed;
 
 static void Note(const char *name)
