@@ -43,7 +43,8 @@ int G_D3D_TransferImageRectToGraph(const PixelFormat *, void *, void *, const In
     return Note("TransferImageRectToGraph"), -1;
 }
 int G_D3D_RestoreGraphSurface(GraphRecord *) { return Note("RestoreGraphSurface"), -1; }
-int G_D3D_CopyMovieFrameToGraph(MovieRecord *, GraphRecord *) { return Note("CopyMovieFrameToGraph"), -1; }
+// A graph has no texture pieces yet: nothing to pass over.
+int G_D3D_CopyMovieFrameToGraph(MovieRecord *, GraphRecord *) { return Note("CopyMovieFrameToGraph"), 0; }
 
 int G_D3D_DrawGraphAtPoint(int, int, GraphRecord *, int, int) { return Note("DrawGraphAtPoint"), -1; }
 int G_D3D_DrawGraphStretched(int, int, int, int, GraphRecord *, int, int) { return Note("DrawGraphStretched"), -1; }

@@ -56,9 +56,10 @@ int RestoreGraphSurfaces(int handle)
         G_D3D_RestoreGraphSurface(g);
     else
         G_DD_RestoreGraphSurface(g);
-    if (MovieRecord *m = GetMovieRecord(g->Movie))
-        for (IDirectDrawSurface7 *s : m->Surfaces)
-            if (s && s->IsLost() != DD_OK) s->Restore();
+    if (MovieRecord *m = GetMovieRecord(g->Movie)) {
+        if (m->Surface7 && m->Surface7->IsLost() != DD_OK) m->Surface7->Restore();
+        if (m->Surface4 && m->Surface4->IsLost() != DD_OK) m->Surface4->Restore();
+    }
     return 0;
 }
 

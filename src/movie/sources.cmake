@@ -1,3 +1,21 @@
 list(APPEND MORVA_PURE_SOURCES
-  movie/movie_service.cpp
+  movie/theora_convert.cpp
+  movie/theora_player.cpp
+  movie/theora_scan.cpp
+  movie/theora_thread.cpp
 )
+list(APPEND MORVA_WIN_SOURCES
+  movie/directshow_movie.cpp
+  movie/movie_control.cpp
+  movie/movie_handle.cpp
+  movie/movie_seam.cpp
+  movie/theora_platform_win.cpp
+)
+list(APPEND MORVA_HOST_SOURCES
+  movie/host/theora_platform_host.cpp
+)
+list(APPEND MORVA_WIN_LIBS dep::theora strmiids amstrmid uuid ole32 dxguid)
+if(NOT WIN32)
+  find_library(MORVA_THEORA theora REQUIRED)
+  list(APPEND MORVA_HOST_LIBS ${MORVA_THEORA})
+endif()

@@ -39,14 +39,7 @@ inline std::string BackendName(const testing::TestParamInfo<SoundBackend> &info)
 struct SoundLog {
 #ifdef _WIN32
     LogCapture Capture;
-    // Log.txt's CR LF line ends read as the texts' own "\n".
-    std::string Text() const
-    {
-        std::string t = Capture.File(), out;
-        for (size_t i = 0; i < t.size(); i++)
-            if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) out += t[i];
-        return out;
-    }
+    std::string Text() const { return Capture.Text(); }
     void Clear() { Capture.Clear(); }
 #else
     SoundLog() { ClearHostLog(); }

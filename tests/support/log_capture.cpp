@@ -36,6 +36,14 @@ std::string LogCapture::File() const
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::string LogCapture::Text() const
+{
+    std::string t = File(), out;
+    for (size_t i = 0; i < t.size(); i++)
+        if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) out += t[i];
+    return out;
+}
+
 std::string LogCapture::Debugger() const { return DebuggerText; }
 
 void LogCapture::Clear()

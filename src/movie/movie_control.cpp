@@ -1,0 +1,192 @@
+// Bringing movies to the frame of the current time, playing and pausing them,
+// the all-movie services around activation, and placing overlay movies.
+#include "core/routines.h"
+#include "d3d/d3d_entries.h"
+#include "graphics/dd_graph.h"
+#include "graphics/graph_table.h"
+#include "graphics/screen_state.h"
+#include "movie/movie_internal.h"
+#include "movie/movie_seam.h"
+#include "movie/theora_player.h"
+#include "sound/sound_handle.h"
+#include "window/message_step.h"
+#include <ddraw.h>
+#include <amstream.h>
+#include <control.h>
+
+// The frame of the current time: the sound's position when there is a sound
+// track, else the clock since the base time, wrapping when the movie loops.
+static int TheoraFrameOfNow(const MovieRecord *m, const TheoraMovieInfo &info)
+{
+    int64_t t;
+    if (m->Sound != -1)
+        t = (int64_t)MovieClock.SoundPlayTime(m->Sound) * 1000;
+    else
+        t = (int64_t)(MovieClock.Microseconds() - (uint64_t)m->BaseTime);
+    int f = TruncDoubleToInt((double)t * info.FramesPerSecond * 1e-6);
+    if (f < 0) f = 0;  // a clock or sound that stands before the start
+    if (f >= info.TotalFrames) {
+        if (m->Sound == -1 && (m->PlayType & 2))
+            f %= info.TotalFrames;
+        else
+            f = info.TotalFrames - 1;
+    }
+    return f;
+}
+
+static int RefreshTheoraMovie(MovieRecord *m, GraphRecord *g)
+{
+    TheoraContext *context = m->Context;
+    TheoraMovieInfo info;
+    GetTheoraMovieInfo(context, &info);
+    int n = info.TotalFrames;
+    if (!m->Stopped) {
+        int f = TheoraFrameOfNow(m, info);
+        int c = GetTheoraCurrentFrame(context);
+        // The player only moves forward, wrapping at the end.
+        if (f != c) {
+            AdvanceTheoraMovie(context, f > c ? f - c : n - c + f);
+        } else if (f == n - 1 && !(m->PlayType & 2) && m->Sound == -1) {
+            m->WasPlaying = 0;
+            m->Stopped = 1;
+        }
+    }
+    if (g->Format.Texture) {
+        int done = GetTheoraYuvSurface(context) ? PrepareTheoraFrame(context, 0, 1) : PrepareTheoraFrame(context, 1, 0);
+        if (done == 1) G_D3D_CopyMovieFrameToGraph(m, g);
+    } else if (PrepareTheoraFrame(context, 1, 0) == 1) {
+        G_DD_CopyMovieFrameToGraph(m, g);
+    }
+    return 0;
+}
+
+int RefreshMovieFrame(int graph, int force)
+{
+    GraphRecord *g;
+    MovieRecord *m;
+    int found = LookupGraphMovie(graph, &g, &m);
+    if (found <= 0) return found;
+    if (m->Theora) return RefreshTheoraMovie(m, g);
+    return RefreshDirectShowMovie(m, g, force);
+}
+
+int PlayGraphMovie(int graph, int playType, int resumeOnly)
+{
+    GraphRecord *g;
+    MovieRecord *m;
+    int found = LookupGraphMovie(graph, &g, &m);
+    if (found <= 0) return found;
+    if (playType == -1) playType = m->PlayType;
+    if (playType == 0) playType = 1;
+    if (!m->Stopped) return 0;
+    if (resumeOnly == 1 && !m->WasPlaying) return 0;
+    if (m->Theora) {
+        // The clock goes on from the frame on screen.
+        TheoraMovieInfo info;
+        GetTheoraMovieInfo(m->Context, &info);
+        int64_t start = (int64_t)(1000000.0 / info.FramesPerSecond * GetTheoraCurrentFrame(m->Context));
+        m->BaseTime = (int64_t)MovieClock.Microseconds() - start;
+        PlaySoundHandle(m->Sound, playType, 0);
+    } else {
+        if (IsDirectShowMovieReleased(m)) return 0;
+        m->MultiMediaStream->SetState(STREAMSTATE_RUN);
+    }
+    m->Stopped = 0;
+    m->PlayType = playType;
+    m->WasPlaying = 1;
+    return 0;
+}
+
+int PauseGraphMovie(int graph, int keepMark)
+{
+    GraphRecord *g;
+    MovieRecord *m;
+    int found = LookupGraphMovie(graph, &g, &m);
+    if (found <= 0) return found;
+    if (m->Stopped == 1) return 0;
+    if (m->Theora) {
+        StopSoundHandle(m->Sound);
+        RefreshMovieFrame(graph, 0);  // the frame of the pause moment
+    } else {
+        if (IsDirectShowMovieReleased(m)) return 0;
+        m->MediaControl->Pause();
+    }
+    m->Stopped = 1;
+    if (keepMark == 0) m->WasPlaying = 0;
+    return 0;
+}
+
+// Calls the operation for every graph that has a movie, by the graph's handle.
+static void ForEachMovieGraph(int (*operation)(int graph))
+{
+    for (int slot = 0; slot < GraphTable.Mark; slot++) {
+        GraphRecord *g = GraphRecordAt(slot);
+        if (g && g->Movie >= 0) operation(MakeResourceHandle(slot, g->Counter, HandleKindGraph));
+    }
+}
+
+int SuspendAllMovies()
+{
+    ForEachMovieGraph([](int graph) { return PauseGraphMovie(graph, 1); });
+    return 0;
+}
+
+int ResumeAllMovies()
+{
+    ForEachMovieGraph([](int graph) { return PlayGraphMovie(graph, -1, 1); });
+    return 0;
+}
+
+// A remainder taken unsigned, as the driver's alignments are.
+static int UnsignedRemainder(int value, DWORD divisor) { return (int)((DWORD)value % divisor); }
+
+int PlaceMovieOverlay(int x, int y, int scale, MovieRecord *movie, int show)
+{
+    int w = movie->Width, h = movie->Height, s = scale;
+    IntRect source = {0, 0, w, h};
+    int sourceWidth = w;
+    IntRect dest = {x, y, x + w * s, y + h * s};
+    int destWidth = w * s;
+    RECT client;
+    GetClientRectOnScreen(&client);
+    dest.left += client.left, dest.right += client.left;
+    dest.top += client.top, dest.bottom += client.top;
+    IntRect clip = dest, area = {client.left, client.top, client.right, client.bottom};
+    ClipRectByRect(&clip, &area);
+    if (clip.top == clip.bottom || clip.left == clip.right || s <= 0) return 0;
+    if (dest.left < clip.left) {
+        int k = (clip.left - dest.left) / s;
+        source.left += k, sourceWidth -= k;
+    }
+    if (dest.right > clip.right) {
+        int k = (dest.right - clip.right) / s;
+        source.right -= k, sourceWidth -= k;
+    }
+    if (clip.top > dest.top) source.top += (clip.top - dest.top) / s;
+    if (dest.bottom > clip.bottom) source.bottom -= (dest.bottom - clip.bottom) / s;
+    dest = clip;
+
+    DDCAPS caps;
+    CopyDirectDrawCaps(&caps);
+    if ((caps.dwCaps & DDCAPS_ALIGNBOUNDARYSRC) && caps.dwAlignBoundarySrc) {
+        int m = UnsignedRemainder(source.left, caps.dwAlignBoundarySrc);
+        source.left -= m, sourceWidth -= m;
+    }
+    if ((caps.dwCaps & DDCAPS_ALIGNSIZESRC) && caps.dwAlignSizeSrc)
+        source.right -= UnsignedRemainder(sourceWidth, caps.dwAlignSizeSrc);
+    if ((caps.dwCaps & DDCAPS_ALIGNBOUNDARYDEST) && caps.dwAlignBoundaryDest) {
+        int m = UnsignedRemainder(dest.left, caps.dwAlignBoundaryDest);
+        dest.left -= m, destWidth -= m;
+    }
+    if ((caps.dwCaps & DDCAPS_ALIGNSIZEDEST) && caps.dwAlignSizeDest) {
+        int m = UnsignedRemainder(destWidth, caps.dwAlignSizeDest);
+        dest.right -= m, destWidth -= m;
+    }
+    if (destWidth <= 0) return 0;
+    if (!movie->Surface7) return 0;
+    if (show)
+        movie->Surface7->UpdateOverlay((RECT *)&source, GetFrontSurface(), (RECT *)&dest, DDOVER_SHOW, nullptr);
+    else
+        movie->Surface7->UpdateOverlay(nullptr, GetFrontSurface(), nullptr, DDOVER_HIDE, nullptr);
+    return 0;
+}

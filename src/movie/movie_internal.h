@@ -1,0 +1,42 @@
+// What the movie files share among themselves.
+#pragma once
+#include "movie/movie_service.h"
+
+struct GraphRecord;
+
+HandleTable *MovieTable();
+MovieRecord *MovieRecordAt(int slot);
+// The graph's record and its movie: 1 with both, 0 for a graph without a
+// movie, -1 for an invalid graph or movie handle.
+int LookupGraphMovie(int graph, GraphRecord **graphRecord, MovieRecord **movie);
+
+// The DirectShow and DirectDraw objects of a record, for the release orders.
+enum MovieObject {
+    MovieObjectMultiMediaStream,
+    MovieObjectVideoStream,
+    MovieObjectAMMediaStream,
+    MovieObjectDDMediaStream,
+    MovieObjectSample,
+    MovieObjectSampleSurface,
+    MovieObjectSurface7,
+    MovieObjectSurface4,
+    MovieObjectDirectDraw4,
+    MovieObjectFilterGraph,
+    MovieObjectMediaControl,
+    MovieObjectMediaSeeking,
+    MovieObjectBasicAudio,
+    MovieObjectCount
+};
+struct MovieReleaseOrder {
+    MovieObject Objects[MovieObjectCount];
+};
+extern const MovieReleaseOrder MovieCloseOrder, MovieDropOrder;
+// Releases the objects present in the order given, nulling each.
+void ReleaseMovieObjects(MovieRecord *movie, const MovieReleaseOrder &order);
+int IsDirectShowMovieReleased(const MovieRecord *movie);
+void HideMovieOverlay(MovieRecord *movie);
+void DeleteMovieTempCopy(MovieRecord *movie);
+void CloseMovieUpdateEvent(MovieRecord *movie);
+
+// The DirectShow branch of RefreshMovieFrame.
+int RefreshDirectShowMovie(MovieRecord *movie, GraphRecord *graph, int force);
