@@ -59,7 +59,7 @@ const PixelFormat *G_D3D_GetTexturePixelFormat(int index);
 const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat();
 
 // The graph twins of texture graphs (bitmaps are HBITMAPs). Texture graphs
-// are not made yet: each answers -1, and a delete 0; each notes its name in
+// are not made yet: each answers -1, a delete and a movie copy 0; each notes its name in
 // a trace that tests read.
 int G_D3D_SetBlendGraphTexture(const GraphRecord *graph, int borderParam, int borderRange);
 int G_D3D_CreateGraphSurface(GraphRecord *graph);
