@@ -12,3 +12,8 @@ export LC_ALL=ja_JP.UTF-8
 # Wine and ALSA read their per-user files from this HOME, not the developer's.
 export HOME=$MORVA_CACHE/home
 export MORVA_WAV_PATH=${MORVA_WAV_PATH:-$MORVA_CACHE/capture.wav}
+# The wineserver holds a descriptor for every socket and keeps the limit of the
+# shell that started it: 4000 connections and their peers need about 8200.
+if [ "$(ulimit -n)" != unlimited ] && [ "$(ulimit -n)" -lt 16384 ]; then
+  ulimit -n 16384 2>/dev/null || ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+fi

@@ -1,12 +1,7 @@
 // The network entries that start, end, the window procedure and the message
-// step call. Until connections and downloads exist they are empty steps that
-// answer as a network that was never started does.
+// step call.
 #pragma once
-#include <windows.h>
+#include "network/http.h"
+#include "network/network.h"
 
-int InitHttp();
-int EndHttp();
 int EndNetWork();
-int PumpNetWorkWindow(int closeLost);
-int StepAllDownloads();
-LRESULT DispatchSocketEvent(HWND window, UINT message, WPARAM socket, LPARAM event);

@@ -1,0 +1,258 @@
+// The message format on the wire: a signed 32-bit length in the machine's
+// order (little-endian), then exactly that many bytes. The receive side takes a
+// length word only when all 4 bytes are there and grows the ring once for the
+// whole message; the send side makes one message of everything queued when a
+// message begins and finishes a partly sent length word before anything else.
+//
+// Every socket call costs a trip through the system. Small messages therefore
+// move in bulk: one peek shows which whole messages wait, one receive takes
+// them all and their bodies are copied into the ring; a new message's word
+// leaves in the same send as the start of its body. Larger messages are
+// received straight into the ring. The bytes on the wire are the same.
+#include "network/network.h"
+#include "core/log.h"
+#include "core/routines.h"
+
+namespace {
+
+const int StageSize = 64 * 1024;
+unsigned char ReceiveStage[StageSize];
+unsigned char SendStage[StageSize];
+
+// The checks both halves begin with; the record, or null with the result set.
+// pumped: the caller pumped the window just before, with nothing in between.
+NetWorkRecord *BeginTransfer(NetWorkHandle handle, int *busy, const char *name, int *result, bool pumped)
+{
+    *result = -1;
+    NetWorkRecord *r = GetNetWorkRecord(handle);
+    if (!Net.Started || !r || *busy) return nullptr;
+    *busy = 1;
+    if (!pumped) PumpNetWorkWindow(0);
+    if (!r->Used) {
+        WriteLogFormat("有効なネットワークハンドルではありません in %s", name);
+    } else if (r->Error) {
+        WriteLogFormat("このネットワークハンドルにはエラーが発生しています in %s", name);
+    } else {
+        *result = 0;
+        return r;
+    }
+    *busy = 0;
+    return nullptr;
+}
+
+// A length word from the peer: accepted, or the connection goes into error.
+// Lengths below 0 or above the largest message are refused like a ring that
+// cannot grow, so that a bad peer neither stalls nor overruns the connection.
+int TakeLengthWord(NetWorkRecord *r, int32_t length)
+{
+    r->IncomingLength = length;
+    if (length >= 0 && length <= NetWorkMaxMessage && ReserveRingBuffer(&r->Recv, length) == 0) {
+        r->IncomingLeft = length;
+        return 0;
+    }
+    WriteLogFormat("受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %d byte)", length);
+    r->Error = 1;
+    r->IncomingLeft = 0;
+    return -1;
+}
+
+// A receive found nothing (or the end): the socket is not asked again before
+// the next FD_READ.
+int Emptied(NetWorkRecord *r)
+{
+    r->MayRead = 0;
+    return 0;
+}
+
+// The bytes of the whole messages at the start of a peeked block: a word
+// whose body is all there, repeated. A bad word ends the run, so that it is
+// taken alone and refused.
+int WholeMessages(const unsigned char *bytes, int n)
+{
+    int at = 0;
+    while (n - at >= 4) {
+        int32_t length;
+        CopyBytes(&length, bytes + at, 4);
+        if (length < 0 || length > n - at - 4) break;
+        at += 4 + length;
+    }
+    return at;
+}
+
+// Takes whole messages that a peek has shown, in one receive; the bytes taken,
+// or -1 when the connection went into error.
+int TakeWholeMessages(NetWorkRecord *r, int whole, bool *complete)
+{
+    int k = NetCalls.Recv(r->Socket, ReceiveStage, whole, 0);
+    if (k <= 0) return Emptied(r);
+    for (int at = 0; at < k;) {
+        if (k - at < 4) {
+            // A stream socket gives what it has just let us peek at; a shorter
+            // answer has lost part of a word, and the stream with it.
+            r->Error = 1;
+            return -1;
+        }
+        int32_t length;
+        CopyBytes(&length, ReceiveStage + at, 4);
+        if (TakeLengthWord(r, length) < 0) return -1;
+        int body = length <= k - at - 4 ? length : k - at - 4;
+        WriteRingBuffer(&r->Recv, ReceiveStage + at + 4, body);  // room was reserved
+        r->IncomingLeft -= body;
+        at += 4 + body;
+        if (r->IncomingLeft == 0) r->Completed += length;
+    }
+    *complete = r->IncomingLeft == 0;
+    return k;
+}
+
+// One pass of the receive loop; the bytes it took (length words included), or
+// -1 when the loop must stop with an error.
+int ReceivePass(NetWorkRecord *r, bool *complete)
+{
+    int took = 0;
+    *complete = false;
+    if (r->IncomingLeft == 0) {
+        int n = NetCalls.Recv(r->Socket, ReceiveStage, StageSize, NetRecvPeek);
+        if (n <= 0) return Emptied(r);
+        if (n < 4) return 0;  // a partial length word stays in the socket
+        int whole = WholeMessages(ReceiveStage, n);
+        if (whole > 0) return TakeWholeMessages(r, whole, complete);
+        int32_t word;
+        n = NetCalls.Recv(r->Socket, &word, 4, 0);
+        if (n < 0) return Emptied(r);
+        if (n < 4) {
+            r->Error = 1;
+            return -1;
+        }
+        if (TakeLengthWord(r, word) < 0) return -1;
+        took = 4;
+    }
+    RingBuffer *ring = WrapRingBufferPositions(&r->Recv);
+    int got = 0;
+    if (r->IncomingLeft > 0) {
+        int room = ring->Capacity - ring->WritePos;
+        int first = r->IncomingLeft <= room ? r->IncomingLeft : room;
+        int n = NetCalls.Recv(r->Socket, ring->Storage + ring->WritePos, first, 0);
+        if (n <= 0) return Emptied(r) + took;
+        got = n;
+        ring->WritePos += n;
+        if (n == first && first < r->IncomingLeft) {
+            // The piece reached the end of the storage: the rest goes to its start.
+            int m = NetCalls.Recv(r->Socket, ring->Storage, r->IncomingLeft - first, 0);
+            ring->WritePos = m > 0 ? m : 0;
+            if (m > 0) got += m;
+        }
+    }
+    ring->Stored += got;
+    r->IncomingLeft -= got;
+    if (r->IncomingLeft == 0) {
+        r->Completed += r->IncomingLength;
+        *complete = true;
+    }
+    return took + got;
+}
+
+// One pass of the send loop; the bytes it sent (length word included).
+int SendPass(NetWorkRecord *r)
+{
+    int sent = 0;
+    if (r->LengthBytesUnsent > 0) {
+        int n = r->LengthBytesUnsent;
+        int k = NetCalls.Send(r->Socket, (const char *)&r->OutgoingLeft + 4 - n, n);
+        if (k < 0) return 0;
+        r->LengthBytesUnsent -= k;
+        if (r->LengthBytesUnsent > 0) return k;
+        sent += k;
+    }
+    RingBuffer *ring = WrapRingBufferPositions(&r->SendRing);
+    if (r->OutgoingLeft == 0) {
+        // Everything queued so far forms one message, up to the largest a
+        // receiver accepts. The word goes with the start of the body when that
+        // fits the stage.
+        r->OutgoingLeft = ring->Stored <= NetWorkMaxMessage ? ring->Stored : NetWorkMaxMessage;
+        int room = ring->Capacity - ring->ReadPos;
+        int piece = r->OutgoingLeft <= room ? r->OutgoingLeft : room;
+        if (piece > StageSize - 4) piece = 0;
+        CopyBytes(SendStage, &r->OutgoingLeft, 4);
+        CopyBytes(SendStage + 4, ring->Storage + ring->ReadPos, piece);
+        int k = NetCalls.Send(r->Socket, SendStage, 4 + piece);
+        if (k < 0) {
+            r->OutgoingLeft = 0;
+            return sent;
+        }
+        if (k < 4) {
+            r->LengthBytesUnsent = 4 - k;
+            return sent + k;
+        }
+        int body = k - 4;
+        ring->ReadPos += body;
+        ring->Stored -= body;
+        r->OutgoingLeft -= body;
+        sent += k;
+        if (r->OutgoingLeft == 0 || body < piece) return sent;
+        WrapRingBufferPositions(ring);
+    }
+    int room = ring->Capacity - ring->ReadPos;
+    int first = r->OutgoingLeft <= room ? r->OutgoingLeft : room;
+    int n = NetCalls.Send(r->Socket, ring->Storage + ring->ReadPos, first);
+    if (n < 0) return sent;
+    int body = n;
+    ring->ReadPos += n;
+    if (n == first && first < r->OutgoingLeft) {
+        int m = NetCalls.Send(r->Socket, ring->Storage, r->OutgoingLeft - first);
+        ring->ReadPos = m > 0 ? m : 0;
+        if (m > 0) body += m;
+    }
+    ring->Stored -= body;
+    r->OutgoingLeft -= body;
+    return sent + body;
+}
+
+}  // namespace
+
+static int Receive(NetWorkHandle handle, bool pumped)
+{
+    int result;
+    NetWorkRecord *r = BeginTransfer(handle, &Net.RecvBusy, "RecvSocket", &result, pumped);
+    if (!r) return result;
+    if (r->LengthPrefixed && r->MayRead) {
+        for (;;) {
+            bool complete;
+            int took = ReceivePass(r, &complete);
+            if (took < 0) {
+                result = -1;
+                break;
+            }
+            if (took == 0) break;
+            PumpNetWorkWindow(0);
+            if (!complete) break;
+        }
+    }
+    Net.RecvBusy = 0;
+    return result;
+}
+
+static int Send(NetWorkHandle handle, bool pumped)
+{
+    int result;
+    NetWorkRecord *r = BeginTransfer(handle, &Net.SendBusy, "SendSocket", &result, pumped);
+    if (!r) return result;
+    if (r->LengthPrefixed) {
+        // Winsock posts FD_WRITE again only after a send failed because the
+        // socket would block; a send that took part of its bytes promises
+        // nothing. So the loop goes on while sends make progress, until one
+        // fails or the ring is empty, and never stops on a partial send.
+        while (r->SendRing.Stored > 0) {
+            int sent = SendPass(r);
+            PumpNetWorkWindow(0);
+            if (sent == 0) break;
+        }
+    }
+    Net.SendBusy = 0;
+    return result;
+}
+
+int RecvSocket(NetWorkHandle handle) { return Receive(handle, false); }
+int SendSocket(NetWorkHandle handle) { return Send(handle, false); }
+int RecvSocketAfterPump(NetWorkHandle handle) { return Receive(handle, true); }
+int SendSocketAfterPump(NetWorkHandle handle) { return Send(handle, true); }

@@ -1,0 +1,110 @@
+// The slow cases on 127.0.0.1: the full connect time-out, the close drain, and
+// messages of 64 and 100 MiB.
+#include "loopback_fixture.h"
+
+namespace {
+
+using NetSlowTest = LoopbackTest;
+
+TEST_F(NetSlowTest, ARefusedConnectFailsOnlyAfterTheFullTimeOut)
+{
+    int port;
+    {
+        LoopbackPeer closed;  // a port that nobody listens on any more
+        port = closed.Port;
+    }
+    DWORD start = GetTickCount();
+    EXPECT_EQ(OpenNetWorkConnection(local, port), -1);
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 1900u);
+    EXPECT_LT(took, 6000u);
+    EXPECT_TRUE(LogHas("ネットワークログ。127.0.0.1 への接続に失敗しました。\n")) << Log();
+    EXPECT_EQ(Net.ConnectTimeout, 2000);
+    EXPECT_EQ(FindFreeNetWorkSlot(), 0);
+}
+
+TEST_F(NetSlowTest, ClosingAConnectionCutInMidMessageWaitsOneSecondForTheRest)
+{
+    LoopbackPeer peer;
+    NetWorkHandle h = Connect(peer);
+    peer.Send(std::vector<uint8_t>{100, 0, 0, 0, 'p', 'a', 'r', 't'});
+    ASSERT_TRUE(StepUntil([&] { return GetNetWorkRecord(h)->IncomingLeft == 96; }));
+    peer.Close();
+    DWORD start = GetTickCount();
+    EXPECT_EQ(CloseNetWorkHandle(h), 0);
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 900u);
+    EXPECT_LT(took, 5000u);
+}
+
+// A stream the peer checks as it arrives: the bodies of every message in order
+// are the stream bytes 0, 1, 2...; the message lengths are kept.
+struct StreamReader {
+    std::vector<int> lengths;
+    uint64_t at = 0;
+    bool intact = true;
+    void Read(LoopbackPeer &peer, uint64_t total)
+    {
+        std::vector<uint8_t> chunk(1 << 20);
+        while (at < total && intact) {
+            std::vector<uint8_t> word = peer.Recv(4);
+            if (word.size() != 4) break;
+            int32_t n;
+            memcpy(&n, word.data(), 4);
+            lengths.push_back(n);
+            for (int64_t left = n; left > 0 && intact;) {
+                int k = recv(peer.Conn, (char *)chunk.data(), (int)std::min<int64_t>(left, chunk.size()), 0);
+                if (k <= 0) {
+                    intact = false;
+                    break;
+                }
+                for (int i = 0; i < k; i++) intact &= chunk[i] == StreamByte(at + i);
+                at += k;
+                left -= k;
+            }
+        }
+    }
+};
+
+TEST_F(NetSlowTest, AHundredMebibyteSendArrivesWholeAsTwoMessages)
+{
+    LoopbackPeer peer;
+    NetWorkHandle h = Connect(peer);
+    const int total = 100 << 20;
+    std::vector<uint8_t> data(total);
+    for (int i = 0; i < total; i++) data[i] = StreamByte(i);
+    StreamReader reader;
+    std::thread t([&] { reader.Read(peer, total); });
+    ASSERT_EQ(NetWorkSend(h, data.data(), total), 0);
+    data = {};
+    NetWorkRecord *r = GetNetWorkRecord(h);
+    EXPECT_TRUE(StepUntil([&] { return r->SendRing.Stored == 0; }, 60000));
+    t.join();
+    EXPECT_TRUE(reader.intact);
+    EXPECT_EQ(reader.at, (uint64_t)total);
+    EXPECT_EQ(reader.lengths, (std::vector<int>{NetWorkMaxMessage, total - NetWorkMaxMessage}));
+}
+
+TEST_F(NetSlowTest, AMessageOfExactly64MebibytesIsReceived)
+{
+    LoopbackPeer peer;
+    NetWorkHandle h = Connect(peer);
+    std::thread t([&] {
+        int32_t n = NetWorkMaxMessage;
+        peer.Send(&n, 4);
+        std::vector<uint8_t> chunk(1 << 20);
+        for (int at = 0; at < n; at += (int)chunk.size()) {
+            for (size_t i = 0; i < chunk.size(); i++) chunk[i] = StreamByte(at + i);
+            peer.Send(chunk);
+        }
+    });
+    EXPECT_TRUE(StepUntil([&] { return GetNetWorkDataLength(h) == NetWorkMaxMessage; }, 60000));
+    t.join();
+    std::vector<uint8_t> body(NetWorkMaxMessage);
+    ASSERT_EQ(NetWorkRecv(h, body.data(), NetWorkMaxMessage), 0);
+    bool same = true;
+    for (int i = 0; i < NetWorkMaxMessage; i++) same &= body[i] == StreamByte(i);
+    EXPECT_TRUE(same);
+}
+
+}  // namespace
