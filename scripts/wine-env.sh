@@ -8,7 +8,12 @@ morva_dll_extra=${WINEDLLOVERRIDES:-}
 morva_dll_extra=${morva_dll_extra#mscoree,mshtml=}
 export WINEDLLOVERRIDES="mscoree,mshtml=${morva_dll_extra:+;${morva_dll_extra#;}}"
 unset morva_dll_extra
-export LC_ALL=ja_JP.UTF-8
+# A run's own East Asian locale (a test of the Korean code page sets one) is
+# kept; every other run gets code page 932.
+case ${LC_ALL:-} in
+  ja_JP.*|ko_KR.*) export LC_ALL ;;
+  *) export LC_ALL=ja_JP.UTF-8 ;;
+esac
 # Wine and ALSA read their per-user files from this HOME, not the developer's.
 export HOME=$MORVA_CACHE/home
 export MORVA_WAV_PATH=${MORVA_WAV_PATH:-$MORVA_CACHE/capture.wav}

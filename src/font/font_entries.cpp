@@ -1,43 +1,100 @@
+// The font system: start, end and restore, and the default font with its
+// settings.
 #include "font/font_entries.h"
 #include "core/log.h"
-#include "graphics/screen_state.h"
+#include "font/font_platform.h"
+#include <string.h>
 
-DefaultFontSettings DefaultFont;
-static int BaseFont = -1;
+namespace {
 
-int GetBaseFontHandle() { return BaseFont; }
-int IsFontHandleValid(int) { return 0; }
-FontRecord *LookupFontRecord(int) { return nullptr; }
-int GetFontParameters(char *, int *, int *, int) { return -1; }
+// What a font is made from, to make it again.
+struct FontParameters {
+    char Face[FontFaceSize];
+    int Size, Thickness, Type, CharsetIndex, EdgeSize, Italic, CheckId, Spacing;
+};
 
-int SetDefaultFontSizeAndThickness(const void *, int size, int thickness)
+FontParameters ReadParameters(const FontRecord *f)
 {
-    if (IsDirectDrawOutput() && !GetDirectDrawObject()) return -1;
-    DefaultFont.Size = size == -1 ? 16 : size;
-    DefaultFont.Thickness = thickness == -1 ? 6 : thickness;
-    return 0;
+    FontParameters p;
+    memcpy(p.Face, f->Face, sizeof p.Face);
+    p.Size = f->Size;
+    p.Thickness = f->Thickness;
+    p.Type = f->FontType;
+    p.CharsetIndex = f->CharsetIndex;
+    p.EdgeSize = f->EdgeSize;
+    p.Italic = f->Italic;
+    p.CheckId = f->Head.Counter;
+    p.Spacing = f->Spacing;
+    return p;
 }
+
+int MakeFont(const FontParameters &p, int slot, int checkId)
+{
+    return CreateFontToHandle(p.Face, p.Size, p.Thickness, p.Type, p.CharsetIndex, p.EdgeSize, p.Italic, slot,
+                              checkId);
+}
+
+}  // namespace
 
 int InitFontSystem()
 {
-    if (IsDirectDrawOutput() && !GetDirectDrawObject()) return -1;
+    if (FontPlatform.OutputUnavailable()) return -1;
     WriteLogText("フォントの初期化を行います\n");
+    IncreaseLogIndent();
+
+    const FontRecord *old = LookupFontRecord(Fonts.DefaultHandle);
+    const bool keep = old != nullptr;
+    FontParameters p = {};
+    if (keep) p = ReadParameters(old);
+    for (int slot = 0; slot < FontTableSize; slot++)
+        if (Fonts.Records[slot]) DestroyFontHandle(MakeResourceHandle(slot, Fonts.Records[slot]->Counter, HandleKindFont));
+    Fonts.DefaultHandle = keep ? MakeFont(p, -1, -1) : CreateFontToHandle("", 16, 6, -1, -1, -1, 0, -1, -1);
+
+    DecreaseLogIndent();
+    WriteLogText("フォントの初期化は正常に終了しました\n");
     return 0;
 }
 
 int EndFontSystem()
 {
     InitFontSystem();
-    BaseFont = -1;
+    DestroyFontHandle(GetBaseFontHandle());
     return 0;
 }
 
-int RecreateAllFonts() { return 0; }
-
-int PrepareTextCacheSurfaces(int font) { return LookupFontRecord(font) ? 0 : -1; }
-
-int DrawGlyphString(int, int, int, int, double, double, const char *, uint32_t, MEMIMG *, const IntRect *, int, int,
-                    uint32_t, int, int, TextExtent *)
+int RecreateAllFonts()
 {
-    return -1;
+    for (int slot = 0; slot < FontTableSize; slot++) {
+        if (!Fonts.Records[slot]) continue;
+        const FontParameters p = ReadParameters((const FontRecord *)Fonts.Records[slot]);
+        const int handle = MakeResourceHandle(slot, p.CheckId, HandleKindFont);
+        DestroyFontHandle(handle);
+        MakeFont(p, slot, p.CheckId);
+        SetFontCharSpacing(p.Spacing, handle);
+    }
+    return 0;
+}
+
+int UpdateDefaultFont()
+{
+    const DefaultFontSettings &d = Fonts.Defaults;
+    const FontRecord *f = LookupFontRecord(Fonts.DefaultHandle);
+    if (f && !strcmp(f->Face, d.Face) && f->FontType == d.FontType && f->Size == d.Size &&
+        f->Thickness == d.Thickness && f->CharsetIndex == d.CharsetIndex && f->EdgeSize == d.EdgeSize &&
+        f->Italic == d.Italic)
+        return 0;
+    if (f) DestroyFontHandle(Fonts.DefaultHandle);
+    Fonts.DefaultHandle = CreateFontToHandle(d.Face, d.Size, d.Thickness, d.FontType, d.CharsetIndex,
+                                             d.FontType & FontTypeEdge ? d.EdgeSize : -1, d.Italic, -1, -1);
+    SetFontCharSpacing(d.Spacing, Fonts.DefaultHandle);
+    return 0;
+}
+
+int SetDefaultFontSizeAndThickness(const char *, int size, int thickness)
+{
+    if (FontPlatform.OutputUnavailable()) return -1;
+    Fonts.Defaults.Size = size == -1 ? 16 : size;
+    Fonts.Defaults.Thickness = thickness == -1 ? 6 : thickness;
+    UpdateDefaultFont();
+    return 0;
 }

@@ -1,47 +1,33 @@
-// The font entries that the display calls. Until fonts exist there is no font
-// to make: the default font settings are kept, the default font handle stays
-// invalid, and the start and end steps log as fonts do.
+// Fonts and text as the rest of the library uses them: font handles with
+// their Windows fonts and glyph caches, the font system's start, end and
+// restore with the default font, and the string draw and measure.
 #pragma once
-#include "graphics/rect.h"
-#include "memimg/memimg.h"
-#include <stdint.h>
+#include "font/font_state.h"
+#include "font/text_draw.h"
 
-struct DefaultFontSettings {
-    char Face[256];
-    int Size, Thickness, FontType, CharsetIndex, EdgeSize, Italic, Spacing;
-};
-extern DefaultFontSettings DefaultFont;
+// face: null or "" for the default face; -1 gives the default of size (16),
+// thickness (6), type (0; an edge above 1 makes it edged), charset index (2
+// under the Korean code page, else 1) and edge size (1); slot and checkId -1
+// take the first free slot and the next check id. The handle, or -1.
+int CreateFontToHandle(const char *face, int size, int thickness, int type, int charsetIndex, int edgeSize,
+                       int italic, int slot, int checkId);
+// Deletes the font and all it holds; the delete-notify int becomes 1. 0; -1
+// for an invalid handle.
+int DestroyFontHandle(int font);
 
-// What the graphs read of a font.
-struct FontRecord {
-    int Size;
-    int FontType;           // bit 1: anti-aliased
-    int UsesTextureCache;
-    int WorkSurface;        // 2D surface handle of the software cache's work image
-    int RecreateFlag;
-};
-
-int GetBaseFontHandle();
-// Null for anything that is not a live font's handle.
-FontRecord *LookupFontRecord(int font);
-int IsFontHandleValid(int font);
-int GetFontParameters(char *face, int *size, int *thickness, int font);
-// -1 reads as 16 and 6. 0; -1 with DirectDraw output and no DirectDraw object.
-int SetDefaultFontSizeAndThickness(const void *unused, int size, int thickness);
-int InitFontSystem();
-int EndFontSystem();
-int RecreateAllFonts();
-
-// Makes the font's work surface again when it was lost. 0; -1 for an invalid
-// handle.
+// Makes the font's work surface again when its needed flag is set. 0; -1 for
+// an invalid handle or a surface that cannot be made (the flag then clear).
 int PrepareTextCacheSurfaces(int font);
 
-// The text's extent (the system's SIZE).
-struct TextExtent {
-    int32_t cx, cy;
-};
-// Draws (mode 1) or measures (mode 0) the string with the font; no font exists
-// yet, so it always answers -1.
-int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY, const char *text,
-                    uint32_t colour, MEMIMG *target, const IntRect *clip, int trans, int font, uint32_t edgeColour,
-                    int length, int vertical, TextExtent *size);
+// Destroys every font and makes the default font again (with the old default
+// font's parameters while it was valid). 0; -1 while fonts are unavailable.
+int InitFontSystem();
+// InitFontSystem, then destroys the default font. 0.
+int EndFontSystem();
+// After a device restore: every font made again under its old handle with its
+// spacing. 0.
+int RecreateAllFonts();
+// Makes the default font again when it differs from the default settings. 0.
+int UpdateDefaultFont();
+// -1 reads as 16 and 6. 0; -1 while fonts are unavailable. face is not read.
+int SetDefaultFontSizeAndThickness(const char *face, int size, int thickness);

@@ -1,3 +1,21 @@
-list(APPEND MORVA_WIN_SOURCES
-  font/font_entries.cpp
+list(APPEND MORVA_PURE_SOURCES
+  font/font_state.cpp
+  font/glyph_render.cpp
+  font/glyph_writers.cpp
+  font/soft_text.cpp
+  font/soft_text_avx2.cpp
+  font/soft_text_kernels.cpp
+  font/text_cache.cpp
+  font/text_draw.cpp
 )
+list(APPEND MORVA_WIN_SOURCES
+  font/font_create.cpp
+  font/font_entries.cpp
+  font/font_gdi.cpp
+  font/font_platform.cpp
+  font/text_surfaces.cpp
+)
+list(APPEND MORVA_HOST_SOURCES
+  font/host/font_platform_host.cpp
+)
+list(APPEND MORVA_WIN_LIBS gdi32)

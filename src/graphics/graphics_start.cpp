@@ -81,11 +81,7 @@ int StartGraphManagement()
     SetDrawClipRect(0, 0, w, h);
 
     Draw.GraphicsSuspended = 0;
-    memset(&DefaultFont, 0, sizeof DefaultFont);
-    DefaultFont.Size = 16;
-    DefaultFont.Thickness = 6;
-    DefaultFont.CharsetIndex = 1;
-    DefaultFont.EdgeSize = 1;
+    ResetFontTable();
     InitFontSystem();
 
     DecreaseLogIndent();

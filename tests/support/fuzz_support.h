@@ -7,6 +7,20 @@
 #include <string>
 #include <sys/stat.h>
 
+// Reads a fuzz input front to back; past its end every byte is 0.
+struct FuzzReader {
+    const uint8_t *Data;
+    size_t Size, At;
+    uint32_t Byte() { return At < Size ? Data[At++] : 0; }
+    // n bytes, low byte first.
+    uint32_t Bytes(int n)
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < n; i++) v |= Byte() << (8 * i);
+        return v;
+    }
+};
+
 // Names the broken promise on stderr (libFuzzer keeps the input) and stops.
 [[noreturn]] inline void FuzzFail(const char *target, const char *what)
 {

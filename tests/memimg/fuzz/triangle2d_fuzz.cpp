@@ -9,29 +9,18 @@
 #include "memimg/memimg.h"
 #include "memimg/memimg_state.h"
 #include "memimg/triangle2d.h"
+#include "fuzz_support.h"
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
 
 namespace {
 
-struct Reader {
-    const uint8_t *Data;
-    size_t Size, At;
-    uint32_t Byte() { return At < Size ? Data[At++] : 0; }
-    uint32_t Bytes(int n)
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < n; i++) v |= Byte() << (8 * i);
-        return v;
-    }
-};
-
 // An image whose block is exactly its rows; the pixels from the input, cycled.
 struct Image {
     MEMIMG M;
     std::vector<uint8_t> Block;
-    Image(int kind, int w, int h, int palette, int alpha, Reader &r)
+    Image(int kind, int w, int h, int palette, int alpha, FuzzReader &r)
     {
         memset(&M, 0, sizeof M);
         const int bpp = palette || kind == MemImgMono8 ? 1 : kind == MemImgColor16 && !alpha ? 2 : 4;
@@ -52,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool tables = (BuildBlendTables(), true);
     (void)tables;
-    Reader r = {data, size, 0};
+    FuzzReader r = {data, size, 0};
     const uint32_t flags = r.Byte();
     const int kind = flags & 1 ? MemImgColor32 : MemImgColor16;
     const int source = flags >> 1 & 3;  // plain, palette, alpha, none

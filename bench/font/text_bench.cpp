@@ -1,0 +1,163 @@
+// A cached 20-character string drawn through the software text path, beside
+// the unscaled blit of its 20 glyph images from MEMIMGs at the same places
+// (what a game would draw from glyph images of its own), in one run: mono
+// (with a colour key) and anti-aliased (with alpha), 16 and 32 bits; glyphs
+// per second. Under Wine the glyphs are IPAGothic's from GDI at height 16;
+// natively they are made up at the same sizes, so the native figures show the
+// loops only.
+#include "fake_glyphs.h"
+#include "font/text_draw.h"
+#include "graphics/draw_state.h"
+#include "memimg/blend_tables.h"
+#include "memimg/blit.h"
+#include "memimg/memimg_state.h"
+#include "compare.h"
+#include <memory>
+#include <vector>
+#if !defined(MORVA_HOST)
+#include "font/font_entries.h"
+#endif
+
+namespace {
+
+// "表示テストの文字列を二十字で描画します。" in code page 932: 20 characters.
+const char Text[] = "\x95\x5c\x8e\xa6\x83\x65\x83\x58\x83\x67\x82\xcc\x95\xb6\x8e\x9a\x97\xf1\x82\xf0\x93\xf1"
+                    "\x8f\x5c\x8e\x9a\x82\xc5\x95\x60\x89\xe6\x82\xb5\x82\xdc\x82\xb7\x81\x42";
+const int ScreenW = 640, ScreenH = 480, X = 37, Y = 100;
+
+// The font: GDI's under Wine, a record with a cache of 24-pixel cells over
+// made-up glyphs natively.
+int MakeBenchFont(int type)
+{
+#if defined(MORVA_HOST)
+    static FakeFontPlatform platform;
+    static bool installed = (platform.Install(), true);
+    (void)installed;
+    platform.Glyphs.Make = [](unsigned code) {
+        std::vector<int> levels(14 * 15);
+        uint32_t s = code | 1;
+        for (int &l : levels) l = (s ^= s << 13, s ^= s >> 17, s ^= s << 5) % 5 < 2 ? 16 : (int)(s % 9);
+        return MakeFakeGlyph(14, 15, levels, 1, 13, 16);
+    };
+    return MakeTestFont(type, 0, 24, 16);
+#else
+    static bool ready = [] {
+        FontPlatform.OutputUnavailable = [] { return 0; };
+        FontPlatform.EncodeColor = [](int r, int g, int b) { return EncodePixel(FakeFontPlatform::Format(), r, g, b, 255); };
+        FontPlatform.DecodeColor = [](uint32_t v, int *r, int *g, int *b) {
+            return DecodePixel(FakeFontPlatform::Format(), v, r, g, b, nullptr);
+        };
+        FontPlatform.ScreenColorDepth = [] { return FakeFontPlatform::Depth(); };
+        return true;
+    }();
+    (void)ready;
+    return CreateFontToHandle(nullptr, 16, 6, type, -1, 0, 0, -1, -1);
+#endif
+}
+
+void DestroyBenchFont(int font)
+{
+#if defined(MORVA_HOST)
+    RemoveFontRecord(font);
+#else
+    DestroyFontHandle(font);
+#endif
+}
+
+struct Setup {
+    int Font = -1;
+    MEMIMG Screen = {}, Plain = {};
+    std::vector<MEMIMG> Glyphs;
+    std::vector<int> GlyphX, GlyphY;
+    uint32_t White = 0;
+
+    // Args: anti-aliased, 32-bit.
+    bool Make(int antialiased, int is32)
+    {
+        Font = MakeBenchFont(antialiased ? 2 : 0);
+        if (Font < 0) return false;
+        FakeFontPlatform::Depth() = is32 ? 32 : 16;
+        ResetDrawState();
+        Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
+        const int kind = is32 ? MemImgColor32 : MemImgColor16;
+        if (SetupMEMIMG(&Screen, ScreenW, ScreenH, -1, 0, kind, 0, antialiased, 0) < 0) return false;
+        if (SetupMEMIMG(&Plain, ScreenW, ScreenH, -1, 0, kind, 0, 0, 0) < 0) return false;
+        FillMEMIMGRaw(&Screen, nullptr, 0x00204060);
+        FillMEMIMGRaw(&Plain, nullptr, 0x00204060);
+        White = is32 ? 0xFFFFFF : 0xFFFF;
+        // Draw once, so that every glyph is cached, then copy each glyph's
+        // cell into an image of its own.
+        DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, White, &Screen, &Draw.DrawClipRect, 1, Font, 0, -1, 0, nullptr);
+        const FontRecord *f = LookupFontRecord(Font);
+        double pen = 0;
+        for (const char *p = Text; *p; p += 2) {
+            const GlyphEntry *e = f->Index[(uint8_t)p[0] | (uint8_t)p[1] << 8].Entry;
+            MEMIMG g = {};
+            const uint32_t key = is32 ? 0xFF00FF : 0xF81F;
+            if (SetupMEMIMG(&g, e->Width, e->Height, -1, key, kind, 0, antialiased, 0) < 0) return false;
+            const uint8_t *cell = f->CacheBitmap + (size_t)e->Slot * f->CellSize * f->BitmapPitch;
+            for (int r = 0; r < e->Height; r++)
+                for (int i = 0; i < e->Width; i++) {
+                    const uint8_t *row = cell + (size_t)r * f->BitmapPitch;
+                    uint8_t *d = g.Pixels + (size_t)r * g.Pitch;
+                    if (antialiased) {
+                        const uint32_t a = row[i] * 16u;
+                        if (is32) ((uint32_t *)d)[i] = a << 24 | White;
+                        else ((uint32_t *)d)[i] = a << 16 | White;
+                    } else {
+                        const bool set = row[i / 8] >> (7 - i % 8) & 1;
+                        if (is32) ((uint32_t *)d)[i] = set ? White : key;
+                        else ((uint16_t *)d)[i] = (uint16_t)(set ? White : key);
+                    }
+                }
+            Glyphs.push_back(g);
+            GlyphX.push_back(X + (int)pen + e->OffsetX);
+            GlyphY.push_back(Y + e->OffsetY);
+            pen += e->Advance + f->Spacing;
+        }
+        return true;
+    }
+    ~Setup()
+    {
+        for (MEMIMG &g : Glyphs) FreeMEMIMG(&g);
+        FreeMEMIMG(&Screen);
+        FreeMEMIMG(&Plain);
+        if (Font >= 0) DestroyBenchFont(Font);
+    }
+};
+
+// The string drawn this many times a pass, so that a pass is long enough to time.
+const int Frames = 16;
+
+void RunCachedString(benchmark::State &state, int antialiased, int is32)
+{
+    static bool tables = (BuildBlendTables(), true);
+    (void)tables;
+    auto s = std::make_shared<Setup>();
+    if (!s->Make(antialiased, is32)) return state.SkipWithError("no font");
+    const std::vector<benchcompare::Side> sides = {
+        {"morva",
+         [s] {
+             for (int n = 0; n < Frames; n++)
+                 DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s->White, &s->Screen, &Draw.DrawClipRect, 1, s->Font, 0,
+                                 -1, 0, nullptr);
+         }},
+        {"glyph-blits",
+         [s] {
+             for (int n = 0; n < Frames; n++)
+                 for (size_t i = 0; i < s->Glyphs.size(); i++)
+                     RenderMEMIMGAt(&s->Plain, &s->Glyphs[i], s->GlyphX[i], s->GlyphY[i], 1, nullptr);
+         }},
+    };
+    benchcompare::RunSides(state, sides, 20.0 * Frames);
+}
+
+const bool Registered = [] {
+    for (int aa = 0; aa < 2; aa++)
+        for (int is32 = 0; is32 < 2; is32++)
+            benchcompare::Register(std::string("text/cached20/") + (aa ? "antialiased" : "mono") + (is32 ? "/32" : "/16"),
+                                   [aa, is32](benchmark::State &state) { RunCachedString(state, aa, is32); });
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,55 @@
+// What the computing font code asks of the platform, as one table of calls:
+// the display's answers (the availability of output, the screen depth and
+// colours), the system's glyph call on a font, and the texture cache's
+// graphs. The target build fills it with the real calls (font_platform.cpp),
+// the host build with host forms; tests replace single entries.
+#pragma once
+#include "font/font_state.h"
+#include "graphics/rect.h"
+#include <stdint.h>
+
+// A glyph's metrics as the glyph call gives them.
+struct GlyphMetrics {
+    uint32_t BlackBoxX, BlackBoxY;
+    int32_t OriginX, OriginY;   // the black box's left and top from the pen on the base line
+    int16_t CellIncX, CellIncY;
+};
+
+// The glyph call's failure (GDI_ERROR).
+const uint32_t GlyphCallFailed = 0xFFFFFFFFu;
+
+struct FontPlatformCalls {
+    // 1 while fonts cannot be used: DirectDraw output without a DirectDraw object.
+    int (*OutputUnavailable)();
+    // The screen's colour depth, 16 while unset.
+    int (*ScreenColorDepth)();
+    // The screen's pixel value of a colour and back (EncodeScreenColor, DecodeScreenColor).
+    uint32_t (*EncodeColor)(int red, int green, int blue);
+    int (*DecodeColor)(uint32_t value, int *red, int *green, int *blue);
+
+    // A batch of glyph calls on the font: 0 and the font's ascent, or -1 when
+    // no device context could be made or the font selected.
+    int (*BeginGlyphs)(const FontRecord *f, int *ascent);
+    // The glyph call on the batch's font with the identity transformation:
+    // the character code, grey (4-bit levels) or 1-bit, the metrics out, and
+    // the buffer and its size (0 and null ask for the size). The size, or
+    // GlyphCallFailed.
+    uint32_t (*GlyphOutline)(unsigned code, int gray, GlyphMetrics *metrics, uint32_t size, void *buffer);
+    void (*EndGlyphs)();
+
+    // Software cache: the font's screen-sized work surface (640 × 480 while
+    // the screen size is unset) in the screen's depth, with an alpha channel
+    // for anti-aliased fonts; its deletion sets *notify to 1. The handle, or -1.
+    int (*AddWorkSurface)(const FontRecord *f, int *notify);
+    void (*DeleteWorkSurface)(int surface);
+
+    // Texture cache: the scratch rectangle into the font's cache graph at (x, y).
+    int (*TransferToCacheGraph)(FontRecord *f, const IntRect *rect, int x, int y);
+    // Texture cache: one glyph drawn through the graph draws (null: the
+    // Direct3D text path is not there, and nothing is drawn).
+    void (*DrawTextureGlyph)(FontRecord *f, const GlyphEntry *entry, int cx, int cy, int x, int y, double pen,
+                             int scaled, double scaleX, double scaleY, int vertical, uint32_t bodyBright,
+                             uint32_t edgeBright);
+};
+
+extern FontPlatformCalls FontPlatform;

@@ -1,0 +1,104 @@
+#include "font/text_draw.h"
+#include "core/log.h"
+#include "font/font_platform.h"
+#include "font/glyph_render.h"
+#include "font/soft_text.h"
+#include "font/text_cache.h"
+#include "graphics/draw_state.h"
+#include <limits.h>
+#include <string.h>
+
+namespace {
+
+// A colour multiplied by the draw bright: its pixel value (without the bits
+// of black's) and its bright.
+struct TextColour {
+    uint32_t Pixel, Bright;
+};
+
+TextColour ShadeColour(uint32_t colour)
+{
+    int c[3] = {0, 0, 0};
+    FontPlatform.DecodeColor(colour, &c[0], &c[1], &c[2]);
+    const uint32_t bright = Draw.Bright;
+    for (int k = 0; k < 3; k++) c[k] = c[k] * (int)(bright >> (16 - 8 * k) & 255) / 255;
+    TextColour t;
+    t.Pixel = FontPlatform.EncodeColor(c[0], c[1], c[2]) & ~FontPlatform.EncodeColor(0, 0, 0);
+    t.Bright = 0xFF000000u + (uint32_t)(c[0] << 16) + (uint32_t)(c[1] << 8) + (uint32_t)c[2];
+    return t;
+}
+
+// The whole part of the pen, toward zero; INT_MIN outside the int range (as
+// the x87 conversion answers), without changing the FPU's rounding per glyph.
+inline int WholePen(double pen) { return pen > -2147483649.0 && pen < 2147483648.0 ? (int)pen : INT_MIN; }
+
+const GlyphEntry *UnitEntry(FontRecord *f, const CharUnit &unit, int font)
+{
+    const CharIndexEntry &index = f->Index[CharUnitCode(unit)];
+    const GlyphEntry *entry = index.Cached ? index.Entry : RenderGlyphsToTextCache(1, &unit, font);
+    if (!entry) ExitWithError("テキストキャッシュの作成に失敗しました");
+    return entry;
+}
+
+}  // namespace
+
+int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY, const char *text,
+                    uint32_t colour, MEMIMG *target, const IntRect *clip, int trans, int font, uint32_t edgeColour,
+                    int length, int vertical, TextExtent *size)
+{
+    if (Draw.GraphicsSuspended || FontPlatform.OutputUnavailable()) return -1;
+    FontRecord *f = LookupFontRecord(font);
+    if (!f) return -1;
+    vertical = vertical != 0;
+
+    // Only the texture cache scales; measuring keeps the caller's scales
+    // even without the flag.
+    if ((mode != 0 && !scaleFlag) || !f->UsesTextureCache) {
+        scaleFlag = 0;
+        scaleX = scaleY = 1.0;
+    }
+    const double advanceScale = vertical ? scaleY : scaleX;
+    const TextColour body = ShadeColour(colour), edge = ShadeColour(edgeColour);
+
+    if (!text || !text[0]) return 0;
+    const int n = (int)strlen(text);
+    if (length == -1 || length > n) length = n;
+
+    int count = 0;
+    PrepareStringGlyphs(font, text, length, Fonts.StringUnitBuffer, &count);
+    const int depth = FontPlatform.ScreenColorDepth();
+    double pen = 0;
+    for (int k = 0; k < count; k++) {
+        const CharUnit &unit = Fonts.StringUnitBuffer[k];
+        const GlyphEntry *entry = UnitEntry(f, unit, font);
+        if (mode == 1 && !IsSpaceUnit(unit) && (entry->Width != 0 || entry->Height != 0)) {
+            int cx, cy;
+            TextCacheCellPosition(f, entry->Slot, &cx, &cy);
+            if (f->UsesTextureCache) {
+                if (FontPlatform.DrawTextureGlyph)
+                    FontPlatform.DrawTextureGlyph(f, entry, cx, cy, x, y, pen, scaleFlag, scaleX, scaleY, vertical,
+                                                  body.Bright, edge.Bright);
+            } else {
+                const SoftGlyph g = {f->CacheBitmap + (intptr_t)cy * f->BitmapPitch, f->BitmapPitch, entry->Width,
+                                     entry->Height, f->FontType};
+                const int64_t p = WholePen(pen);
+                if (vertical)
+                    DrawSoftwareGlyph(target, clip, depth, 1, trans, g, (int64_t)x + f->LineHeight - entry->OffsetY,
+                                      (int64_t)y + p + entry->OffsetX, body.Pixel, edge.Pixel);
+                else
+                    DrawSoftwareGlyph(target, clip, depth, 0, trans, g, (int64_t)x + p + entry->OffsetX,
+                                      (int64_t)y + entry->OffsetY, body.Pixel, edge.Pixel);
+            }
+        }
+        pen += ((double)entry->Advance + f->Spacing) * advanceScale;
+    }
+
+    const int advance = WholePen(pen);
+    if (size) *size = vertical ? TextExtent{f->LineHeight, advance} : TextExtent{advance, f->LineHeight};
+    return advance;
+}
+
+int MeasureStringWidth(const char *text, int length, int font, int vertical)
+{
+    return DrawGlyphString(0, 0, 0, 0, 1.0, 1.0, text, 0, nullptr, nullptr, 0, font, 0, length, vertical, nullptr);
+}

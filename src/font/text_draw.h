@@ -1,0 +1,27 @@
+// Drawing and measuring a string with a font: the string becomes units, the
+// missing glyphs are rendered, and a pen walks the units by each glyph's
+// advance plus the font's spacing, drawing each glyph on the way (mode 1) or
+// only summing (any other mode).
+#pragma once
+#include "graphics/rect.h"
+#include "memimg/memimg.h"
+#include <stdint.h>
+
+// The text's extent (the system's SIZE).
+struct TextExtent {
+    int32_t cx, cy;
+};
+
+// x, y: the top-left of the text (vertical: of its column, a line height
+// wide). Scales count only for a texture-cache font (in drawing only with the
+// scale flag). colour and edgeColour are screen pixel values; they are
+// multiplied by the draw bright. target, clip and trans serve the software
+// cache; length -1 takes the whole string. The advance in whole pixels; 0
+// for a null or empty string (size untouched); -1 while graphs are suspended,
+// fonts are unavailable or the handle is invalid.
+int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY, const char *text,
+                    uint32_t colour, MEMIMG *target, const IntRect *clip, int trans, int font, uint32_t edgeColour,
+                    int length, int vertical, TextExtent *size);
+
+// The advance of the first length bytes of the text.
+int MeasureStringWidth(const char *text, int length, int font, int vertical);
