@@ -3,6 +3,7 @@
 // bare pair of GetGlyphOutlineA calls per glyph (size, then bitmap), in one
 // run; glyphs per second. Under Wine with IPAGothic.
 #include "font/font_entries.h"
+#include "fake_glyphs.h"
 #include "font/font_platform.h"
 #include "font/glyph_render.h"
 #include "font/text_cache.h"
@@ -20,6 +21,7 @@ const int Batch = 250;
 void RunMisses(benchmark::State &state, int height, int type)
 {
     FontPlatform.OutputUnavailable = [] { return 0; };
+    FakeWorkSurfaces::Install();  // no library start: the fonts' work surfaces are stand-ins
     const int font = CreateFontToHandle(nullptr, height, 6, type, -1, type & 1 ? 1 : 0, 0, -1, -1);
     if (font < 0) return state.SkipWithError("no font");
     auto units = std::make_shared<std::vector<CharUnit>>();

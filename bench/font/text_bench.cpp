@@ -136,7 +136,7 @@ void RunCachedString(benchmark::State &state, int antialiased, int is32)
     auto s = std::make_shared<Setup>();
     if (!s->Make(antialiased, is32)) return state.SkipWithError("no font");
     const std::vector<benchcompare::Side> sides = {
-        {"morva-text",
+        {"morva",
          [s] {
              for (int n = 0; n < Frames; n++)
                  DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s->White, &s->Screen, &Draw.DrawClipRect, 1, s->Font, 0,

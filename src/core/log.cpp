@@ -99,7 +99,9 @@ int WriteLogText(const char *text)
     if (Sys.UserWindow == 1) {
         OutputDebugText(work);
     } else if (Sys.Log.LogOff != 1 && Sys.StartDirectory[0] && LogFilePath(path, sizeof path)) {
-        HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Readers may keep the log open (a viewer, a test watching it): a text
+        // written meanwhile must not be lost, so reading is shared.
+        HANDLE f = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f != INVALID_HANDLE_VALUE) {
             SetFilePointer(f, 0, nullptr, FILE_END);
             if (!Sys.Log.LogLineOpen) {

@@ -1,9 +1,9 @@
-// The Direct3D entries that the display and the draw state call. Until the
-// Direct3D renderer exists each is an empty step that answers as Direct3D that
-// was never started does, and notes its name in a trace that tests read.
+// The Direct3D entries that the display and the draw state call. Each answers
+// -1 (or does nothing) while Direct3D is not started, unless said otherwise.
 #pragma once
 #include "graphics/draw_state.h"
 #include "graphics/rect.h"
+#include "graphics/screen_vertex.h"
 #include "graphics/screen_vertex.h"
 #include <stdint.h>
 
@@ -11,32 +11,57 @@ struct DDPixelFormatRecord;
 struct GraphFormat;
 struct GraphImage;
 struct GraphRecord;
+struct IDirect3DDevice7;
 struct MovieRecord;
 struct PixelFormat;
 
-// Start succeeds without starting anything, so that the display keeps its
-// DirectDraw screens; every later entry then finds no Direct3D.
+// Start, end and restore around the display's DirectDraw objects.
 int G_D3D_InitSystem();
 int G_D3D_EndSystem();
 int G_D3D_InitGraphSystem();
 int G_D3D_ReleaseObject();
 int G_D3D_ReacquireObject();
+
+// The batch and the scene: every 2D path sends the batch and ends the scene
+// before it touches a surface.
 int G_D3D_FlushBatch();
 int G_D3D_EndScene();
+
+// The twins of the draw state's operations.
 int G_D3D_SelectDrawScreen(int screen);
 int G_D3D_ClearDrawTarget();
 int G_D3D_SetViewportFromRect(const IntRect *rect);
 int G_D3D_SetMaskTarget(int flag);
 int G_D3D_SetDrawFilter(int mode);
+// Always 0: the diffuse colour of the draws follows the blend mode, its
+// parameter and the bright, started or not.
 int G_D3D_RefreshDiffuseColor();
 int G_D3D_SetWorldTransform(const Matrix4 *matrix, int index);
 int G_D3D_SetViewTransform(const Matrix4 *matrix);
 int G_D3D_SetProjectionTransform(const Matrix4 *matrix);
+// 0 always; the value is not used.
 int G_D3D_FlushBeforeZStateChange(int value);
-int G_D3D_SetBlendGraphTexture(const GraphRecord *graph, int borderParam, int borderRange);
+
+// A filled box in the current blend mode, parameter and bright; the colour is
+// a pixel value of the screen format. A draw screen Direct3D cannot render to
+// takes the software box.
 int G_D3D_DrawFilledRect(int x1, int y1, int x2, int y2, uint32_t colour);
 
-// The graph twins of texture graphs (bitmaps are HBITMAPs).
+// The current IDirect3DDevice7; null when there is none.
+IDirect3DDevice7 *G_D3D_GetCurrentDeviceInterface();
+
+// Texture formats, as chosen at start. A graph format picks its entry 0 to 8;
+// an index must be 0 to 8. Until Direct3D starts every entry is empty.
+int G_D3D_ChooseTextureFormat(const GraphFormat *format);
+const PixelFormat *G_D3D_GetGraphTexturePixelFormat(const GraphFormat *format);
+const DDPixelFormatRecord *G_D3D_GetTextureDDPixelFormat(int index);
+const PixelFormat *G_D3D_GetTexturePixelFormat(int index);
+const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat();
+
+// The graph twins of texture graphs (bitmaps are HBITMAPs). Texture graphs
+// are not made yet: each answers -1, a delete and a movie copy 0; each notes its name in
+// a trace that tests read.
+int G_D3D_SetBlendGraphTexture(const GraphRecord *graph, int borderParam, int borderRange);
 int G_D3D_CreateGraphSurface(GraphRecord *graph);
 int G_D3D_DeriveGraphSurface(GraphRecord *graph, int x, int y, int width, int height, const GraphRecord *parent);
 int G_D3D_DeleteGraphSurface(GraphRecord *graph);
@@ -49,7 +74,7 @@ int G_D3D_TransferImageRectToGraph(const PixelFormat *format, void *bitmap, void
 int G_D3D_RestoreGraphSurface(GraphRecord *graph);
 int G_D3D_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph);
 
-// The draw twins of texture graphs.
+// The draw twins of texture graphs, not made yet either: each answers -1.
 int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, int coordKind);
 int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph, int transparent, int coordKind);
 // Corners top-left, top-right, bottom-left, bottom-right.
@@ -62,22 +87,7 @@ int G_D3D_FillGraphColor(GraphRecord *graph, int red, int green, int blue, int a
 int G_D3D_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
                          int vertical);
 
-// Texture formats: none while Direct3D is not started (-1 and null).
-int G_D3D_ChooseTextureFormat(const GraphFormat *format);
-const DDPixelFormatRecord *G_D3D_GetTextureDDPixelFormat(int index);
-const PixelFormat *G_D3D_GetTexturePixelFormat(int index);
-const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat();
-// The current IDirect3DDevice7; null when there is none.
-void *G_D3D_GetCurrentDeviceInterface();
-
-// A piece of a texture graph: its place in its texture and its pixels.
-struct Surface3DData {
-    uint16_t X, Y;
-    int Data;   // SurfaceData handle
-};
-// Null for anything that is not a live piece's handle.
-Surface3DData *GetSurface3DData(int handle);
-
-// The names of the entries called since the last clear, each followed by a space.
+// The names of the texture-graph twins called since the last clear, each
+// followed by a space.
 const char *D3DEntryTrace();
 void ClearD3DEntryTrace();

@@ -1,4 +1,24 @@
 list(APPEND MORVA_PURE_SOURCES
-  d3d/d3d_entries.cpp
+  d3d/d3d_batch.cpp
+  d3d/d3d_blend.cpp
+  d3d/d3d_blend_tables.cpp
+  d3d/d3d_box.cpp
+  d3d/d3d_device.cpp
+  d3d/d3d_graph_twins.cpp
+  d3d/d3d_pieces.cpp
+  d3d/d3d_scene.cpp
   d3d/d3d_service.cpp
+  d3d/d3d_state.cpp
+  d3d/d3d_texture_format.cpp
+)
+list(APPEND MORVA_WIN_SOURCES
+  d3d/d3d_calls_com.cpp
+  d3d/d3d_graph_formats.cpp
+  d3d/d3d_piece_link.cpp
+  d3d/d3d_records_check.cpp
+  d3d/d3d_start.cpp
+  d3d/d3d_targets.cpp
+)
+list(APPEND MORVA_HOST_SOURCES
+  d3d/host/d3d_host.cpp
 )

@@ -146,6 +146,7 @@ int DestroyFontHandle(int font)
     FontRecord *f = LookupFontRecord(font);
     if (!f) return -1;
     if (f->FontObject) FontGdi.DeleteObject((HFONT)f->FontObject);
+    if (f->WorkSurface >= 0) FontPlatform.DeleteWorkSurface(f->WorkSurface);
     f->WorkSurface = f->CacheGraph = f->EdgeGraph = -1;
     RemoveFontRecord(font);
     return 0;

@@ -15,9 +15,8 @@ int CreateFontToHandle(const char *face, int size, int thickness, int type, int 
 // for an invalid handle.
 int DestroyFontHandle(int font);
 
-// Makes the font's work surface again when its needed flag is set (the
-// texture cache's graph likewise). 0; -1 for an invalid handle or a surface
-// that cannot be made.
+// Makes the font's work surface again when its needed flag is set. 0; -1 for
+// an invalid handle or a surface that cannot be made (the flag then clear).
 int PrepareTextCacheSurfaces(int font);
 
 // Destroys every font and makes the default font again (with the old default

@@ -4,6 +4,7 @@
 #include "font/font_gdi.h"
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
+#include "graphics/surface2d.h"
 #include "memimg/memimg.h"
 
 namespace {
@@ -67,6 +68,21 @@ void EndGlyphs()
     Batch = {};
 }
 
+int AddWorkSurface(const FontRecord *f, int *notify)
+{
+    GraphFormat format = {};
+    format.AlphaChFlag = f->FontType & FontTypeAntialias ? 1 : 0;
+    format.SystemMemory = 1;
+    format.ColorBitDepth = (uint8_t)ScreenColorDepth();
+    int surface = AddSurface2D(Screen.Width ? Screen.Width : 640, Screen.Height ? Screen.Height : 480, 0, 0, -1,
+                               nullptr, 0, 0, &format);
+    if (surface < 0) return -1;
+    SetSurface2DNotifyFlag(surface, notify);
+    return surface;
+}
+
+void DeleteWorkSurface(int surface) { DeleteSurface2D(surface); }
+
 // No graph can hold a texture cache yet.
 int TransferToCacheGraph(FontRecord *, const IntRect *, int, int) { return -1; }
 
@@ -74,5 +90,5 @@ int TransferToCacheGraph(FontRecord *, const IntRect *, int, int) { return -1; }
 
 FontPlatformCalls FontPlatform = {
     OutputUnavailable, ScreenColorDepth, EncodeScreenColor, DecodeColor, BeginGlyphs, GlyphOutline, EndGlyphs,
-    TransferToCacheGraph, nullptr,
+    AddWorkSurface, DeleteWorkSurface, TransferToCacheGraph, nullptr,
 };

@@ -37,6 +37,12 @@ struct FontPlatformCalls {
     uint32_t (*GlyphOutline)(unsigned code, int gray, GlyphMetrics *metrics, uint32_t size, void *buffer);
     void (*EndGlyphs)();
 
+    // Software cache: the font's screen-sized work surface (640 × 480 while
+    // the screen size is unset) in the screen's depth, with an alpha channel
+    // for anti-aliased fonts; its deletion sets *notify to 1. The handle, or -1.
+    int (*AddWorkSurface)(const FontRecord *f, int *notify);
+    void (*DeleteWorkSurface)(int surface);
+
     // Texture cache: the scratch rectangle into the font's cache graph at (x, y).
     int (*TransferToCacheGraph)(FontRecord *f, const IntRect *rect, int x, int y);
     // Texture cache: one glyph drawn through the graph draws (null: the

@@ -1,5 +1,6 @@
 #include "graphics/dd_backend.h"
 #include "d3d/d3d_entries.h"
+#include "d3d/d3d_pieces.h"
 #include "graphics/dd_seam.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/graph_table.h"
@@ -62,8 +63,8 @@ static int SelectGraphTarget(int screen)
         Screen.DrawingRefused = 0;
         Screen.TargetSurface = d->Surface;
         Screen.TargetZImage = nullptr;
-        Screen.TargetOffsetX = piece->X;
-        Screen.TargetOffsetY = piece->Y;
+        Screen.TargetOffsetX = piece->TextureX;
+        Screen.TargetOffsetY = piece->TextureY;
         return 0;
     }
     Screen.DrawingRefused = 0;

@@ -34,9 +34,9 @@ int DecodeScreenColor(uint32_t value, int *red, int *green, int *blue)
     if (!Screen.MemImgScreens && Screen.ColorDepth == 8) {
         if (value > 255) return -1;
         const PALETTEENTRY &e = Screen.PaletteEntries[value];
-        *red = e.peRed;
-        *green = e.peGreen;
-        *blue = e.peBlue;
+        if (red) *red = e.peRed;
+        if (green) *green = e.peGreen;
+        if (blue) *blue = e.peBlue;
         return 0;
     }
     const PixelFormat *f =

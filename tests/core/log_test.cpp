@@ -107,6 +107,17 @@ TEST(Log, NothingBeforeStartOrWhenOff)
     EXPECT_EQ(log.Debugger(), "");
 }
 
+TEST(Log, TextsReachTheFileWhileAReaderHoldsItOpen)
+{
+    LogCapture log;
+    HANDLE reader = CreateFileA(Sys.Log.LogFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    WriteLogText("seen while read\n");
+    CloseHandle(reader);
+    EXPECT_EQ(log.File(), "seen while read\r\n");
+}
+
 TEST(Log, UserWindowModeSendsTextsToTheDebuggerOnly)
 {
     LogCapture log;

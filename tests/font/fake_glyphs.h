@@ -93,6 +93,28 @@ struct FakeGlyphSource {
     static void End() { Current()->Open--; }
 };
 
+// Stand-in work surfaces: counted while they live, refused on demand.
+struct FakeWorkSurfaces {
+    static int &Live()
+    {
+        static int live;
+        return live;
+    }
+    static int &Refuse()
+    {
+        static int refuse;
+        return refuse;
+    }
+    static int Add(const FontRecord *, int *) { return Refuse() ? -1 : 100 + Live()++; }
+    static void Delete(int) { Live()--; }
+    static void Install()
+    {
+        Live() = Refuse() = 0;
+        FontPlatform.AddWorkSurface = Add;
+        FontPlatform.DeleteWorkSurface = Delete;
+    }
+};
+
 // The platform calls of an available display of Depth bits with the software
 // screens' standard formats, over a fake glyph source; the old calls come back
 // on Remove.

@@ -163,6 +163,33 @@ TEST_F(FontHandleTest, FortyFontsAndSlotReuse)
     EXPECT_EQ(IsFontHandleValid(again), 1);
     EXPECT_EQ(IsFontHandleValid(again | 1 << 31), 0);
     EXPECT_EQ(IsFontHandleValid((again & ~(15 << 27)) | HandleKindGraph << 27), 0);
+    // Every live font holds one work surface; destroyed fonts none.
+    EXPECT_EQ(FakeWorkSurfaces::Live(), FontTableSize);
+}
+
+// Work surfaces: made with the font, made again only once lost, and a font
+// whose surface cannot be made is not made.
+TEST_F(FontHandleTest, WorkSurfaces)
+{
+    const int font = CreateFontToHandle("", 16, 6, 2, 1, 1, 0, -1, -1);
+    FontRecord *f = LookupFontRecord(font);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->WorkSurface, 100);
+    EXPECT_EQ(f->WorkSurfaceNeeded, 0);
+    EXPECT_EQ(PrepareTextCacheSurfaces(font), 0);
+    EXPECT_EQ(FakeWorkSurfaces::Live(), 1);
+    f->WorkSurfaceNeeded = 1;  // as the surface's deletion reports it
+    FakeWorkSurfaces::Refuse() = 1;
+    EXPECT_EQ(PrepareTextCacheSurfaces(font), -1);
+    EXPECT_EQ(f->WorkSurfaceNeeded, 0);
+    const std::string before = LogText();
+    EXPECT_EQ(DestroyFontHandle(font), 0);
+    EXPECT_EQ(LogText(), before);
+
+    EXPECT_EQ(CreateFontToHandle("", 16, 6, 0, 1, 1, 0, -1, -1), -1);
+    EXPECT_TRUE(Has(LogText(), "フォント用描画スクリーンの作成に失敗しました\r\n")) << LogText();
+    EXPECT_EQ(Fonts.Table.Count, 0);
+    EXPECT_EQ(Fonts.Records[0], nullptr);
 }
 
 TEST_F(FontHandleTest, DeleteNotifyAndCheckIds)

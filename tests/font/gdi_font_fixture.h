@@ -1,10 +1,12 @@
 // Font tests over the real GDI (Wine's, with IPAGothic): the font table
-// empty at the start, the log caught, fonts available without a display, and
+// empty at the start, the log caught, fonts available without a display (their
+// work surfaces stand-ins), and
 // every change to the GDI call table undone afterwards.
 #pragma once
 #include "font/font_entries.h"
 #include "font/font_gdi.h"
 #include "font/font_platform.h"
+#include "fake_glyphs.h"
 #include "log_capture.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -18,6 +20,7 @@ protected:
         ResetFontTable();
         Saved = FontPlatform;
         FontPlatform.OutputUnavailable = [] { return 0; };
+        FakeWorkSurfaces::Install();
         FontGdi = RealFontGdiCalls;
     }
     void TearDown() override

@@ -238,19 +238,18 @@ TEST_F(ForcedLayout, Rgb555ScreensDrawAsTheSoftwareScreensDo)
     EXPECT_GE(workLocks, 9);
 }
 
-TEST_F(ForcedLayout, PaletteScreensRefuseSoftwareDraws)
+// A palette screen has no Direct3D device: a start with hardware rendering
+// ends in software rendering, where the software draws work.
+TEST_F(ForcedLayout, PaletteScreensEndInSoftwareRendering)
 {
     Force(DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0);
     StartIn(Render::DirectDraw);
-    ASSERT_EQ(8, Screen.ColorDepth);
+    EXPECT_EQ(1, Screen.SoftwareRendering);
     ResetDrawing();
     TestImage image(16, 16);
     image.FillPattern(3);
     int picture = GraphOf(image.g);
-    Seam.Calls.clear();
     ChangeBlendMode(BlendAlpha, 128);
-    EXPECT_EQ(-1, DrawGraphAtPoint(0, 0, picture, 0));
-    EXPECT_EQ(-1, DrawGraphStretched(0, 0, 40, 40, picture, 0));
-    EXPECT_EQ(-1, RenderFilledBox(0, 0, 10, 10, 1));
-    EXPECT_EQ(0, Seam.Count(DDCallLock));
+    EXPECT_EQ(0, DrawGraphAtPoint(0, 0, picture, 0));
+    EXPECT_EQ(0, RenderFilledBox(0, 0, 10, 10, 1));
 }

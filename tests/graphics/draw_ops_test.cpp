@@ -3,6 +3,7 @@
 // case needs DirectDraw screens.
 #include "core/memory.h"
 #include "d3d/d3d_entries.h"
+#include "d3d/d3d_state.h"
 #include "draw_fixture.h"
 #include "graphics/dd_draw.h"
 #include "graphics/draw_ops.h"
@@ -238,18 +239,20 @@ TEST_F(DrawOps, Direct3DTwinsAndTheSubtractPasses)
     ResetDrawing();
     Draw.Direct3DUsable = 1;
     Draw.NewGraph.Texture = 1;
+    ASSERT_EQ(0, SelectDrawScreen(DrawScreenBack));  // draws on the back screen stay queued
     PolygonVertex v[3] = {V(0, 0), V(100, 0), V(0, 100)};
     ClearD3DEntryTrace();
     EXPECT_EQ(-1, DrawPolygonPrimitive(v, 3, PolygonTriangleList, UntexturedPolygon, 0));
     EXPECT_STREQ("DrawPolygonList ", D3DEntryTrace());
     ChangeBlendMode(BlendSubtract, 99);
     ClearD3DEntryTrace();
+    G_D3D_EndScene();
     DrawPolygonPrimitive(v, 3, PolygonTriangleList, UntexturedPolygon, 0);
-    // The inverting box, the polygon added, the box again.
-    std::string trace = D3DEntryTrace();
-    size_t box = trace.find("DrawFilledRect"), polygon = trace.find("DrawPolygonList"),
-           again = trace.rfind("DrawFilledRect");
-    EXPECT_TRUE(box < polygon && polygon < again && again != std::string::npos) << trace;
+    // The polygon added between two inverting boxes of one state, both queued
+    // on the device.
+    EXPECT_STREQ("DrawPolygonList ", D3DEntryTrace());
+    EXPECT_EQ(12, D3D.Devices[D3D.CurrentDevice].Batch.Count);
+    G_D3D_EndScene();
     EXPECT_EQ(BlendSubtract, Draw.BlendMode);
     EXPECT_EQ(99, Draw.BlendParam);
     Draw.Direct3DUsable = 0;

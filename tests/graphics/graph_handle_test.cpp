@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "font/font_entries.h"
 #include "graph_fixture.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
@@ -90,6 +91,9 @@ TEST_F(GraphTest, FullTableChild)
 {
     if (!getenv("MORVA_GRAPH_CHILD")) GTEST_SKIP() << "runs only as the child of FullTableEndsTheProcess";
     StartIn(Render::Software);
+    // The fonts' work surfaces share the 2D-surface table: without the default
+    // font's, every graph of a full table has its surface.
+    DestroyFontHandle(GetBaseFontHandle());
     int made = GraphTable.Count;
     while (made < GraphTableSize) {
         ASSERT_GT(CreateBlankGraph(1, 1, 1), 0) << made;
@@ -117,7 +121,7 @@ static void *NoBlock(int) { return nullptr; }
 TEST_F(GraphTest, FailingCreationsLeaveNothing)
 {
     StartIn(Render::Software);
-    int count = GraphTable.Count, blocks = TrackedBlockCount();
+    int count = GraphTable.Count, surfaces = Surface2DTable.Count, blocks = TrackedBlockCount();
     MemImgAllocHook = NoBlock;
     EXPECT_EQ(-1, CreateBlankGraph(8, 8, 1));
     EXPECT_NE(std::string::npos, Log->File().find("グラフィックの作成に失敗しました"));
@@ -128,7 +132,7 @@ TEST_F(GraphTest, FailingCreationsLeaveNothing)
     MemImgAllocHook = nullptr;
     EXPECT_EQ(40000, failures);
     EXPECT_EQ(count, GraphTable.Count);
-    EXPECT_EQ(0, Surface2DTable.Count);
+    EXPECT_EQ(surfaces, Surface2DTable.Count);
     EXPECT_EQ(blocks, TrackedBlockCount());
     EXPECT_GT(CreateBlankGraph(8, 8, 1), 0);  // and the table still works
 }
@@ -138,7 +142,7 @@ TEST_F(GraphTest, DerivedGraphsShareThePixels)
     StartIn(Render::Software);
     TestImage image(40, 30);
     image.FillPattern();
-    int blocks = TrackedBlockCount();
+    int blocks = TrackedBlockCount(), datas = SurfaceDataTable.Count;
     int parent = GraphOf(image.g);
     ASSERT_GT(parent, 0);
 
@@ -170,9 +174,9 @@ TEST_F(GraphTest, DerivedGraphsShareThePixels)
     EXPECT_EQ(0, DestroyGraph(edge, 0));
     ASSERT_NE(nullptr, DataOf(grandchild));
     EXPECT_EQ(0, Mismatches(grandchild, image.g, 8, 6));
-    EXPECT_EQ(1, SurfaceDataTable.Count);
+    EXPECT_EQ(datas + 1, SurfaceDataTable.Count);
     EXPECT_EQ(0, DestroyGraph(grandchild, 0));
-    EXPECT_EQ(0, SurfaceDataTable.Count);
+    EXPECT_EQ(datas, SurfaceDataTable.Count);
     EXPECT_EQ(blocks, TrackedBlockCount());
 }
 

@@ -102,9 +102,16 @@ TEST_P(GraphIn, ClearingSetsTheZBufferFar)
     int g = CreateBlankGraph(24, 16, 1);
     Surface2DRecord *part = PartOf(g);
     if (Mode == Render::DirectDraw) {
-        // Without Direct3D there is no Z-buffer format for a surface.
-        EXPECT_EQ(-1, AttachSurfaceZBuffer(part->Data, 1));
-        EXPECT_NE(std::string::npos, Log->File().find("Ｚバッファの作成に失敗しました"));
+        // A surface takes a Z buffer of Direct3D's 16-bit Z format.
+        ASSERT_EQ(0, AttachSurfaceZBuffer(part->Data, 1));
+        SurfaceData *d = DataOf(g);
+        ASSERT_NE(nullptr, d->ZSurface);
+        DDSURFACEDESC2 desc = {};
+        desc.dwSize = sizeof desc;
+        d->ZSurface->GetSurfaceDesc(&desc);
+        EXPECT_EQ((DWORD)DDPF_ZBUFFER, desc.ddpfPixelFormat.dwFlags);
+        EXPECT_EQ(16u, desc.ddpfPixelFormat.dwZBufferBitDepth);
+        EXPECT_EQ(std::string::npos, Log->File().find("Ｚバッファの作成に失敗しました"));
         return;
     }
     ASSERT_EQ(0, AttachSurfaceZBuffer(part->Data, 1));
@@ -216,9 +223,9 @@ TEST_F(GraphTest, SurfacesWiderThanTheScreenLiveInSystemMemory)
     EXPECT_EQ(SurfaceFormatMem32Alpha, DataOf(withAlpha)->FormatIndex);
 }
 
-// On screens of 16 bits images are converted into the screen's layout; on
-// palette screens they reach the surface through GDI, and the colour key is
-// set after the write.
+// On screens of 16 bits images are converted into the screen's layout, and
+// the colour key is set after the write. A palette screen has no Direct3D
+// device, so a start with hardware rendering ends in software rendering.
 struct ForcedFormat {
     const char *Name;
     DWORD Flags, Bits, Red, Green, Blue;
@@ -257,15 +264,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, ForcedScreen,
 TEST_P(ForcedScreen, ImagesTakeTheScreensLayout)
 {
     const ForcedFormat &f = GetParam();
+    if (f.Bits == 8) {
+        EXPECT_NE(std::string::npos, Log->File().find("現在の画面モードで使用できる描画デバイスが見つかりませんでした"));
+        EXPECT_EQ(1, Screen.SoftwareRendering);
+        return;
+    }
     ASSERT_EQ((int)f.Bits, Screen.ColorDepth);
     TestImage image(20, 12);
     image.FillPattern(9);
-    if (f.Bits == 8) {
-        // Black, grey and white are entries 0, 160 and 255 of the default palette.
-        const uint32_t colours[3] = {0x000000, 0x808080, 0xFFFFFF};
-        for (int y = 0; y < 12; y++)
-            for (int x = 0; x < 20; x++) image.Set(x, y, colours[(x + y) % 3]);
-    }
     int g = CreateGraphForGraphImage(&image.g, nullptr, 0);
     ASSERT_GT(g, 0);
     SurfaceData *d = DataOf(g);
@@ -275,19 +281,12 @@ TEST_P(ForcedScreen, ImagesTakeTheScreensLayout)
     d->Surface->GetSurfaceDesc(&desc);
     EXPECT_EQ(f.Bits, desc.ddpfPixelFormat.dwRGBBitCount);
     EXPECT_EQ(f.Red, desc.ddpfPixelFormat.dwRBitMask);
-    if (f.Bits == 8) {
-        ASSERT_NE(nullptr, Screen.Palette);
-        d->Surface->SetPalette(Screen.Palette);  // surfaces of a palette screen share its palette
-    }
     Seam.Calls.clear();
     ASSERT_EQ(0, TransferImageToGraph(nullptr, nullptr, nullptr, nullptr, 0, &image.g, nullptr, 0, 0, g, 0));
-    EXPECT_EQ(f.Bits == 8 ? 1 : 0, Seam.Count(DDCallBitBlt));
-    EXPECT_EQ(f.Bits == 8 ? 0 : 1, Seam.Count(DDCallLock));
+    EXPECT_EQ(0, Seam.Count(DDCallBitBlt));
+    EXPECT_EQ(1, Seam.Count(DDCallLock));
     ASSERT_FALSE(Seam.Calls.empty());
     EXPECT_EQ(DDCallSetColorKey, Seam.Calls.back().Id);
-    if (f.Bits == 8) {
-        EXPECT_EQ(0u, (uint32_t)Seam.Calls.back().Width);
-    }
     EXPECT_EQ(0, Mismatches(g, image.g));
 }
 

@@ -1,6 +1,6 @@
 // Host form of the font code's platform calls for the native build: fonts are
 // always available, the screen is 16 bits deep with the software screens'
-// standard format, and there is no glyph call (tests bring their own).
+// standard format, and there is no glyph call or work surface (tests bring their own).
 #include "font/font_platform.h"
 #include "memimg/memimg.h"
 
@@ -18,10 +18,12 @@ int Decode(uint32_t value, int *red, int *green, int *blue)
 int NoGlyphs(const FontRecord *, int *) { return -1; }
 uint32_t NoOutline(unsigned, int, GlyphMetrics *, uint32_t, void *) { return GlyphCallFailed; }
 void NoEnd() {}
+int NoSurface(const FontRecord *, int *) { return -1; }
+void NoDelete(int) {}
 int NoGraph(FontRecord *, const IntRect *, int, int) { return -1; }
 
 }  // namespace
 
 FontPlatformCalls FontPlatform = {
-    OutputAvailable, Depth16, Encode, Decode, NoGlyphs, NoOutline, NoEnd, NoGraph, nullptr,
+    OutputAvailable, Depth16, Encode, Decode, NoGlyphs, NoOutline, NoEnd, NoSurface, NoDelete, NoGraph, nullptr,
 };

@@ -1,0 +1,22 @@
+// What the renderer's computing part asks of its neighbours. The target build
+// takes each from its own subsystem; the host build from the host forms in
+// src/d3d/host.
+#pragma once
+#include "d3d/d3d_records.h"
+#include "graphics/filled_box.h"
+#include "graphics/screen_surfaces.h"
+#include <stdint.h>
+
+struct Surface3DData;
+
+// The main window is gone or a quit message arrived (the message step).
+int IsQuitRequested();
+
+// A piece's texture, as its surface data holds it.
+struct PieceTexture {
+    IDirectDrawSurface7 *Surface;
+    int AlphaTest, AlphaChannel;  // the bytes of the surface data's graph format
+    int Width, Height;            // the texture's size
+};
+// 0, or -1 when the piece's surface data is gone.
+int GetPieceTexture(const Surface3DData *piece, PieceTexture *out);
