@@ -252,6 +252,7 @@ int InitSystem()
 
 int EndSystem()
 {
+    ReleaseInactiveWindowImage();
     // With NoWindow there is no window, but there is a message thread to end.
     if (!Sys.MainWindow && !(Sys.NoWindow && Sys.MessageThread)) return 0;
     RestoreScreenSaver();

@@ -1,7 +1,11 @@
 #include "window/menu_cursor.h"
+#include "core/log.h"
 #include "core/memory.h"
 #include "core/routines.h"
 #include "graphics/display.h"
+#include "image/dib.h"
+#include "image/dib_graph.h"
+#include "window/region_mask.h"
 #include "window/system_state.h"
 #include "window/window_mode.h"
 #include <commctrl.h>
@@ -70,7 +74,11 @@ int GetMenuItemData(HMENU menu, int position, MENUITEMINFOA *info)
     return GetMenuItemInfoA(menu, position, TRUE, info) ? 0 : -1;
 }
 
-int RegisterMenuItems(HMENU menu)
+// Visits each item of the menu but separators, its text in MenuNameScratch,
+// and walks the item's submenu right after it. The first result of a visit or
+// of a submenu's walk other than 0 ends the walk and is returned; -1 when a
+// menu cannot be read.
+template <typename Visit> static int WalkMenuItems(HMENU menu, Visit visit)
 {
     int count = GetMenuItemCount(menu);
     if (count < 0) return -1;
@@ -79,29 +87,87 @@ int RegisterMenuItems(HMENU menu)
         int r = GetMenuItemData(menu, position, &info);
         if (r == -1) return -1;
         if (r == 1) continue;
-        if (Sys.MenuItemCount < 128) {
-            MenuItemEntry &e = Sys.MenuItems[Sys.MenuItemCount++];
-            e.Menu = menu;
-            e.Position = (int16_t)position;
-            e.Id = (int16_t)info.wID;
-            CopyString(e.Name, MenuNameScratch);
-        }
-        if (info.hSubMenu && RegisterMenuItems(info.hSubMenu) == -1) return -1;
+        if ((r = visit(menu, position, info)) != 0) return r;
+        if (info.hSubMenu && (r = WalkMenuItems(info.hSubMenu, visit)) != 0) return r;
     }
     return 0;
 }
 
-static MenuItemEntry *FindMenuItemEntryById(int id)
+int RegisterMenuItems(HMENU menu)
 {
-    for (int i = 0; i < Sys.MenuItemCount; i++)
-        if (Sys.MenuItems[i].Id == (int16_t)id) return &Sys.MenuItems[i];
+    return WalkMenuItems(menu, [](HMENU m, int position, const MENUITEMINFOA &info) {
+        AddMenuItemEntry(m, position, (int)info.wID, MenuNameScratch);  // refused once the table is full
+        return 0;
+    });
+}
+
+MenuItemEntry *FindMenuItemEntry(const char *name, int id)
+{
+    for (int i = 0; i < Sys.MenuItemCount; i++) {
+        MenuItemEntry &e = Sys.MenuItems[i];
+        if (name ? CompareStrings(e.Name, name) == 0 : e.Id == (int16_t)id) return &e;
+    }
     return nullptr;
+}
+
+int AddMenuItemEntry(HMENU menu, int position, int id, const char *name)
+{
+    if (Sys.MenuItemCount >= MenuItemTableSize) return -1;
+    MenuItemEntry &e = Sys.MenuItems[Sys.MenuItemCount++];
+    e.Menu = menu;
+    e.Position = (int16_t)position;
+    e.Id = (int16_t)id;
+    FormatString(e.Name, sizeof e.Name, "%s", name);
+    return 0;
+}
+
+int DeleteMenuItemEntry(const char *name, int id)
+{
+    MenuItemEntry *e = FindMenuItemEntry(name, id);
+    if (!e) return -1;
+    int i = (int)(e - Sys.MenuItems);
+    MoveBytes(e, e + 1, (Sys.MenuItemCount - i - 1) * (int)sizeof *e);
+    Sys.MenuItemCount--;
+    return 0;
+}
+
+int FindMenuItem(const char *name, int id, HMENU menu, HMENU *foundMenu, int *foundPosition)
+{
+    if (!Sys.MenuInUse) return -1;
+    return WalkMenuItems(menu, [&](HMENU m, int position, const MENUITEMINFOA &info) {
+        if (name ? CompareStrings(MenuNameScratch, name) != 0 : info.wID != (UINT)id) return 0;
+        if (foundMenu) *foundMenu = m;
+        if (foundPosition) *foundPosition = position;
+        return 1;
+    });
+}
+
+HMENU GetOrCreateSubMenu(const char *name, int id)
+{
+    MenuItemEntry *e = FindMenuItemEntry(name, id);
+    if (!e) return nullptr;
+    MENUITEMINFOA info;
+    if (GetMenuItemData(e->Menu, e->Position, &info) == 0 && info.hSubMenu) return info.hSubMenu;
+    HMENU sub = CreateMenu();
+    if (!sub) return nullptr;
+    GetMenuItemData(e->Menu, e->Position, &info);
+    info.fMask = MIIM_SUBMENU;
+    info.hSubMenu = sub;
+    SetMenuItemInfoA(e->Menu, e->Position, TRUE, &info);
+    return sub;
+}
+
+int GetFreeMenuItemId()
+{
+    int id = Sys.MenuItemCount;
+    while (FindMenuItemEntry(nullptr, id)) id = (id + 1) & 0xFFFF;
+    return id;
 }
 
 int GetMenuItemNameById(int id, char *buffer)
 {
     if (!Sys.MenuInUse) return -1;
-    MenuItemEntry *e = FindMenuItemEntryById(id);
+    MenuItemEntry *e = FindMenuItemEntry(nullptr, id);
     if (!e) return -1;
     MENUITEMINFOA info;
     if (GetMenuItemData(e->Menu, e->Position, &info) != 0) return -1;
@@ -129,10 +195,38 @@ int DeleteToolbarButtons()
     return 0;
 }
 
+// The program's own bitmap resource as a DIB section: the resource is a DIB
+// whose pixels follow its header, its colour table and, with bit fields, its
+// three channel masks.
+static HBITMAP ToolbarBitmapFromResource(int resourceId)
+{
+    HMODULE module = Sys.Instance ? Sys.Instance : GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId & 0xffff), (LPCSTR)RT_BITMAP);
+    if (!found) return nullptr;
+    HGLOBAL loaded = LoadResource(module, found);
+    const BITMAPINFO *info = loaded ? (const BITMAPINFO *)LockResource(loaded) : nullptr;
+    int64_t size = SizeofResource(module, found);
+    if (!info || size < (int64_t)sizeof(BITMAPINFOHEADER)) return nullptr;
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    if (h.biSize != sizeof(BITMAPINFOHEADER)) return nullptr;
+    int64_t colours = 0;
+    if (h.biBitCount <= 8) colours = h.biClrUsed ? h.biClrUsed : (int64_t)1 << h.biBitCount;
+    if (h.biCompression == BI_BITFIELDS) colours += 3;
+    int64_t offset = (int64_t)sizeof(BITMAPINFOHEADER) + colours * 4;
+    int64_t row = DIBRowBytes(h.biWidth, h.biBitCount);
+    int64_t rows = h.biHeight < 0 ? -(int64_t)h.biHeight : h.biHeight;
+    // Compressed pixels are as long as the header says; plain rows as the sizes say.
+    int64_t pixels = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4 ? h.biSizeImage : row * rows;
+    if (colours > 256 + 3 || row < 0 || offset + pixels > size) return nullptr;
+    return CreateDIBGraph(info, (const char *)info + offset, 0, nullptr);
+}
+
 int SetupToolbar(const char *bitmapFile, int buttonCount, int resourceId)
 {
     if (!Sys.WindowMode) return 0;
     if (!bitmapFile && resourceId < 0 && !Sys.ToolbarWindow) return 0;
+    // A count below one gives no image width.
+    if (buttonCount < 1 && (bitmapFile || resourceId >= 0)) return -1;
     DeleteToolbarButtons();
     if (!bitmapFile && resourceId < 0) {
         SendMessageA(Sys.ToolbarWindow, WM_CLOSE, 0, 0);
@@ -143,7 +237,42 @@ int SetupToolbar(const char *bitmapFile, int buttonCount, int resourceId)
         FitWindowToScreen();
         return 0;
     }
-    return -1;
+
+    HBITMAP bitmap = bitmapFile ? CreateDIBGraphFromFile(bitmapFile, 0, nullptr) : nullptr;
+    if (!bitmap && resourceId != -1) bitmap = ToolbarBitmapFromResource(resourceId);
+    if (!bitmap) {
+        WriteLogText("ツールバーのボタン用のビットマップファイルの読み込みに失敗しました\n");
+        return -1;
+    }
+    BITMAP size;
+    GetObjectA(bitmap, sizeof size, &size);
+
+    if (!Sys.ToolbarWindow) {
+        InitCommonControls();
+        Sys.ToolbarWindow = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                            Sys.MainWindow, nullptr, Sys.Instance, nullptr);
+        if (!Sys.ToolbarWindow) {
+            DeleteObject(bitmap);
+            WriteLogText("ツールバーウインドウの作成に失敗しました\n");
+            return -1;
+        }
+        SendMessageA(Sys.ToolbarWindow, TB_BUTTONSTRUCTSIZE, 20, 0);
+        Sys.ToolbarInUse = 1;
+        TBADDBITMAP add = {nullptr, (UINT_PTR)bitmap};
+        SendMessageA(Sys.ToolbarWindow, TB_ADDBITMAP, (WPARAM)buttonCount, (LPARAM)&add);
+        Sys.ToolbarBitmap = bitmap;
+        Sys.ToolbarButtonCount = 0;
+    } else {
+        TBREPLACEBITMAP replace = {nullptr, (UINT_PTR)Sys.ToolbarBitmap, nullptr, (UINT_PTR)bitmap, buttonCount};
+        SendMessageA(Sys.ToolbarWindow, TB_REPLACEBITMAP, 0, (LPARAM)&replace);
+        if (Sys.ToolbarBitmap) DeleteObject(Sys.ToolbarBitmap);
+        Sys.ToolbarBitmap = bitmap;
+    }
+    SendMessageA(Sys.ToolbarWindow, TB_SETBITMAPSIZE, 0, MAKELONG(size.bmWidth / buttonCount, size.bmHeight));
+
+    SelectWindowStyle(6);
+    FitWindowToScreen();
+    return 0;
 }
 
 int FindToolbarButton(int commandId)
@@ -162,16 +291,101 @@ int GetToolbarHeight()
     return r.bottom - r.top;
 }
 
+// A region given to a window belongs to it; one that no window holds is ours.
+static void ReleaseWindowRegion()
+{
+    if (!Sys.WindowRegion) return;
+    if (Sys.MainWindow && IsWindow(Sys.MainWindow)) SetWindowRgn(Sys.MainWindow, nullptr, FALSE);
+    else DeleteObject(Sys.WindowRegion);
+    Sys.WindowRegion = nullptr;
+}
+
 int SetWindowRegionFromFile(const char *maskFile)
 {
-    if (maskFile) return -1;
-    if (Sys.WindowRegion) {
-        // A region given to a window belongs to it; one that no window holds is ours.
-        if (Sys.MainWindow && IsWindow(Sys.MainWindow)) SetWindowRgn(Sys.MainWindow, nullptr, FALSE);
-        else DeleteObject(Sys.WindowRegion);
+    if (!maskFile) {
+        ReleaseWindowRegion();
+        return 0;
     }
-    Sys.WindowRegion = nullptr;
+    HBITMAP mask = CreateDIBGraphFromFile(maskFile, 0, nullptr);
+    if (!mask) return -1;
+    DIBSECTION ds;
+    HRGN region = nullptr;
+    if (GetObjectA(mask, sizeof ds, &ds) == sizeof ds && ds.dsBm.bmBits) {
+        int pitch = (ds.dsBm.bmWidthBytes + 3) & ~3;
+        region = CreateRegionFromMask(ds.dsBm.bmWidth, ds.dsBm.bmHeight, ds.dsBm.bmBits, pitch,
+                                      ds.dsBm.bmBitsPixel / 8);
+    }
+    DeleteObject(mask);
+    if (!region) return -1;
+    // Taking the old region off the window would leave it square for a moment:
+    // the new region replaces it, and the window frees the one it held.
+    if (Sys.WindowRegion && !(Sys.MainWindow && IsWindow(Sys.MainWindow))) DeleteObject(Sys.WindowRegion);
+    Sys.WindowRegion = region;
+    if (Sys.MainWindow && IsWindow(Sys.MainWindow)) SetWindowRgn(Sys.MainWindow, region, TRUE);
     return 0;
+}
+
+// The region of a few rectangles, through one region description.
+static HRGN RegionOfRects(const MaskRect *rects, int count, RGNDATAHEADER *header)
+{
+    header->dwSize = sizeof *header;
+    header->iType = RDH_RECTANGLES;
+    header->nCount = (DWORD)count;
+    header->nRgnSize = (DWORD)count * sizeof(RECT);
+    SetRect(&header->rcBound, 0, 0, 0, 0);
+    for (int i = 0; i < count; i++) {
+        RECT r = {rects[i].Left, rects[i].Top, rects[i].Right, rects[i].Bottom};
+        UnionRect(&header->rcBound, &header->rcBound, &r);
+    }
+    return ExtCreateRegion(nullptr, (DWORD)(sizeof *header + header->nRgnSize), (const RGNDATA *)header);
+}
+
+HRGN CreateRegionFromMask(int width, int height, const void *pixels, int pitch, int bytesPerPixel)
+{
+    if (bytesPerPixel < 1 || bytesPerPixel > 4) return nullptr;
+    int count;
+    char *block = (char *)CollectMaskRects(width, height, pixels, pitch, bytesPerPixel, sizeof(RGNDATAHEADER), &count);
+    if (!block) return CreateRectRgn(0, 0, 0, 0);
+    const MaskRect *rects = (const MaskRect *)(block + sizeof(RGNDATAHEADER));
+
+    // Adding one rectangle to a region may copy the whole region, so a long
+    // list in one description can take time that grows with its square. The
+    // rectangles go in groups, and the groups' regions are joined two by two,
+    // equal sizes first, as a merge sort joins its runs.
+    const int group = 64;
+    HRGN result;
+    if (count <= group) {
+        result = RegionOfRects(rects, count, (RGNDATAHEADER *)block);
+    } else {
+        struct Pending {
+            HRGN Region;
+            int Level;
+        } stack[40];
+        int depth = 0;
+        struct {
+            RGNDATAHEADER Header;
+            MaskRect Rects[group];
+        } part;
+        for (int i = 0; i < count; i += group) {
+            int n = count - i < group ? count - i : group;
+            CopyBytes(part.Rects, rects + i, n * (int)sizeof(MaskRect));
+            stack[depth++] = {RegionOfRects(part.Rects, n, &part.Header), 0};
+            while (depth >= 2 && stack[depth - 1].Level == stack[depth - 2].Level) {
+                CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
+                DeleteObject(stack[depth - 1].Region);
+                depth--;
+                stack[depth - 1].Level++;
+            }
+        }
+        while (depth >= 2) {
+            CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
+            DeleteObject(stack[depth - 1].Region);
+            depth--;
+        }
+        result = stack[0].Region;
+    }
+    MV_FREE(block);
+    return result;
 }
 
 int ShowMouseCursor(int flag)

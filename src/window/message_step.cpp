@@ -1,6 +1,13 @@
 #include "window/message_step.h"
 #include "core/lock.h"
 #include "graphics/display.h"
+#include "graphics/draw_ops.h"
+#include "graphics/draw_screen.h"
+#include "graphics/draw_setters.h"
+#include "graphics/graph_table.h"
+#include "graphics/present.h"
+#include "graphics/screen_state.h"
+#include "image/image_graph.h"
 #include "input/input_service.h"
 #include "network/network_service.h"
 #include "sound/sound_service.h"
@@ -120,11 +127,44 @@ void WaitWhileInactive()
     RestoreAllGraphSurfaces();
 }
 
-// The inactive picture joins with the image records; until then none is held.
 int RedrawInactiveWindow(HDC)
 {
     if (Sys.CloseState == 1) return 0;
-    return -1;
+    if (!Sys.InactiveImage.Pixels) return -1;
+    // The draws below must not wait for the window they draw into.
+    int alwaysRun = Sys.AlwaysRun;
+    Sys.AlwaysRun = 1;
+    if (!GetGraphRecord(Sys.InactiveImageGraph)) {
+        Sys.InactiveImageGraph = ConvertGraphImageToGraph(&Sys.InactiveImage, nullptr, 1, 0, 0);
+        if (Sys.InactiveImageGraph == -1) {
+            Sys.AlwaysRun = alwaysRun;
+            return -1;
+        }
+    }
+    int screen = GetCurrentDrawScreen(), filter = GetDrawFilter(), vsync = GetVSyncWait();
+    SelectDrawScreen(DrawScreenBack);
+    SetDrawFilter(1);
+    SetVSyncWait(0);
+
+    // The back screen is the game's: it is kept in a graph and put back after
+    // the picture has been shown through it.
+    int width, height;
+    GetScreenSize(&width, &height);
+    int saved = CreateBlankGraph(width, height, 0);
+    GetDrawScreenGraph(0, 0, width, height, saved, 0);
+    if (Sys.InactiveImage.Width == width && Sys.InactiveImage.Height == height)
+        DrawGraphAtPoint(0, 0, Sys.InactiveImageGraph, 0);
+    else
+        DrawGraphStretched(0, 0, width, height, Sys.InactiveImageGraph, 0);
+    CopyBackBufferToScreen();
+    DrawGraphAtPoint(0, 0, saved, 0);
+    DestroyGraph(saved, 0);
+
+    SelectDrawScreen(screen);
+    SetDrawFilter(filter);
+    SetVSyncWait(vsync);
+    Sys.AlwaysRun = alwaysRun;
+    return 0;
 }
 
 DWORD WINAPI MessageThreadProc(LPVOID)

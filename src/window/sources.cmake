@@ -1,5 +1,6 @@
 list(APPEND MORVA_WIN_SOURCES
   window/char_input.cpp
+  window/ime_calls.cpp
   window/main_window.cpp
   window/menu_cursor.cpp
   window/message_step.cpp
@@ -9,4 +10,8 @@ list(APPEND MORVA_WIN_SOURCES
   window/window_mode.cpp
   window/window_proc.cpp
 )
-list(APPEND MORVA_WIN_LIBS winmm shell32 imm32 ole32)
+list(APPEND MORVA_WIN_LIBS winmm shell32 imm32 ole32 comctl32)
+list(APPEND MORVA_PURE_SOURCES
+  window/key_input_edit.cpp
+  window/region_mask.cpp
+)

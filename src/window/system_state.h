@@ -4,6 +4,7 @@
 // blocks (core/lock.h, core/memory.h): they must live through that clear while
 // other threads may use them.
 #pragma once
+#include "image/graph_image.h"
 #include <windows.h>
 #include <stdint.h>
 
@@ -43,6 +44,22 @@ struct ToolbarButtonEntry {
     int Type;      // 3: skipped by the lookup; a click is recorded only on 0
     int Unused2;
     int Clicked;
+};
+
+// The on-screen log: lines of code-page-932 text drawn over each presented
+// frame while it is visible.
+enum { ScreenLogMaxLines = 80, ScreenLogLineSize = 255 };
+struct ScreenLogState {
+    int ScreenLogReady;
+    int ScreenLogFont;        // -1: none
+    int ScreenLogFontGone;    // 1: no usable font; the font system sets it when it deletes the font
+    int ScreenLogLineBytes;
+    int ScreenLogLine;
+    char ScreenLogLines[ScreenLogMaxLines][ScreenLogLineSize];
+    int ScreenLogVisible;     // nothing sets it: the log stays hidden
+    int ScreenLogLineHeight;  // 16
+    int ScreenLogTabWidth;    // 4
+    int ScreenLogLineWidth;   // pixels
 };
 
 typedef void (*WindowModeChangedProc)(int param);
@@ -97,8 +114,9 @@ struct SystemState {
     LogState Log;
     int DrawClipRectCopy[4];
 
-    // The picture shown while the window is inactive: InactiveImage (a
-    // GraphImage) joins InactiveImageGraph with the image records.
+    // The picture shown while the window is inactive, held while InactiveImage
+    // owns pixels, and the graph made from it.
+    GraphImage InactiveImage;
     int InactiveImageGraph;
 
     int BackgroundColorSet;
@@ -178,6 +196,8 @@ struct SystemState {
 
     char *DroppedFiles[1000];
     int DroppedFileCount;
+
+    ScreenLogState ScreenLog;
 
     int CharsetMode;         // 1: code-page-932 lead bytes; 2: every byte from 0x80 up
 

@@ -3,6 +3,8 @@
 #include "core/memory.h"
 #include "d3d/d3d_service.h"
 #include "graphics/display.h"
+#include "image/image_graph.h"
+#include "image/image_loader.h"
 #include "input/input_service.h"
 #include "movie/movie_service.h"
 #include "network/network_service.h"
@@ -94,9 +96,9 @@ static void HandlePaint(HWND window)
     HDC dc = BeginPaint(window, &ps);
     if (dc && Sys.WindowMode) {
         Sys.Painting = 1;
-        // The inactive picture joins with the image records; none is held yet,
-        // so the picture branch never applies.
-        if (Sys.LibraryStarted == 0 && Sys.WindowRegion == nullptr) {
+        if (!Sys.WindowActive && Sys.InactiveImage.Pixels && Sys.AlwaysRun == 0) {
+            RedrawInactiveWindow(dc);
+        } else if (Sys.LibraryStarted == 0 && Sys.WindowRegion == nullptr) {
             HBRUSH brush = nullptr;
             if (Sys.BackgroundColorSet == 1)
                 brush = CreateSolidBrush(RGB(Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue));
@@ -351,4 +353,26 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return DispatchSocketEvent(window, message, wParam, lParam);
     }
     return byDefault();
+}
+
+int SetInactiveWindowImage(const char *file, const void *memory, int memorySize)
+{
+    if (!file && !memory) return 0;
+    GraphImage image = {};
+    if (ReadGraphImageWithAlpha(file, memory, memorySize, file ? 0 : 1, nullptr, 0, 0, &image, nullptr, 0) < 0)
+        return -1;
+    ReleaseInactiveWindowImage();
+    Sys.InactiveImage = image;
+    Sys.InactiveImageGraph = ConvertGraphImageToGraph(&Sys.InactiveImage, nullptr, 1, 0, 0);
+    return 0;
+}
+
+int ReleaseInactiveWindowImage()
+{
+    if (Sys.InactiveImage.Pixels) {
+        DisposeGraphImage(&Sys.InactiveImage);
+        if (GetGraphRecord(Sys.InactiveImageGraph)) DestroyGraph(Sys.InactiveImageGraph, 0);
+    }
+    Sys.InactiveImageGraph = -1;
+    return 0;
 }
