@@ -1,5 +1,6 @@
 #include "fake_directshow.h"
 #include "com_stubs.h"
+#include "fake_com.h"
 #include "movie/movie_seam.h"
 #include "movie_fixture.h"
 #include <uuids.h>
@@ -10,27 +11,14 @@ FakeDirectShow *FakeShow;
 namespace {
 
 // A fake object's reference count; its end is noted as a release.
-template <class Interface> struct Counted : Interface {
-    ULONG Refs = 1;
+template <class Interface> struct Counted : FakeUnknown<Interface> {
     const char *Name = "";
     Counted() { FakeShow->Live++; }
-    virtual ~Counted()
+    ~Counted() override
     {
         if (!FakeShow) return;
         FakeShow->Live--;
         FakeShow->Calls.push_back(std::string("release ") + Name);
-    }
-    STDMETHOD(QueryInterface)(REFIID, void **out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++Refs; }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        if (--Refs) return Refs;
-        delete this;
-        return 0;
     }
 };
 

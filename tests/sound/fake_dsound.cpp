@@ -1,4 +1,5 @@
 #include "fake_dsound.h"
+#include "fake_com.h"
 #include "sound/sound_seam.h"
 #include <algorithm>
 #include <string.h>
@@ -8,24 +9,11 @@ FakeSoundDevice *FakeSound;
 namespace {
 
 // The reference count of a fake object, counted among the device's live objects.
-template <class Interface> struct FakeObject : Interface {
-    ULONG Refs = 1;
+template <class Interface> struct FakeObject : FakeUnknown<Interface> {
     FakeObject() { FakeSound->LiveObjects++; }
-    virtual ~FakeObject()
+    ~FakeObject() override
     {
         if (FakeSound) FakeSound->LiveObjects--;
-    }
-    STDMETHOD(QueryInterface)(REFIID, void **out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++Refs; }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        if (--Refs) return Refs;
-        delete this;
-        return 0;
     }
 };
 
