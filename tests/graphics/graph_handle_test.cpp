@@ -91,9 +91,10 @@ TEST_F(GraphTest, FullTableChild)
 {
     if (!getenv("MORVA_GRAPH_CHILD")) GTEST_SKIP() << "runs only as the child of FullTableEndsTheProcess";
     StartIn(Render::Software);
-    // The fonts' work surfaces share the 2D-surface table: without the default
-    // font's, every graph of a full table has its surface.
-    DestroyFontHandle(GetBaseFontHandle());
+    // The fonts' work surfaces share the 2D-surface table: with every font
+    // gone (the default one, the on-screen log's), every graph of a full table
+    // has its surface.
+    EndFontSystem();
     int made = GraphTable.Count;
     while (made < GraphTableSize) {
         ASSERT_GT(CreateBlankGraph(1, 1, 1), 0) << made;
