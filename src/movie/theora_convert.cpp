@@ -177,14 +177,16 @@ const auto Acquire = std::memory_order_acquire;
 // Waits until the thread has stocked the current frame: the slot, or null when
 // it cannot come (the thread has ended, or the file ended before it). A seek
 // that is asked for but not yet carried out counts as seeking, so that no slot
-// of the old stock is read.
+// of the old stock is read. A slot is taken only once the thread works for the
+// current frame: a pass begun for the frame before may still drop it (after an
+// advance across the end, the old window need not hold the new frame).
 FrameStockSlot *WaitForCurrentFrame(TheoraContext *c)
 {
     int current = c->CurrentFrame.load(std::memory_order_relaxed);
     for (;;) {
         int state = c->ThreadState.load(Acquire);
         if (state == TheoraEnded) return nullptr;
-        if (state == TheoraSeeking || c->SeekRequest.load(Acquire)) {
+        if (state == TheoraSeeking || c->SeekRequest.load(Acquire) || c->ThreadFrame.load(Acquire) != current) {
             MovieSleep(1);
             continue;
         }

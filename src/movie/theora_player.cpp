@@ -29,6 +29,7 @@ TheoraContext *OpenTheoraMovie(const FileAccessTable *table, int file, int stock
     TheoraContext *c = new (block) TheoraContext();
     c->HeaderCount = 0;
     c->CurrentFrame.store(-1);
+    c->ThreadFrame.store(-1);
     ogg_sync_init(&c->Sync);
     theora_info_init(&c->Info);
     theora_comment_init(&c->Comment);

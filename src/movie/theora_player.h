@@ -77,6 +77,10 @@ struct TheoraContext {
     int64_t TotalFrames;
 
     std::atomic<int> CurrentFrame; // the frame the owner wants; -1 until the first seek
+    // The current frame as the thread read it for its pass, stored before the
+    // pass drops anything: a pass that read an older one may still drop the
+    // owner's new frame, so the owner takes a slot only once they agree.
+    std::atomic<int> ThreadFrame;
     int DecoderPosition;           // the frame the decoder holds; the thread's alone
     int HeaderCount;
 

@@ -126,6 +126,7 @@ void ClearStock(TheoraContext *c)
 int StockPass(TheoraContext *c)
 {
     int current = c->CurrentFrame.load(Acquire);
+    c->ThreadFrame.store(current, Release);
     int d = c->DecoderPosition;
     // The owner moved back to a frame the stock no longer holds (a looping
     // sound brought it to the start): serve it as a seek, so that the thread
