@@ -35,12 +35,12 @@ void MakeFiles()
     if (made) return;
     made = true;
     Bytes rgb = PhotoLikePixels(Side, Side, 5);
-    PngSpec png;
+    PngRecipe png;
     png.Width = png.Height = Side;
     png.ColorType = 2;
     for (int y = 0; y < Side; y++) png.Rows.emplace_back(rgb.begin() + (size_t)y * Side * 3, rgb.begin() + (size_t)(y + 1) * Side * 3);
     WriteFile("graph_bench.png", WritePng(png));
-    BmpSpec bmp;
+    BmpRecipe bmp;
     bmp.Width = bmp.Height = Side;
     bmp.BitCount = 24;
     std::vector<uint32_t> values((size_t)Side * Side);

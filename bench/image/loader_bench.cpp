@@ -26,7 +26,7 @@ const Bytes &PngFile(int side)
     static std::map<int, Bytes> files;
     Bytes &f = files[side];
     if (f.empty()) {
-        PngSpec s;
+        PngRecipe s;
         s.Width = s.Height = side;
         Bytes p = BenchPixels(side, 256);
         for (int y = 0; y < side; y++) s.Rows.emplace_back(p.begin() + (size_t)y * side * 3, p.begin() + (size_t)(y + 1) * side * 3);
@@ -40,7 +40,7 @@ const Bytes &JpegFile(int side)
     static std::map<int, Bytes> files;
     Bytes &f = files[side];
     if (f.empty()) {
-        JpegSpec s;
+        JpegRecipe s;
         s.Width = s.Height = side, s.Pixels = BenchPixels(side, 256), s.Quality = 90;
         f = WriteJpeg(s);
     }

@@ -24,7 +24,7 @@ const Bytes &File(int kind)
     Bytes rgb = BenchPixels(Side, kind == Bmp8 ? 6 : 16);  // 6 levels: 216 colours
     size_t count = (size_t)Side * Side;
     if (kind == Bmp8 || kind == Bmp24) {
-        BmpSpec s;
+        BmpRecipe s;
         s.Width = Side, s.Height = Side, s.BitCount = kind == Bmp8 ? 8 : 24;
         std::vector<uint32_t> values(count);
         for (size_t i = 0; i < count; i++) {
@@ -45,7 +45,7 @@ const Bytes &File(int kind)
         pixels.insert(pixels.end(), {rgb[i * 3 + 2], rgb[i * 3 + 1], rgb[i * 3]});
         if (bytes == 4) pixels.push_back((uint8_t)(i % 7 ? 255 : 128));
     }
-    TgaSpec s;
+    TgaRecipe s;
     s.Width = Side, s.Height = Side, s.PixelDepth = bytes * 8, s.Descriptor = bytes == 4 ? 8 : 0;  // bottom-up
     bool rle = kind == Tga24Rle || kind == Tga32Rle;
     s.Type = rle ? 10 : 2;

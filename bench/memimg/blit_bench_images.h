@@ -49,7 +49,7 @@ struct Placement {
 // Alpha of source pixel (x, y). Discs: one per cell of Cell pixels, of radius
 // 13/32 of the cell with a soft edge. Runs: opaque but for a band a quarter of
 // the period wide that moves along each row.
-struct ShapeSpec {
+struct ShapeRecipe {
     Shape Kind;
     int Cell;
     uint32_t Alpha(int x, int y) const
@@ -66,7 +66,7 @@ struct ShapeSpec {
 
 // Discs in 32-pixel cells on the screen, one per sprite; runs with a period
 // of 160 pixels on the screen, of the sprite's side on a sprite.
-inline ShapeSpec ShapeFor(Shape shape, const Placement &at)
+inline ShapeRecipe ShapeFor(Shape shape, const Placement &at)
 {
     if (shape == ShapeRuns) return {shape, at.Side ? at.Side : 160};
     return {shape, at.Side ? at.Side : 32};
@@ -74,7 +74,7 @@ inline ShapeSpec ShapeFor(Shape shape, const Placement &at)
 inline const char *ShapeName(Shape shape) { return shape == ShapeRuns ? "runs" : "discs"; }
 
 // The source as straight ARGB8888, the destination as XRGB8888.
-inline uint32_t SourceArgb(const ShapeSpec &s, int x, int y)
+inline uint32_t SourceArgb(const ShapeRecipe &s, int x, int y)
 {
     return s.Alpha(x, y) << 24 | (Mix((uint32_t)(y * 4096 + x)) & 0xFFFFFF);
 }
@@ -90,7 +90,7 @@ inline uint32_t Premultiply(uint32_t c)
 // for keyed sources, ARGB8888 (straight or premultiplied) for alpha sources,
 // XRGB8888 or RGB565 otherwise.
 enum SourceLayout { LayoutOpaque, LayoutKey, LayoutStraight, LayoutPremultiplied };
-inline std::vector<uint32_t> Source32(const ShapeSpec &s, int w, int h, SourceLayout layout)
+inline std::vector<uint32_t> Source32(const ShapeRecipe &s, int w, int h, SourceLayout layout)
 {
     std::vector<uint32_t> v((size_t)w * h);
     for (int y = 0; y < h; y++)
@@ -103,7 +103,7 @@ inline std::vector<uint32_t> Source32(const ShapeSpec &s, int w, int h, SourceLa
         }
     return v;
 }
-inline std::vector<uint16_t> Source16(const ShapeSpec &s, int w, int h, SourceLayout layout)
+inline std::vector<uint16_t> Source16(const ShapeRecipe &s, int w, int h, SourceLayout layout)
 {
     std::vector<uint16_t> v((size_t)w * h);
     for (int y = 0; y < h; y++)
@@ -133,7 +133,7 @@ inline std::vector<uint8_t> DestBytes(int bytesPerPixel)
 
 // Morva's source image of a kind, variant and shape; with extras, its run
 // codes are built.
-inline void MakeSource(MEMIMG *img, int kind, int variant, const ShapeSpec &s, int w, int h, int extras = 0)
+inline void MakeSource(MEMIMG *img, int kind, int variant, const ShapeRecipe &s, int w, int h, int extras = 0)
 {
     memset(img, 0, sizeof *img);
     const int alpha = variant == VariantAlpha;
@@ -171,7 +171,7 @@ struct DestCopy {
 
 // The triangle benchmarks' images: the discs of 32-pixel cells, on the
 // screen and as sprites, in Morva's images, without interleaving.
-const ShapeSpec Discs32 = {ShapeDiscs, 32};
+const ShapeRecipe Discs32 = {ShapeDiscs, 32};
 inline uint32_t SourceArgb(int x, int y) { return SourceArgb(Discs32, x, y); }
 inline void SpritePosition(int i, int *x, int *y) { Placement{SpriteSide}.Position(i, x, y); }
 inline void MakeSource(MEMIMG *img, int kind, int variant, int w, int h) { MakeSource(img, kind, variant, Discs32, w, h); }

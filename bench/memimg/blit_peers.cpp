@@ -106,7 +106,7 @@ void AddSdlSides(const BlitCase &c, std::vector<Side> &sides)
     SDL_BlendMode mode;
     const bool alphaSource = c.Variant == VariantAlpha;
     if (!SdlMode(c.Mode, alphaSource, &mode)) return;
-    const ShapeSpec shape = ShapeFor(c.SourceShape, c.At);
+    const ShapeRecipe shape = ShapeFor(c.SourceShape, c.At);
     const int w = c.At.Width(), h = c.At.Height();
     const bool key = c.Variant == VariantKey;
     for (int rle = 0; rle < (key ? 2 : 1); rle++) {
@@ -137,7 +137,7 @@ void AddPixmanSide(const BlitCase &c, std::vector<Side> &sides)
     if (c.Variant == VariantKey || c.Mode == 3) return;
     if (c.Variant == VariantBright && c.Mode != 0 && c.Mode != 2) return;
     if (c.Mode == 4 && c.Variant != VariantPlain) return;
-    const ShapeSpec shape = ShapeFor(c.SourceShape, c.At);
+    const ShapeRecipe shape = ShapeFor(c.SourceShape, c.At);
     const int w = c.At.Width(), h = c.At.Height();
     const bool alphaSource = c.Variant == VariantAlpha;
     auto d = std::make_shared<PixmanDraw>(c.Kind);
@@ -181,7 +181,7 @@ void AddBlitPeers(const BlitCase &c, std::vector<Side> &sides)
 
 void AddStretchPeers(const StretchCase &c, std::vector<Side> &sides)
 {
-    const ShapeSpec shape = ShapeFor(ShapeDiscs, Placement{0});
+    const ShapeRecipe shape = ShapeFor(ShapeDiscs, Placement{0});
     const int w = c.SourceWidth(), h = c.SourceHeight();
     SDL_BlendMode mode;
     if (SdlMode(c.Mode, false, &mode)) {

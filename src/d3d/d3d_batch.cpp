@@ -2,7 +2,7 @@
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_links.h"
-#include "d3d/d3d_pieces.h"
+#include "d3d/d3d_tiles.h"
 #include "graphics/draw_state.h"
 #include <math.h>
 #include <string.h>

@@ -3,7 +3,7 @@
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_links.h"
-#include "d3d/d3d_pieces.h"
+#include "d3d/d3d_tiles.h"
 #include "graphics/draw_state.h"
 #include <assert.h>
 

@@ -5,7 +5,7 @@
 #include "d3d/d3d_entries.h"
 #include "core/log.h"
 #include "graphics/draw_state.h"
-#include "d3d/d3d_pieces.h"
+#include "d3d/d3d_tiles.h"
 #include "graphics/graph_table.h"
 #include "graphics/mask_screen.h"
 #include "graphics/screen_state.h"

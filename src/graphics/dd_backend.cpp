@@ -1,6 +1,6 @@
 #include "graphics/dd_backend.h"
 #include "d3d/d3d_entries.h"
-#include "d3d/d3d_pieces.h"
+#include "d3d/d3d_tiles.h"
 #include "graphics/dd_seam.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/graph_table.h"

@@ -30,12 +30,12 @@ void WriteDrawFixtures()
     if (written) return;
     written = true;
     const int w = 48, h = 40;
-    PngSpec png, alpha;
+    PngRecipe png, alpha;
     png.Width = alpha.Width = w;
     png.Height = alpha.Height = h;
     png.ColorType = 2;
     alpha.ColorType = 6;
-    JpegSpec jpeg;
+    JpegRecipe jpeg;
     jpeg.Width = w;
     jpeg.Height = h;
     jpeg.Quality = 85;
@@ -57,7 +57,7 @@ void WriteDrawFixtures()
     WriteBytes(PictureFiles[0], WritePng(png));
     WriteBytes(PictureFiles[1], WriteJpeg(jpeg));
     WriteBytes(AlphaPictureFile, WritePng(alpha));
-    BmpSpec bmp;
+    BmpRecipe bmp;
     bmp.Width = w;
     bmp.Height = h;
     bmp.BitCount = 24;
@@ -67,7 +67,7 @@ void WriteDrawFixtures()
     // The 16-bit file keeps 5 bits a channel: magenta is 0x7C1F.
     std::vector<uint32_t> packed;
     for (uint32_t c : values) packed.push_back((c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31));
-    BmpSpec bmp16 = bmp;
+    BmpRecipe bmp16 = bmp;
     bmp16.BitCount = 16;
     bmp16.Data = PackBmpRows(packed, w, h, 16);
     WriteBytes(KeyedBmpFiles[1], WriteBmp(bmp16));

@@ -20,15 +20,15 @@ namespace {
 // A 24-bit BMP of the picture, and the picture itself to compare with.
 Bytes BmpOf(const TestImage &picture)
 {
-    BmpSpec spec;
-    spec.Width = picture.g.Width;
-    spec.Height = picture.g.Height;
-    spec.BitCount = 24;
+    BmpRecipe recipe;
+    recipe.Width = picture.g.Width;
+    recipe.Height = picture.g.Height;
+    recipe.BitCount = 24;
     std::vector<uint32_t> values;
-    for (int y = 0; y < spec.Height; y++)
-        for (int x = 0; x < spec.Width; x++) values.push_back(picture.Rgb(x, y));
-    spec.Data = PackBmpRows(values, spec.Width, spec.Height, 24);
-    return WriteBmp(spec);
+    for (int y = 0; y < recipe.Height; y++)
+        for (int x = 0; x < recipe.Width; x++) values.push_back(picture.Rgb(x, y));
+    recipe.Data = PackBmpRows(values, recipe.Width, recipe.Height, 24);
+    return WriteBmp(recipe);
 }
 
 // Grey levels of their own at every pixel: the companion's alpha.
@@ -218,16 +218,16 @@ TEST_P(GraphFiles, KeyColourBecomesAlpha)
 // equals the key the draws compare with.
 TEST_P(GraphFiles, KeyedBmpsStoreTheirKey)
 {
-    BmpSpec b24;
+    BmpRecipe b24;
     b24.Width = 4, b24.Height = 2, b24.BitCount = 24;
     b24.Data = PackBmpRows({0xFF00FF, 0x112233, 0xFF00FF, 0x445566, 0x778899, 0xFF00FF, 0, 0xFFFFFF}, 4, 2, 24);
-    BmpSpec b16;
+    BmpRecipe b16;
     b16.Width = 4, b16.Height = 2, b16.BitCount = 16;
     b16.Data = PackBmpRows({0x7C1F, 0x0421, 0x7C1F, 0x1234, 0x4321, 0x7C1F, 0, 0x7FFF}, 4, 2, 16);
     Draw.NewGraph.TransColor = 0xFF00FF;
-    for (const BmpSpec *spec : {&b24, &b16}) {
-        SCOPED_TRACE(spec->BitCount);
-        Bytes file = WriteBmp(*spec);
+    for (const BmpRecipe *recipe : {&b24, &b16}) {
+        SCOPED_TRACE(recipe->BitCount);
+        Bytes file = WriteBmp(*recipe);
         GraphImage image = {};
         ASSERT_EQ(0, ReadGraphImage(nullptr, file.data(), (int)file.size(), 1, &image, 0));
         int g = CreateGraphForGraphImage(&image, nullptr, 0);

@@ -35,19 +35,19 @@ struct FormatCase {
 // The file of a case and the colour every pixel should come out as.
 Bytes MakeCase(const FormatCase &c, int width, int height, std::vector<uint32_t> *expect)
 {
-    BmpSpec spec;
-    spec.Width = width;
-    spec.Height = height * c.heightSign;
-    spec.BitCount = c.bitCount;
-    spec.Compression = c.compression;
-    spec.HeaderSize = c.headerSize;
-    memcpy(spec.Masks, c.masks, sizeof spec.Masks);
+    BmpRecipe recipe;
+    recipe.Width = width;
+    recipe.Height = height * c.heightSign;
+    recipe.BitCount = c.bitCount;
+    recipe.Compression = c.compression;
+    recipe.HeaderSize = c.headerSize;
+    memcpy(recipe.Masks, c.masks, sizeof recipe.Masks);
     std::vector<uint32_t> values;
     std::vector<uint8_t> indexes;
     expect->clear();
     if (c.bitCount <= 8) {
         int entries = 1 << c.bitCount;
-        spec.Palette = TestPalette(entries);
+        recipe.Palette = TestPalette(entries);
         for (int y = 0; y < height; y++) {
             for (int x = 0; x < width; x++) {
                 // Repeats along the row, so that the run-length codes have runs too.
@@ -58,11 +58,11 @@ Bytes MakeCase(const FormatCase &c, int width, int height, std::vector<uint32_t>
             }
         }
         if (c.compression == 1 || c.compression == 2) {
-            spec.Data = EncodeRle(indexes, width, spec.Height, c.compression == 2);
+            recipe.Data = EncodeRle(indexes, width, recipe.Height, c.compression == 2);
         } else {
-            spec.Data = PackBmpRows(values, width, spec.Height, c.bitCount);
+            recipe.Data = PackBmpRows(values, width, recipe.Height, c.bitCount);
         }
-        return WriteBmp(spec);
+        return WriteBmp(recipe);
     }
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
@@ -83,8 +83,8 @@ Bytes MakeCase(const FormatCase &c, int width, int height, std::vector<uint32_t>
             }
         }
     }
-    spec.Data = PackBmpRows(values, width, spec.Height, c.bitCount);
-    return WriteBmp(spec);
+    recipe.Data = PackBmpRows(values, width, recipe.Height, c.bitCount);
+    return WriteBmp(recipe);
 }
 
 struct BmpLoader : LoaderTest {};
@@ -142,7 +142,7 @@ TEST_F(BmpLoader, RowsOfTheFileKeepTheirBytesAndOrder)
 {
     // Bottom-up 24 bits of width 3: rows of 12 bytes, the file's last row first.
     std::vector<uint32_t> v = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112};
-    BmpSpec s;
+    BmpRecipe s;
     s.Width = 3, s.Height = 2, s.BitCount = 24;
     s.Data = PackBmpRows(v, 3, 2, 24);
     Loaded a;
@@ -153,7 +153,7 @@ TEST_F(BmpLoader, RowsOfTheFileKeepTheirBytesAndOrder)
 
     // A top-down 8-bit file keeps the file's order; its height comes out positive.
     std::vector<uint32_t> idx = {1, 2, 3, 4, 5, 6, 7, 8};
-    s = BmpSpec();
+    s = BmpRecipe();
     s.Width = 4, s.Height = -2, s.BitCount = 8, s.Palette = TestPalette(256);
     s.Data = PackBmpRows(idx, 4, -2, 8);
     Loaded b;
@@ -163,7 +163,7 @@ TEST_F(BmpLoader, RowsOfTheFileKeepTheirBytesAndOrder)
 
     // 4 bits of width 5: rows of 5 index bytes in a pitch of 8, odd last pixel from its high nibble.
     std::vector<uint32_t> nib = {1, 2, 3, 4, 5, 15, 14, 13, 12, 11};
-    s = BmpSpec();
+    s = BmpRecipe();
     s.Width = 5, s.Height = 2, s.BitCount = 4, s.Palette = TestPalette(16);
     s.Data = PackBmpRows(nib, 5, 2, 4);
     Loaded c;
@@ -205,7 +205,7 @@ TEST_F(BmpLoader, RunLengthCodesAndWhatLiesOutsideTheImage)
     };
     for (const RleCase &c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec s;
+        BmpRecipe s;
         s.Width = c.width, s.Height = c.height, s.BitCount = c.compression == 1 ? 8 : 4;
         s.Compression = c.compression;
         s.Palette = TestPalette(1 << s.BitCount);
@@ -224,7 +224,7 @@ TEST_F(BmpLoader, ShortColourTablesAndLongHeaders)
 {
     // 16 colours of an 8-bit image in a 374-byte file: the table ends at the
     // pixel data; the missing entries are 0.
-    BmpSpec s;
+    BmpRecipe s;
     s.Width = 16, s.Height = 16, s.BitCount = 8, s.Palette = TestPalette(16);
     std::vector<uint32_t> idx(256);
     for (int i = 0; i < 256; i++) idx[i] = (uint32_t)(i % 16);
@@ -238,7 +238,7 @@ TEST_F(BmpLoader, ShortColourTablesAndLongHeaders)
 
     // The colour table starts after the header, whatever its size.
     for (int header : {108, 124}) {
-        BmpSpec v = s;
+        BmpRecipe v = s;
         v.HeaderSize = header;
         Loaded big;
         ASSERT_EQ(0, LoadWith(DecodeBMPImage, WriteBmp(v), &big.g)) << header;
@@ -250,13 +250,13 @@ TEST_F(BmpLoader, ShortColourTablesAndLongHeaders)
 TEST_F(BmpLoader, MalformedFilesAreRefusedWithNothingAllocated)
 {
     auto eightBit = [](int height) {
-        BmpSpec s;
+        BmpRecipe s;
         s.Width = 4, s.Height = height, s.BitCount = 8, s.Palette = TestPalette(256);
         s.Data = Bytes(16, 1);
         return s;
     };
     auto trueColour = [](int bits, int compression) {
-        BmpSpec s;
+        BmpRecipe s;
         s.Width = 4, s.Height = 4, s.BitCount = bits, s.Compression = compression;
         s.Masks[0] = 0xF800, s.Masks[1] = 0x07E0, s.Masks[2] = 0x1F;
         s.Data = Bytes(DIBRowBytes(4, bits) * 4, 0x33);
@@ -276,22 +276,22 @@ TEST_F(BmpLoader, MalformedFilesAreRefusedWithNothingAllocated)
     cases.push_back({"cut in the file header", Cut(ok, 10)});
     cases.push_back({"cut in the info header", Cut(ok, 40)});
     for (int h : {4, -4}) {
-        BmpSpec s = eightBit(h);
+        BmpRecipe s = eightBit(h);
         s.Data.pop_back();
         cases.push_back({h > 0 ? "8 bits, data one byte short" : "8 bits top-down, data one byte short", WriteBmp(s)});
     }
     for (int bits : {16, 24, 32}) {
-        BmpSpec s = trueColour(bits, 0);
+        BmpRecipe s = trueColour(bits, 0);
         s.Data.pop_back();
         cases.push_back({"true colour, data one byte short", WriteBmp(s)});
     }
     {
-        BmpSpec s = trueColour(16, 3);
+        BmpRecipe s = trueColour(16, 3);
         s.Data.pop_back();
         cases.push_back({"bit fields, data one byte short", WriteBmp(s)});
     }
     {
-        BmpSpec s = eightBit(4);
+        BmpRecipe s = eightBit(4);
         s.Data.clear();
         Bytes f = WriteBmp(s);
         uint32_t offset = (uint32_t)f.size() + 1;
@@ -299,22 +299,22 @@ TEST_F(BmpLoader, MalformedFilesAreRefusedWithNothingAllocated)
         cases.push_back({"pixel data offset past the end", f});
     }
     for (int width : {0, -4}) {
-        BmpSpec s = eightBit(4);
+        BmpRecipe s = eightBit(4);
         s.Width = width;
         cases.push_back({"width not above 0", WriteBmp(s)});
     }
     {
-        BmpSpec s = eightBit(4);
+        BmpRecipe s = eightBit(4);
         s.BitCount = 0;
         cases.push_back({"bit count 0", WriteBmp(s)});
     }
     for (int compression : {4, 5, 6}) cases.push_back({"compression above 3", WriteBmp(trueColour(24, compression))});
     for (int compression : {1, 2}) {
-        BmpSpec s = trueColour(16, compression);
+        BmpRecipe s = trueColour(16, compression);
         cases.push_back({"run-length above 8 bits", WriteBmp(s)});
     }
     {
-        BmpSpec s = eightBit(4);
+        BmpRecipe s = eightBit(4);
         s.Width = 16, s.BitCount = 4, s.Compression = 1, s.Data = {16, 1, 0, 1};
         cases.push_back({"RLE8 with 4-bit rows shorter than the width", WriteBmp(s)});
     }
@@ -324,7 +324,7 @@ TEST_F(BmpLoader, MalformedFilesAreRefusedWithNothingAllocated)
         cases.push_back({"info header below 40 bytes", f});
     }
     {
-        BmpSpec s = eightBit(40000);
+        BmpRecipe s = eightBit(40000);
         s.Data.clear();
         cases.push_back({"height above the side limit", WriteBmp(s)});
     }
@@ -344,7 +344,7 @@ TEST_F(BmpLoader, MalformedFilesAreRefusedWithNothingAllocated)
     // long as its width too.
     Loaded img;
     EXPECT_EQ(0, LoadWith(DecodeBMPImage, WriteBmp(trueColour(16, 3)), &img.g));
-    BmpSpec narrow = eightBit(1);
+    BmpRecipe narrow = eightBit(1);
     narrow.Width = 2, narrow.BitCount = 4, narrow.Compression = 1, narrow.Data = {2, 9, 0, 1};
     Loaded n;
     ASSERT_EQ(0, LoadWith(DecodeBMPImage, WriteBmp(narrow), &n.g));

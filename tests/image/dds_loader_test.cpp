@@ -5,9 +5,9 @@
 
 namespace {
 
-DdsSpec Masked(int bitCount, uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t width = 2, uint32_t height = 2)
+DdsRecipe Masked(int bitCount, uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t width = 2, uint32_t height = 2)
 {
-    DdsSpec s;
+    DdsRecipe s;
     s.Width = width, s.Height = height, s.BitCount = (uint32_t)bitCount;
     s.FormatFlags = a ? 0x41 : 0x40;
     s.Masks[0] = r, s.Masks[1] = g, s.Masks[2] = b, s.Masks[3] = a;
@@ -16,9 +16,9 @@ DdsSpec Masked(int bitCount, uint32_t r, uint32_t g, uint32_t b, uint32_t a, uin
     return s;
 }
 
-DdsSpec Coded(uint32_t code, int bitCount, uint32_t width = 2, uint32_t height = 2)
+DdsRecipe Coded(uint32_t code, int bitCount, uint32_t width = 2, uint32_t height = 2)
 {
-    DdsSpec s;
+    DdsRecipe s;
     s.Width = width, s.Height = height, s.FormatFlags = 0x4, s.FourCC = code;
     s.Data = Bytes((size_t)width * height * bitCount / 8, 0x5A);
     return s;
@@ -30,7 +30,7 @@ TEST_F(DdsLoader, LayoutsFromMasksAndFromFormatCodes)
 {
     struct Case {
         const char *name;
-        DdsSpec spec;
+        DdsRecipe recipe;
         int depth;
         uint32_t rm, gm, bm, am;
     } cases[] = {
@@ -45,7 +45,7 @@ TEST_F(DdsLoader, LayoutsFromMasksAndFromFormatCodes)
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
         Loaded img;
-        ASSERT_EQ(0, LoadWith(DecodeDDSImage, WriteDds(c.spec), &img.g));
+        ASSERT_EQ(0, LoadWith(DecodeDDSImage, WriteDds(c.recipe), &img.g));
         EXPECT_EQ(c.depth, img.g.Format.ColorBitDepth);
         EXPECT_EQ(c.rm, img.g.Format.RM);
         EXPECT_EQ(c.gm, img.g.Format.GM);
@@ -54,11 +54,11 @@ TEST_F(DdsLoader, LayoutsFromMasksAndFromFormatCodes)
         EXPECT_EQ(2, img.g.Width);
         EXPECT_EQ(2, img.g.Height);
         EXPECT_EQ(2 * c.depth / 8, img.g.Pitch);
-        EXPECT_EQ(0, memcmp(img.g.Pixels, c.spec.Data.data(), c.spec.Data.size()));
+        EXPECT_EQ(0, memcmp(img.g.Pixels, c.recipe.Data.data(), c.recipe.Data.size()));
     }
 
     // 10-bit channels decode to 8 bits.
-    DdsSpec ten = Coded(35, 32, 1, 1);
+    DdsRecipe ten = Coded(35, 32, 1, 1);
     uint32_t white = 0x3FFFFFFF;
     memcpy(ten.Data.data(), &white, 4);
     Loaded t;
@@ -66,7 +66,7 @@ TEST_F(DdsLoader, LayoutsFromMasksAndFromFormatCodes)
     EXPECT_EQ(0xFFFFFFu, t.Rgb(0, 0));
 
     // 8-bit masked layouts get a palette of every value through the masks.
-    DdsSpec small = Coded(27, 8, 3, 1);
+    DdsRecipe small = Coded(27, 8, 3, 1);
     small.Data = {0xE0, 0x1C, 0x03};
     Loaded p;
     ASSERT_EQ(0, LoadWith(DecodeDDSImage, WriteDds(small), &p.g));
@@ -80,7 +80,7 @@ TEST_F(DdsLoader, PitchSignatureAndLaterSurfaces)
 {
     // 16 bits of width 10: pitch 20 without flag 0x8; with it and a pitch of
     // 32 the 12 bytes past each row's pixels stay in the block.
-    DdsSpec s = Masked(16, 0xF800, 0x07E0, 0x1F, 0, 10, 2);
+    DdsRecipe s = Masked(16, 0xF800, 0x07E0, 0x1F, 0, 10, 2);
     Loaded plain;
     ASSERT_EQ(0, LoadWith(DecodeDDSImage, WriteDds(s), &plain.g));
     EXPECT_EQ(20, plain.g.Pitch);
@@ -93,7 +93,7 @@ TEST_F(DdsLoader, PitchSignatureAndLaterSurfaces)
     EXPECT_EQ(0, memcmp(padded.g.Pixels, s.Data.data(), 64));
 
     // "DDS" and any fourth byte; mipmaps and whatever follows the first surface are ignored.
-    DdsSpec any = Masked(24, 0xFF0000, 0xFF00, 0xFF, 0);
+    DdsRecipe any = Masked(24, 0xFF0000, 0xFF00, 0xFF, 0);
     any.Signature[3] = 'x';
     any.Data.resize(any.Data.size() + 100, 0x77);
     Loaded loaded;
@@ -101,7 +101,7 @@ TEST_F(DdsLoader, PitchSignatureAndLaterSurfaces)
     EXPECT_EQ(6, loaded.g.Pitch);
 
     // A format code with the bit count left 0 takes the table row's.
-    DdsSpec coded = Coded(22, 32);
+    DdsRecipe coded = Coded(22, 32);
     coded.BitCount = 0;
     Loaded c;
     ASSERT_EQ(0, LoadWith(DecodeDDSImage, WriteDds(coded), &c.g));
@@ -110,7 +110,7 @@ TEST_F(DdsLoader, PitchSignatureAndLaterSurfaces)
 
 TEST_F(DdsLoader, RefusedFilesAllocateNothing)
 {
-    std::vector<std::pair<const char *, DdsSpec>> cases;
+    std::vector<std::pair<const char *, DdsRecipe>> cases;
     cases.push_back({"block-compressed code DXT1", Coded(0x31545844, 16)});
     cases.push_back({"code 28, not in the table", Coded(28, 16)});
     cases.push_back({"code with flags other than exactly 0x4", Coded(23, 16)});

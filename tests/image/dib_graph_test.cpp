@@ -230,12 +230,12 @@ TEST_F(DIBSections, MirroredLeftToRightAndNotUpsideDown)
 
 TEST_F(DIBSections, FromImageSources)
 {
-    BmpSpec spec;
-    spec.Width = 5, spec.Height = 2, spec.BitCount = 8;
-    for (int i = 0; i < 256; i++) spec.Palette.push_back(ColourOf(i % 6) ^ (uint32_t)(i / 6));
+    BmpRecipe recipe;
+    recipe.Width = 5, recipe.Height = 2, recipe.BitCount = 8;
+    for (int i = 0; i < 256; i++) recipe.Palette.push_back(ColourOf(i % 6) ^ (uint32_t)(i / 6));
     std::vector<uint32_t> idx = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    spec.Data = PackBmpRows(idx, 5, 2, 8);
-    Bytes file = WriteBmp(spec);
+    recipe.Data = PackBmpRows(idx, 5, 2, 8);
+    Bytes file = WriteBmp(recipe);
     HBITMAP b = CreateDIBGraphFromSource(nullptr, file.data(), (int)file.size(), 1, 1, nullptr);
     ASSERT_NE(nullptr, b);
     Section s(b);
@@ -259,10 +259,10 @@ TEST_F(DIBSections, FromImageSources)
 TEST_F(DIBSections, GdiFailuresLogTheirLineAndLeaveNoObject)
 {
     Source src = MakeSource(24);
-    BmpSpec spec;
-    spec.Width = 3, spec.Height = 2, spec.BitCount = 16;
-    spec.Data = Bytes(16, 0x7F);
-    Bytes bmp = WriteBmp(spec);
+    BmpRecipe recipe;
+    recipe.Width = 3, recipe.Height = 2, recipe.BitCount = 16;
+    recipe.Data = Bytes(16, 0x7F);
+    Bytes bmp = WriteBmp(recipe);
     struct Case {
         const char *name;
         bool failDC, failSection, noBits;

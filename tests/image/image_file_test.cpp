@@ -16,18 +16,18 @@ struct Sample {
 std::vector<Sample> Samples()
 {
     std::vector<Sample> s;
-    BmpSpec b8;
+    BmpRecipe b8;
     b8.Width = 16, b8.Height = 16, b8.BitCount = 8;
     for (int i = 0; i < 16; i++) b8.Palette.push_back((uint32_t)i * 0x0F0D0B);
     std::vector<uint32_t> idx(256), rgb(256);
     for (int i = 0; i < 256; i++) idx[i] = (uint32_t)(i * 7 % 16), rgb[i] = (uint32_t)i * 0x010203;
     b8.Data = PackBmpRows(idx, 16, 16, 8);
     s.push_back({"SHORT.BMP", WriteBmp(b8)});  // 374 bytes: 16 colours of an 8-bit image
-    BmpSpec b16;
+    BmpRecipe b16;
     b16.Width = 16, b16.Height = 16, b16.BitCount = 16;
     b16.Data = PackBmpRows(rgb, 16, 16, 16);
     s.push_back({"GDI.BMP", WriteBmp(b16)});
-    PngSpec png;
+    PngRecipe png;
     png.Width = 20, png.Height = 9, png.ColorType = 6, png.Interlace = true;
     for (int y = 0; y < 9; y++) {
         Bytes row(80);
@@ -35,16 +35,16 @@ std::vector<Sample> Samples()
         png.Rows.push_back(row);
     }
     s.push_back({"PIC.PNG", WritePng(png)});
-    JpegSpec jpeg;
+    JpegRecipe jpeg;
     jpeg.Width = 40, jpeg.Height = 24, jpeg.Progressive = true, jpeg.Pixels = PhotoLikePixels(40, 24, 2);
     s.push_back({"PIC.JPG", WriteJpeg(jpeg)});
-    TgaSpec tga;
+    TgaRecipe tga;
     tga.Type = 10, tga.Width = 30, tga.Height = 5, tga.PixelDepth = 32, tga.Footer = true;
     Bytes pixels(30 * 5 * 4);
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = (uint8_t)(i / 12 * 9);
     tga.Data = EncodeTgaRle(pixels, 4);
     s.push_back({"PIC.TGA", WriteTga(tga)});
-    DdsSpec dds;
+    DdsRecipe dds;
     dds.Width = 6, dds.Height = 3, dds.BitCount = 16, dds.Masks[0] = 0xF800, dds.Masks[1] = 0x07E0, dds.Masks[2] = 0x1F;
     dds.Data = Bytes(36, 0xA7);
     s.push_back({"PIC.DDS", WriteDds(dds)});

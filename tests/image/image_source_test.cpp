@@ -207,16 +207,16 @@ TEST_F(ImageSource, AFileOfTwoFormatsGoesToTheFirstLoaderThatDecodesIt)
 TEST_F(ImageSource, MirrorsOnlyAtFlagOneForEveryPixelSize)
 {
     std::vector<uint32_t> idx = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    BmpSpec b8;
+    BmpRecipe b8;
     b8.Width = 5, b8.Height = -2, b8.BitCount = 8;
     for (int i = 0; i < 256; i++) b8.Palette.push_back((uint32_t)i * 0x010101);
     b8.Data = PackBmpRows(idx, 5, -2, 8);
-    BmpSpec b24 = b8;
+    BmpRecipe b24 = b8;
     b24.BitCount = 24, b24.Palette.clear();
     std::vector<uint32_t> colours;
     for (int i = 0; i < 10; i++) colours.push_back(0x102030u * (i + 1));
     b24.Data = PackBmpRows(colours, 5, -2, 24);
-    TgaSpec t16;
+    TgaRecipe t16;
     t16.Width = 5, t16.Height = 2, t16.PixelDepth = 16;
     for (int i = 0; i < 10; i++) t16.Data.insert(t16.Data.end(), {(uint8_t)(i * 3), (uint8_t)i});
     struct Case {
@@ -244,14 +244,14 @@ TEST_F(ImageSource, MirrorsOnlyAtFlagOneForEveryPixelSize)
 TEST_F(ImageSource, DIBDataBelongsToTheCaller)
 {
     // An 8-bit image whose rows are already DIB rows: its own block becomes the bits.
-    BmpSpec b8;
+    BmpRecipe b8;
     b8.Width = 8, b8.Height = -2, b8.BitCount = 8;
     for (int i = 0; i < 256; i++) b8.Palette.push_back((uint32_t)i << 8);
     std::vector<uint32_t> idx(16);
     for (int i = 0; i < 16; i++) idx[i] = (uint32_t)i * 9;
     b8.Data = PackBmpRows(idx, 8, -2, 8);
     // A 24-bit TGA of width 3 (pitch 9): new rows of 12; raw BGRA: converted to 24 bits.
-    TgaSpec t24;
+    TgaRecipe t24;
     t24.Width = 3, t24.Height = 2, t24.PixelDepth = 24, t24.Descriptor = 0x20;
     for (int i = 0; i < 18; i++) t24.Data.push_back((uint8_t)(i + 1));
     Bytes bgra = Bgra(3, 2, 40);

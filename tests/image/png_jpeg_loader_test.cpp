@@ -15,9 +15,9 @@ uint32_t Noise(uint32_t &state)
 
 // Rows in PNG's own layout: packed samples, 16-bit ones big-endian. Palette
 // indexes stay below the palette's size.
-PngSpec MakePng(int colorType, int bitDepth, bool trns, bool interlace, int width, int height)
+PngRecipe MakePng(int colorType, int bitDepth, bool trns, bool interlace, int width, int height)
 {
-    PngSpec s;
+    PngRecipe s;
     s.Width = width, s.Height = height, s.ColorType = colorType, s.BitDepth = bitDepth, s.Interlace = interlace;
     int channels = colorType == 0 || colorType == 3 ? 1 : colorType == 4 ? 2 : colorType == 2 ? 3 : 4;
     int entries = colorType == 3 ? (bitDepth == 8 ? 200 : 1 << bitDepth) : 0;
@@ -67,8 +67,8 @@ TEST_F(PngLoader, EveryColourTypeAndDepthEqualsAPlainDecode)
                 for (bool interlace : {false, true}) {
                     SCOPED_TRACE(testing::Message() << "colour type " << k.colorType << ", depth " << depth
                                                     << (trns ? ", tRNS" : "") << (interlace ? ", Adam7" : ""));
-                    PngSpec spec = MakePng(k.colorType, depth, trns, interlace, width, height);
-                    Bytes file = WritePng(spec);
+                    PngRecipe recipe = MakePng(k.colorType, depth, trns, interlace, width, height);
+                    Bytes file = WritePng(recipe);
                     ASSERT_FALSE(file.empty());
                     PlainImage plain;
                     ASSERT_TRUE(PlainPngDecode(file, &plain));
@@ -89,10 +89,10 @@ TEST_F(PngLoader, EveryColourTypeAndDepthEqualsAPlainDecode)
                     EXPECT_EQ(width * expectBytes, img.g.Pitch);
                     if (expectBytes == 1 && k.colorType == 3) {
                         // The file's entries, blue first, and nothing past them.
-                        int entries = (int)spec.Palette.size();
+                        int entries = (int)recipe.Palette.size();
                         for (int i = 0; i < entries; i++) {
                             const PaletteColor &p = img.g.Format.Palette[i];
-                            ASSERT_EQ(spec.Palette[i], (uint32_t)(p.Red << 16 | p.Green << 8 | p.Blue)) << i;
+                            ASSERT_EQ(recipe.Palette[i], (uint32_t)(p.Red << 16 | p.Green << 8 | p.Blue)) << i;
                         }
                         const PaletteColor &after = img.g.Format.Palette[entries];
                         EXPECT_EQ(0, after.Red | after.Green | after.Blue);
@@ -115,7 +115,7 @@ TEST_F(PngLoader, EveryColourTypeAndDepthEqualsAPlainDecode)
 
 TEST_F(PngLoader, EightBitColoursComeOutBlueFirst)
 {
-    PngSpec s = MakePng(2, 8, false, false, 3, 2);
+    PngRecipe s = MakePng(2, 8, false, false, 3, 2);
     Loaded img;
     ASSERT_EQ(0, LoadWith(DecodePNGImage, WritePng(s), &img.g));
     EXPECT_EQ(9, img.g.Pitch);  // width 3: not rounded
@@ -145,9 +145,9 @@ TEST_F(PngLoader, CutAndForeignFilesFail)
     img.g.Pixels = nullptr;
 }
 
-JpegSpec MakeJpeg(int components, int width, int height)
+JpegRecipe MakeJpeg(int components, int width, int height)
 {
-    JpegSpec s;
+    JpegRecipe s;
     s.Width = width, s.Height = height, s.Components = components;
     Bytes rgb = PhotoLikePixels(width, height, 5);
     if (components == 3) {
@@ -166,7 +166,7 @@ TEST_F(JpegLoader, KindsEqualAPlainDecodeBlueFirst)
 {
     struct Case {
         const char *name;
-        JpegSpec spec;
+        JpegRecipe recipe;
         int pixelByte;
     } cases[] = {
         {"baseline colour", MakeJpeg(3, 37, 21), 3},
@@ -175,26 +175,26 @@ TEST_F(JpegLoader, KindsEqualAPlainDecodeBlueFirst)
         {"restart markers", MakeJpeg(3, 64, 48), 3},
         {"progressive greyscale", MakeJpeg(1, 30, 17), 1},
     };
-    cases[2].spec.Progressive = true;
-    cases[3].spec.RestartRows = 1;
-    cases[4].spec.Progressive = true;
+    cases[2].recipe.Progressive = true;
+    cases[3].recipe.RestartRows = 1;
+    cases[4].recipe.Progressive = true;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes file = WriteJpeg(c.spec);
+        Bytes file = WriteJpeg(c.recipe);
         ASSERT_FALSE(file.empty());
         PlainImage plain;
         ASSERT_TRUE(PlainJpegDecode(file, &plain));
         Loaded img;
         ASSERT_EQ(0, LoadWith(DecodeJPEGImage, file, &img.g));
-        EXPECT_EQ(c.spec.Width, img.g.Width);
-        EXPECT_EQ(c.spec.Height, img.g.Height);
-        EXPECT_EQ(c.spec.Width * c.pixelByte, img.g.Pitch);
+        EXPECT_EQ(c.recipe.Width, img.g.Width);
+        EXPECT_EQ(c.recipe.Height, img.g.Height);
+        EXPECT_EQ(c.recipe.Width * c.pixelByte, img.g.Pitch);
         EXPECT_EQ(c.pixelByte, img.g.Format.PixelByte);
         ASSERT_EQ(0, memcmp(img.g.Pixels, plain.Pixels.data(), plain.Pixels.size()));
     }
 
     // Pure red comes out with red in the third byte.
-    JpegSpec red;
+    JpegRecipe red;
     red.Width = 8, red.Height = 8;
     for (int i = 0; i < 64; i++) red.Pixels.insert(red.Pixels.end(), {255, 0, 0});
     Loaded img;

@@ -46,7 +46,7 @@ TEST_F(TgaLoader, EveryTypeDepthRowOrderAndFooterGivesTheTopRowFirst)
                                                     << descriptor << (footer ? ", footer" : ""));
                     int bytes = depth / 8;
                     bool mapped = type == 1 || type == 9;
-                    TgaSpec s;
+                    TgaRecipe s;
                     s.Type = type, s.Width = width, s.Height = height, s.Descriptor = descriptor, s.Footer = footer;
                     s.Id = {'i', 'd'};
                     Bytes expect, values;
@@ -94,7 +94,7 @@ TEST_F(TgaLoader, FormatsByDepth)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.depth);
-        TgaSpec s;
+        TgaRecipe s;
         s.Width = 1, s.Height = 1, s.PixelDepth = c.depth, s.Data = Bytes(c.depth / 8, 0xFF);
         Loaded img;
         ASSERT_EQ(0, LoadAny(WriteTga(s), &img.g));  // through the front end, which clears the record
@@ -118,7 +118,7 @@ TEST_F(TgaLoader, FormatsByDepth)
 TEST_F(TgaLoader, HeadersThatAreRefusedAndTheirLimits)
 {
     auto plain = [](int width) {
-        TgaSpec s;
+        TgaRecipe s;
         s.Width = width, s.Height = 1, s.PixelDepth = 24, s.Data = Bytes((size_t)width * 3, 9);
         return s;
     };
@@ -126,44 +126,44 @@ TEST_F(TgaLoader, HeadersThatAreRefusedAndTheirLimits)
     EXPECT_EQ(0, LoadWith(DecodeTGAImage, WriteTga(plain(4095)), &wide.g));
     struct Case {
         const char *name;
-        TgaSpec spec;
+        TgaRecipe recipe;
     };
     std::vector<Case> cases;
     cases.push_back({"width 4096", plain(4096)});
     cases.push_back({"height 4096", plain(1)});
-    cases.back().spec.Height = 4096;
+    cases.back().recipe.Height = 4096;
     cases.push_back({"x origin 1", plain(1)});
-    cases.back().spec.XOrigin = 1;
+    cases.back().recipe.XOrigin = 1;
     cases.push_back({"y origin 1", plain(1)});
-    cases.back().spec.YOrigin = 1;
+    cases.back().recipe.YOrigin = 1;
     for (int type : {0, 3, 4, 8, 11, 32}) {
         cases.push_back({"type not 1, 2, 9 or 10", plain(1)});
-        cases.back().spec.Type = type;
+        cases.back().recipe.Type = type;
     }
     for (int depth : {8, 15, 31}) {
         cases.push_back({"depth not 16, 24 or 32", plain(1)});
-        cases.back().spec.PixelDepth = depth;
+        cases.back().recipe.PixelDepth = depth;
     }
     cases.push_back({"colour map entries of 8 bits", plain(1)});
-    cases.back().spec.Type = 1, cases.back().spec.MapLength = 1, cases.back().spec.MapEntryBits = 8;
+    cases.back().recipe.Type = 1, cases.back().recipe.MapLength = 1, cases.back().recipe.MapEntryBits = 8;
     cases.push_back({"colour map past 256 entries", plain(1)});
-    cases.back().spec.Type = 1, cases.back().spec.MapFirst = 250, cases.back().spec.MapLength = 7;
-    cases.back().spec.MapEntryBits = 24, cases.back().spec.Map = Bytes(21, 1), cases.back().spec.Data = {250};
+    cases.back().recipe.Type = 1, cases.back().recipe.MapFirst = 250, cases.back().recipe.MapLength = 7;
+    cases.back().recipe.MapEntryBits = 24, cases.back().recipe.Map = Bytes(21, 1), cases.back().recipe.Data = {250};
     cases.push_back({"image data one byte short", plain(3)});
-    cases.back().spec.Data.pop_back();
+    cases.back().recipe.Data.pop_back();
     cases.push_back({"colour map cut", plain(1)});
-    cases.back().spec.Type = 1, cases.back().spec.MapLength = 4, cases.back().spec.MapEntryBits = 24;
-    cases.back().spec.Map = Bytes(5, 1), cases.back().spec.Data.clear();
+    cases.back().recipe.Type = 1, cases.back().recipe.MapLength = 4, cases.back().recipe.MapEntryBits = 24;
+    cases.back().recipe.Map = Bytes(5, 1), cases.back().recipe.Data.clear();
     cases.push_back({"run-length data ending before the last pixel", plain(3)});
-    cases.back().spec.Type = 10, cases.back().spec.Data = {0x81, 1, 2, 3};
+    cases.back().recipe.Type = 10, cases.back().recipe.Data = {0x81, 1, 2, 3};
     cases.push_back({"run-length data ending inside a raw packet", plain(3)});
-    cases.back().spec.Type = 10, cases.back().spec.Data = {0x02, 1, 2, 3, 4, 5, 6, 7};
+    cases.back().recipe.Type = 10, cases.back().recipe.Data = {0x02, 1, 2, 3, 4, 5, 6, 7};
     cases.push_back({"run-length data ending inside a run packet", plain(3)});
-    cases.back().spec.Type = 10, cases.back().spec.Data = {0x82, 1, 2};
+    cases.back().recipe.Type = 10, cases.back().recipe.Data = {0x82, 1, 2};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Loaded img;
-        EXPECT_EQ(-1, LoadWith(DecodeTGAImage, WriteTga(c.spec), &img.g));
+        EXPECT_EQ(-1, LoadWith(DecodeTGAImage, WriteTga(c.recipe), &img.g));
         img.g.Pixels = nullptr;
     }
     Bytes header = WriteTga(plain(1));
@@ -174,7 +174,7 @@ TEST_F(TgaLoader, HeadersThatAreRefusedAndTheirLimits)
 
 TEST_F(TgaLoader, PacketsMapEntriesAndFootersAtTheirEdges)
 {
-    TgaSpec s;
+    TgaRecipe s;
     s.Type = 10, s.Width = 8, s.Height = 1, s.PixelDepth = 24, s.Descriptor = 0x20;
     // 0x83 and one pixel: that pixel 4 times; 0x03 and four pixels: copied.
     s.Data = {0x83, 1, 2, 3, 0x03, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7};
@@ -205,7 +205,7 @@ TEST_F(TgaLoader, PacketsMapEntriesAndFootersAtTheirEdges)
     EXPECT_EQ(3, last[-1]);
 
     // Map entries 16 to 31 from the file; indexes below them give zeros.
-    TgaSpec m;
+    TgaRecipe m;
     m.Type = 1, m.Width = 2, m.Height = 1, m.PixelDepth = 8, m.Descriptor = 0x20;
     m.MapType = 1, m.MapFirst = 16, m.MapLength = 16, m.MapEntryBits = 24, m.Map = Picture(16, 1, 3, 5);
     m.Data = {3, 17};
@@ -216,7 +216,7 @@ TEST_F(TgaLoader, PacketsMapEntriesAndFootersAtTheirEdges)
     EXPECT_EQ(0, memcmp(p + 3, &m.Map[3], 3));
 
     // An 18-byte header and its data load without a footer, and with one.
-    TgaSpec bare;
+    TgaRecipe bare;
     bare.Width = 1, bare.Height = 1, bare.PixelDepth = 32, bare.Data = {1, 2, 3, 4};
     for (bool footerToo : {false, true}) {
         bare.Footer = footerToo;

@@ -24,14 +24,14 @@ namespace {
 // A 24-bit BMP of width × height whose pixel (x, y) is colour(x, y).
 template <typename Colour> Bytes Bmp(int width, int height, Colour colour)
 {
-    BmpSpec spec;
-    spec.Width = width;
-    spec.Height = height;
+    BmpRecipe recipe;
+    recipe.Width = width;
+    recipe.Height = height;
     std::vector<uint32_t> px;
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) px.push_back(colour(x, y));
-    spec.Data = PackBmpRows(px, width, height, 24);
-    return WriteBmp(spec);
+    recipe.Data = PackBmpRows(px, width, height, 24);
+    return WriteBmp(recipe);
 }
 
 // Full size: a pattern of every pixel; small: four quarters of one colour each.

@@ -110,7 +110,7 @@ TEST_F(WindowRegions, MaskFilesShapeTheWindowAndNullTakesTheShapeOff)
                 DeleteObject(px);
             }
         }
-    BmpSpec eight;
+    BmpRecipe eight;
     eight.Width = w;
     eight.Height = h;
     eight.BitCount = 8;
@@ -118,12 +118,12 @@ TEST_F(WindowRegions, MaskFilesShapeTheWindowAndNullTakesTheShapeOff)
     eight.Data = PackBmpRows(indexes, w, h, 8);
     WriteBytes("MASK8.BMP", WriteBmp(eight));
     for (int bits : {24, 32}) {
-        BmpSpec spec;
-        spec.Width = w;
-        spec.Height = -h;  // top-down rows too
-        spec.BitCount = bits;
-        spec.Data = PackBmpRows(colours, w, spec.Height, bits);
-        WriteBytes(bits == 24 ? "MASK24.BMP" : "MASK32.BMP", WriteBmp(spec));
+        BmpRecipe recipe;
+        recipe.Width = w;
+        recipe.Height = -h;  // top-down rows too
+        recipe.BitCount = bits;
+        recipe.Data = PackBmpRows(colours, w, recipe.Height, bits);
+        WriteBytes(bits == 24 ? "MASK24.BMP" : "MASK32.BMP", WriteBmp(recipe));
     }
 
     for (const char *file : {"MASK8.BMP", "MASK24.BMP", "MASK32.BMP"}) {

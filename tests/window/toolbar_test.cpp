@@ -21,14 +21,14 @@ const uint32_t ButtonColours[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff};
 // A 24-bit BMP of `buttons` buttons of 16×16 (or 20×20), button i in colour i % 4.
 std::vector<uint8_t> ButtonBmp(int buttons, int side = 16)
 {
-    BmpSpec spec;
-    spec.Width = buttons * side;
-    spec.Height = side;
+    BmpRecipe recipe;
+    recipe.Width = buttons * side;
+    recipe.Height = side;
     std::vector<uint32_t> px;
     for (int y = 0; y < side; y++)
-        for (int x = 0; x < spec.Width; x++) px.push_back(ButtonColours[x / side % 4]);
-    spec.Data = PackBmpRows(px, spec.Width, side, 24);
-    return WriteBmp(spec);
+        for (int x = 0; x < recipe.Width; x++) px.push_back(ButtonColours[x / side % 4]);
+    recipe.Data = PackBmpRows(px, recipe.Width, side, 24);
+    return WriteBmp(recipe);
 }
 
 // The colour of the toolbar bitmap's pixel (x, y), 0x00RRGGBB.

@@ -24,17 +24,17 @@ namespace {
 
 [[noreturn]] void Fail(const char *what) { FuzzFail("convert_fuzz", what); }
 
-PixelFormat MakeFuzzFormat(const FuzzFormat &spec)
+PixelFormat MakeFuzzFormat(const FuzzFormat &recipe)
 {
     PixelFormat f;
     memset(&f, 0, sizeof f);
-    const uint32_t *m = spec.Masks;
-    const int maker = spec.Maker % FuzzFormatCount;
+    const uint32_t *m = recipe.Masks;
+    const int maker = recipe.Maker % FuzzFormatCount;
     switch (maker) {
-    case FuzzFormatMasks: MakePixelFormatFromMasks(&f, spec.Depth, m[0], m[1], m[2], m[3]); break;
+    case FuzzFormatMasks: MakePixelFormatFromMasks(&f, recipe.Depth, m[0], m[1], m[2], m[3]); break;
     case FuzzFormatDDPF: {
         DDPixelFormatRecord dd;
-        MakeDDPixelFormat(&dd, spec.Depth, m[0], m[1], m[2], m[3]);
+        MakeDDPixelFormat(&dd, recipe.Depth, m[0], m[1], m[2], m[3]);
         MakePixelFormatFromDDPF(&dd, &f);
         break;
     }
@@ -54,7 +54,7 @@ PixelFormat MakeFuzzFormat(const FuzzFormat &spec)
     }
     }
     if (maker != FuzzFormatGray8) {
-        uint32_t s = spec.PaletteSeed * 2654435761u + 1;
+        uint32_t s = recipe.PaletteSeed * 2654435761u + 1;
         for (PaletteColor &c : f.Palette) {
             uint32_t v = FuzzNext(s);
             c = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};

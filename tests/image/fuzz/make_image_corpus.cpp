@@ -44,7 +44,7 @@ void Bmps(const std::string &dir)
                  {16, 3, 40, -1}, {24, 0, 40, 1}, {24, 0, 124, -1}, {32, 0, 108, 1}, {32, 3, 124, 1}, {8, 0, 124, 1}};
     int n = 0;
     for (const Kind &k : kinds) {
-        BmpSpec s;
+        BmpRecipe s;
         s.Width = w, s.Height = h * k.sign, s.BitCount = k.bits, s.Compression = k.compression, s.HeaderSize = k.header;
         s.Masks[0] = 0xF800, s.Masks[1] = 0x07E0, s.Masks[2] = 0x1F;
         if (k.bits == 32) s.Masks[0] = 0xFF0000, s.Masks[1] = 0xFF00, s.Masks[2] = 0xFF, s.Masks[3] = 0xFF000000;
@@ -69,7 +69,7 @@ void Tgas(const std::string &dir)
     int n = 0;
     for (int type : {1, 2, 9, 10}) {
         for (int depth : {16, 24, 32}) {
-            TgaSpec s;
+            TgaRecipe s;
             s.Type = type, s.Width = 6, s.Height = 2, s.Descriptor = n % 4 * 0x10, s.Footer = n % 2;
             int bytes = depth / 8;
             Bytes values;
@@ -97,8 +97,8 @@ void Bgras(const std::string &dir)
 void Ddss(const std::string &dir)
 {
     int n = 0;
-    auto add = [&](DdsSpec s) { Save(dir, "dds" + std::to_string(n++), WriteDds(s)); };
-    DdsSpec s;
+    auto add = [&](DdsRecipe s) { Save(dir, "dds" + std::to_string(n++), WriteDds(s)); };
+    DdsRecipe s;
     s.Width = 4, s.Height = 2, s.BitCount = 16, s.Masks[0] = 0xF800, s.Masks[1] = 0x07E0, s.Masks[2] = 0x1F;
     s.Data = Pattern(16, 1);
     add(s);
@@ -106,7 +106,7 @@ void Ddss(const std::string &dir)
     s.Masks[3] = 0xFF000000, s.Flags |= 0x8, s.Pitch = 20, s.Data = Pattern(40, 2);
     add(s);
     for (uint32_t code : {23u, 27u, 35u, 20u}) {
-        DdsSpec c;
+        DdsRecipe c;
         c.Width = 3, c.Height = 2, c.FormatFlags = 0x4, c.FourCC = code, c.Data = Pattern(24, code);
         add(c);
     }
@@ -122,7 +122,7 @@ void Pngs(const std::string &dir)
                  {2, 16, true, true},  {3, 1, false, false}, {3, 4, true, false},  {3, 8, false, true},
                  {4, 8, false, false}, {6, 8, false, true},  {6, 16, false, false}};
     for (const Kind &k : kinds) {
-        PngSpec s;
+        PngRecipe s;
         s.Width = 5, s.Height = 4, s.ColorType = k.colorType, s.BitDepth = k.depth, s.Interlace = k.interlace;
         int channels = k.colorType == 0 || k.colorType == 3 ? 1 : k.colorType == 4 ? 2 : k.colorType == 2 ? 3 : 4;
         if (k.colorType == 3) {
@@ -144,7 +144,7 @@ void Jpegs(const std::string &dir)
 {
     int n = 0;
     for (int kind = 0; kind < 4; kind++) {
-        JpegSpec s;
+        JpegRecipe s;
         s.Width = 16 + kind, s.Height = 9, s.Components = kind == 1 ? 1 : 3, s.Quality = 75;
         s.Progressive = kind == 2, s.RestartRows = kind == 3 ? 1 : 0;
         Bytes rgb = PhotoLikePixels(s.Width, s.Height, kind);

@@ -31,7 +31,7 @@ void PutColor(Bytes &b, uint32_t rgb)
 
 // ---- BMP --------------------------------------------------------------------
 
-Bytes WriteBmp(const BmpSpec &s)
+Bytes WriteBmp(const BmpRecipe &s)
 {
     Bytes info;
     Put32(info, (uint32_t)s.HeaderSize);
@@ -142,7 +142,7 @@ Bytes EncodeRle(const std::vector<uint8_t> &indexes, int width, int height, bool
 
 // ---- TGA --------------------------------------------------------------------
 
-Bytes WriteTga(const TgaSpec &s)
+Bytes WriteTga(const TgaRecipe &s)
 {
     Bytes out;
     out.push_back((uint8_t)s.Id.size());
@@ -219,7 +219,7 @@ Bytes WriteBgra(uint32_t depthCode, uint32_t width, uint32_t height, const Bytes
     return out;
 }
 
-Bytes WriteDds(const DdsSpec &s)
+Bytes WriteDds(const DdsRecipe &s)
 {
     Bytes out(s.Signature, s.Signature + 4);
     Put32(out, 124);
@@ -276,7 +276,7 @@ void SetLoaderPngTransforms(png_structp png, png_infop info)
     png_read_update_info(png, info);
 }
 
-Bytes WritePng(const PngSpec &s)
+Bytes WritePng(const PngRecipe &s)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -351,7 +351,7 @@ void DropMessage(j_common_ptr) {}
 
 }  // namespace
 
-Bytes WriteJpeg(const JpegSpec &s)
+Bytes WriteJpeg(const JpegRecipe &s)
 {
     jpeg_compress_struct cinfo;
     QuietError error;

@@ -11,7 +11,7 @@
 typedef std::vector<uint8_t> Bytes;
 
 // ---- BMP --------------------------------------------------------------------
-struct BmpSpec {
+struct BmpRecipe {
     int Width = 0, Height = 0;        // Height < 0: rows stored top-down
     int BitCount = 24;
     int Compression = 0;              // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
@@ -21,7 +21,7 @@ struct BmpSpec {
     Bytes Data;                       // the pixel data as stored
     int64_t DataOffset = -1;          // -1: right after the colour table or masks
 };
-Bytes WriteBmp(const BmpSpec &spec);
+Bytes WriteBmp(const BmpRecipe &recipe);
 
 // Values (palette indexes or packed pixels of bitCount bits, little-endian),
 // given top row first, as BMP rows: padded to 4 bytes, bottom-up when the
@@ -32,7 +32,7 @@ Bytes PackBmpRows(const std::vector<uint32_t> &values, int width, int height, in
 Bytes EncodeRle(const std::vector<uint8_t> &indexes, int width, int height, bool rle4);
 
 // ---- TGA --------------------------------------------------------------------
-struct TgaSpec {
+struct TgaRecipe {
     int Type = 2;
     int Width = 0, Height = 0;
     int PixelDepth = 24;
@@ -45,7 +45,7 @@ struct TgaSpec {
     bool Footer = false;
     uint32_t ExtensionOffset = 0;
 };
-Bytes WriteTga(const TgaSpec &spec);
+Bytes WriteTga(const TgaRecipe &recipe);
 
 // Pixels of `bytes` each given top row first, left to right, in the stored
 // order of a descriptor (bit 4: right to left, bit 5 clear: bottom-up).
@@ -57,7 +57,7 @@ Bytes EncodeTgaRle(const Bytes &values, int bytes);
 // ---- raw BGRA and DDS --------------------------------------------------------
 Bytes WriteBgra(uint32_t depthCode, uint32_t width, uint32_t height, const Bytes &pixels);
 
-struct DdsSpec {
+struct DdsRecipe {
     char Signature[4] = {'D', 'D', 'S', ' '};
     uint32_t Flags = 0x1007;          // caps, height, width, pixel format
     uint32_t Width = 0, Height = 0;
@@ -68,10 +68,10 @@ struct DdsSpec {
     uint32_t Masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
     Bytes Data;
 };
-Bytes WriteDds(const DdsSpec &spec);
+Bytes WriteDds(const DdsRecipe &recipe);
 
 // ---- PNG and JPEG through their libraries ---------------------------------
-struct PngSpec {
+struct PngRecipe {
     int Width = 0, Height = 0;
     int ColorType = 2;                // as in PNG: 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
     int BitDepth = 8;
@@ -80,9 +80,9 @@ struct PngSpec {
     Bytes Trns;                       // palette alphas, or the key sample(s) as 16-bit big-endian values
     std::vector<Bytes> Rows;          // PNG rows as libpng writes them (packed, big-endian samples)
 };
-Bytes WritePng(const PngSpec &spec);
+Bytes WritePng(const PngRecipe &recipe);
 
-struct JpegSpec {
+struct JpegRecipe {
     int Width = 0, Height = 0;
     int Components = 3;               // 1 grey, 3 RGB, 4 CMYK
     int Quality = 90;
@@ -90,7 +90,7 @@ struct JpegSpec {
     int RestartRows = 0;              // restart markers every that many MCU rows
     Bytes Pixels;                     // top row first, RGB or grey or CMYK samples
 };
-Bytes WriteJpeg(const JpegSpec &spec);
+Bytes WriteJpeg(const JpegRecipe &recipe);
 
 // libpng's reader of a file in memory (installed with png_set_read_fn).
 struct PngMemoryReader {

@@ -1,6 +1,6 @@
-#include "d3d/d3d_piece_link.h"
+#include "d3d/d3d_tile_link.h"
 #include "d3d/d3d_links.h"
-#include "d3d/d3d_pieces.h"
+#include "d3d/d3d_tiles.h"
 #include "d3d/d3d_state.h"
 
 // Texture graphs cannot be made yet: the table stays empty, and no piece has

@@ -4,7 +4,7 @@
 #include "d3d_fixture.h"
 #ifdef MORVA_HOST
 #include "d3d/d3d_batch.h"
-#include "d3d/d3d_pieces.h"
+#include "d3d/d3d_tiles.h"
 #include "d3d/host/d3d_host.h"
 #include <math.h>
 

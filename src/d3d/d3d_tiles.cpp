@@ -1,4 +1,4 @@
-#include "d3d/d3d_pieces.h"
+#include "d3d/d3d_tiles.h"
 #include "d3d/d3d_state.h"
 
 Surface3DData *GetSurface3DData(int handle) { return (Surface3DData *)LookupHandle(&D3D.Pieces, handle); }
