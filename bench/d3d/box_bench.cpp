@@ -49,9 +49,13 @@ int32_t DrawIndexed(IDirect3DDevice7 *, uint32_t, uint32_t, const void *, uint32
 {
     return 0;
 }
+int32_t Load(IDirect3DDevice7 *, IDirectDrawSurface7 *, int, int, IDirectDrawSurface7 *, int, int, int, int, uint32_t)
+{
+    return 0;
+}
 const D3DCallTable Idle = {Query,  ReleaseD3D, EnumDevices, EnumZ,    Create,   ReleaseDevice, EnumTextures,
                            RenderState, StageState, Texture, Target, Viewport, Transform, Light,
-                           LightOn, Material, Scene, Scene, DrawCounted, DrawIndexed};
+                           LightOn, Material, Scene, Scene, DrawCounted, DrawIndexed, Load};
 
 const D3DCallTable *KeptCalls;
 

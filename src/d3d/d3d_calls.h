@@ -39,6 +39,10 @@ struct D3DCallTable {
     int32_t (*DrawIndexedPrimitive)(IDirect3DDevice7 *device, uint32_t primitive, uint32_t fvf, const void *vertices,
                                     uint32_t vertexCount, const uint16_t *indices, uint32_t indexCount,
                                     uint32_t flags);
+    // Copies the source's rectangle (left, top, right, bottom) to (x, y) of the
+    // destination texture.
+    int32_t (*Load)(IDirect3DDevice7 *device, IDirectDrawSurface7 *destination, int x, int y,
+                    IDirectDrawSurface7 *source, int left, int top, int right, int bottom, uint32_t flags);
 };
 
 extern const D3DCallTable *D3DCalls;

@@ -120,11 +120,19 @@ static int32_t DrawIndexedPrimitive(IDirect3DDevice7 *device, uint32_t primitive
                                         (WORD *)indices, indexCount, flags);
 }
 
+static int32_t Load(IDirect3DDevice7 *device, IDirectDrawSurface7 *destination, int x, int y,
+                    IDirectDrawSurface7 *source, int left, int top, int right, int bottom, uint32_t flags)
+{
+    POINT point = {x, y};
+    RECT rect = {left, top, right, bottom};
+    return device->Load(destination, &point, source, &rect, flags);
+}
+
 static const D3DCallTable ComCalls = {
     QueryDirect3D,   ReleaseDirect3D,  EnumDevices, EnumZBufferFormats, CreateDevice,    ReleaseDevice,
     EnumTextureFormats, SetRenderState, SetTextureStageState, SetTexture, SetRenderTarget, SetViewport,
     SetTransform,    SetLight,         LightEnable, SetMaterial,        BeginScene,      EndScene,
-    DrawPrimitive,   DrawIndexedPrimitive,
+    DrawPrimitive,   DrawIndexedPrimitive, Load,
 };
 
 const D3DCallTable *D3DCalls = &ComCalls;

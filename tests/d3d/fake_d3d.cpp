@@ -246,11 +246,19 @@ static int32_t DrawIndexedPrimitive(IDirect3DDevice7 *, uint32_t primitive, uint
     return hr;
 }
 
+static int32_t Load(IDirect3DDevice7 *, IDirectDrawSurface7 *destination, int x, int y, IDirectDrawSurface7 *source,
+                    int left, int top, int right, int bottom, uint32_t flags)
+{
+    return Call(Format("LOAD %s %d %d %s %d %d %d %d 0x%X", FakeSurfaceName(destination).c_str(), x, y,
+                       FakeSurfaceName(source).c_str(), left, top, right, bottom, flags));
+}
+
 static const D3DCallTable FakeCalls = {
     QueryDirect3D,      ReleaseDirect3D, EnumDevices,          EnumZBufferFormats, CreateDevice,
     ReleaseDevice,      EnumTextureFormats, SetRenderState,    SetTextureStageState, SetTexture,
     SetRenderTarget,    SetViewport,     SetTransform,         SetLight,           LightEnable,
     SetMaterial,        BeginScene,      EndScene,             DrawPrimitive,      DrawIndexedPrimitive,
+    Load,
 };
 
 static const D3DCallTable *KeptCalls;

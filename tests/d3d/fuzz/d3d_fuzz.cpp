@@ -99,9 +99,14 @@ int32_t OnDrawIndexed(IDirect3DDevice7 *, uint32_t primitive, uint32_t fvf, cons
     return 0;
 }
 
+int32_t Load(IDirect3DDevice7 *, IDirectDrawSurface7 *, int, int, IDirectDrawSurface7 *, int, int, int, int, uint32_t)
+{
+    return 0;
+}
+
 const D3DCallTable Calls = {Query,      ReleaseD3D, EnumDevices, EnumZ,    Create,    ReleaseDevice, EnumTextures,
                             RenderState, StageState, Texture,    OnTarget, Viewport,  Transform,     Light,
-                            LightOn,    Material,   Scene,       Scene,    OnDraw,    OnDrawIndexed};
+                            LightOn,    Material,   Scene,       Scene,    OnDraw,    OnDrawIndexed, Load};
 
 struct Reader {
     const uint8_t *Data;
