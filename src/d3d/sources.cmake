@@ -18,6 +18,7 @@ list(APPEND MORVA_WIN_SOURCES
   d3d/d3d_records_check.cpp
   d3d/d3d_start.cpp
   d3d/d3d_targets.cpp
+  d3d/d3d_text.cpp
 )
 list(APPEND MORVA_HOST_SOURCES
   d3d/host/d3d_host.cpp
