@@ -351,30 +351,39 @@ const YuvSurfaceOps RgbYuvSurfaces = {
     },
     [](IDirectDrawSurface7 *s) { s->Unlock(nullptr); }, [](IDirectDrawSurface7 *s) { s->Release(); }};
 
+// Through the frame image the pieces hold the frame's pixels exactly; through
+// Wine's FOURCC surface the display converts the colours with its own matrix,
+// so there only the frame tags are compared.
 TEST_F(MovieTextureTest, EveryPieceTakesItsRectangleOfTheFrame)
 {
-    MovieYuvSurfaces = &NoYuvSurfaces;
-    D3D.PieceSizeOverride = 32;  // 64 × 48: four pieces
-    int graph = OpenTexture("plain.ogv");
-    ASSERT_NE(graph, -1);
-    ASSERT_EQ(GetGraphRecord(graph)->PartCount, 4);
-    uint64_t start = FakeMovieClock::Microseconds;
-    ASSERT_EQ(PlayGraphMovie(graph, 3, 0), 0);
-    for (double t : {0.0, 1.31, 2.75}) {
-        DrawAt(graph, t, start);
-        EXPECT_EQ(GraphTag(graph), (int)(t * 10)) << t;
-        const GraphImage *frame = MovieOf(graph)->FrameImage;
-        int wrong = 0;
-        for (int y = 0; y < 48; y++)
-            for (int x = 0; x < 64; x++) {
-                uint32_t v = 0;
-                memcpy(&v, (const uint8_t *)frame->Pixels + y * frame->Pitch + x * frame->Format.PixelByte,
-                       frame->Format.PixelByte);
-                int r, g, b;
-                DecodePixel(&frame->Format, v, &r, &g, &b, nullptr);
-                wrong += GraphPixel(graph, x, y) != (uint32_t)(r << 16 | g << 8 | b);
-            }
-        EXPECT_EQ(wrong, 0) << t;
+    for (const YuvSurfaceOps *surfaces : {&NoYuvSurfaces, KeptSurfaces}) {
+        MovieYuvSurfaces = surfaces;
+        D3D.PieceSizeOverride = 32;  // 64 × 48: four pieces
+        int graph = OpenTexture("plain.ogv");
+        ASSERT_NE(graph, -1);
+        ASSERT_EQ(GetGraphRecord(graph)->PartCount, 4);
+        bool yuv = GetTheoraYuvSurface(MovieOf(graph)->Context) != nullptr;
+        EXPECT_EQ(yuv, surfaces != &NoYuvSurfaces);
+        uint64_t start = FakeMovieClock::Microseconds;
+        ASSERT_EQ(PlayGraphMovie(graph, 3, 0), 0);
+        for (double t : {0.0, 1.31, 2.75}) {
+            DrawAt(graph, t, start);
+            EXPECT_EQ(GraphTag(graph), (int)(t * 10)) << t << (yuv ? " from the YUV surface" : "");
+            if (yuv) continue;
+            const GraphImage *frame = MovieOf(graph)->FrameImage;
+            int wrong = 0;
+            for (int y = 0; y < 48; y++)
+                for (int x = 0; x < 64; x++) {
+                    uint32_t v = 0;
+                    memcpy(&v, (const uint8_t *)frame->Pixels + y * frame->Pitch + x * frame->Format.PixelByte,
+                           frame->Format.PixelByte);
+                    int r, g, b;
+                    DecodePixel(&frame->Format, v, &r, &g, &b, nullptr);
+                    wrong += GraphPixel(graph, x, y) != (uint32_t)(r << 16 | g << 8 | b);
+                }
+            EXPECT_EQ(wrong, 0) << t;
+        }
+        DestroyGraph(graph, 0);
     }
 }
 
