@@ -268,8 +268,15 @@ static int ConvertWorkTexture(IDirectDrawSurface7 *work, const CapturePiece *p)
         return -1;
     }
     IntRect rect = {p->ToX, p->ToY, p->ToX + p->Width, p->ToY + p->Height};
-    ConvertIntoTexture(to.lpSurface, (int)to.lPitch, p->ToX, p->ToY, from.lpSurface, (int)from.lPitch,
-                       TextureFormatOf(p), &rect, p);
+    // GDI leaves no alpha of meaning in the work texture: it is read as the
+    // same layout without alpha, so that the key becomes alpha 0 and every
+    // other pixel opaque.
+    PixelFormat drawn = *TextureFormatOf(p);
+    drawn.AW = drawn.AL = 0;
+    drawn.AM = 0;
+    RecalcNoneMask(&drawn);
+    ConvertIntoTexture(to.lpSurface, (int)to.lPitch, p->ToX, p->ToY, from.lpSurface, (int)from.lPitch, &drawn,
+                       &rect, p);
     work->Unlock(nullptr);
     p->Data->Surface->Unlock(nullptr);
     return 0;
