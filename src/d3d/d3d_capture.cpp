@@ -253,7 +253,7 @@ static IDirectDrawSurface7 *FilledWorkTexture(HDC source, const CapturePiece *p,
 // The piece's rectangle of the work texture converted into its texture at the
 // same place: the rest of the texture (a parent's pixels, for a derived graph)
 // is left alone.
-static int ConvertWorkTexture(IDirectDrawSurface7 *work, const CapturePiece *p)
+static int ConvertWorkTexture(IDirectDrawSurface7 *work, const CapturePiece *p, int, int, const CaptureSource *)
 {
     DDSURFACEDESC2 to, from;
     HRESULT hr = LockForCapture(p->Data->Surface, nullptr, &to);
@@ -280,32 +280,6 @@ static int ConvertWorkTexture(IDirectDrawSurface7 *work, const CapturePiece *p)
     work->Unlock(nullptr);
     p->Data->Surface->Unlock(nullptr);
     return 0;
-}
-
-// Method 3: GDI into a work texture per piece, then a conversion into the
-// locked texture.
-static int G_D3D_GetDrawScreenGraphFunction3(int x1, int y1, int x2, int y2, GraphRecord *graph, int clientFlag)
-{
-    CaptureSource s;
-    FixCaptureSource(clientFlag, 0, &s);
-    if (!ValidCaptureRect(x1, y1, x2, y2, graph, &s)) return -1;
-    HDC source = SourceDC(&s, &Method3Texts);
-    if (!source) return -1;
-    int result = 0;
-    for (int i = 0; i < graph->PartCount && result == 0; i++) {
-        CapturePiece p;
-        if (PreparePiece(graph, i, x1, y1, &s, &p) != PieceReady) continue;
-        IDirectDrawSurface7 *work = FilledWorkTexture(source, &p, &Method3Texts);
-        if (!work) {
-            result = -1;
-            break;
-        }
-        result = ConvertWorkTexture(work, &p);
-        work->Release();
-        if (result == 0) ApplySurfaceColorKey(p.DataHandle);
-    }
-    s.Surface->ReleaseDC(source);
-    return result;
 }
 
 const HRESULT SurfaceBusy = (HRESULT)0x887601AE;  // DDERR_SURFACEBUSY
@@ -343,35 +317,56 @@ static void LogLoadFailure(HRESULT hr, int x1, int y1, const CaptureSource *s, c
                    GetGraphColorDepth(), p->Width, p->Height, p->X, p->Y, s->OffsetX, s->OffsetY, x1, y1);
 }
 
-// Method 4: GDI into a work texture per piece, then IDirect3DDevice7::Load of
-// the piece's rectangle into the texture.
-static int G_D3D_GetDrawScreenGraphFunction4(int x1, int y1, int x2, int y2, GraphRecord *graph, int clientFlag)
+static int LoadIntoTexture(IDirectDrawSurface7 *work, const CapturePiece *p, int x1, int y1, const CaptureSource *s)
+{
+    HRESULT hr = LoadWorkTexture(work, p);
+    if (SUCCEEDED(hr)) return 0;
+    LogLoadFailure(hr, x1, y1, s, p);
+    return -1;
+}
+
+// What a work-texture method does with a piece's filled work texture: 0, or
+// -1 logged.
+typedef int (*WorkTextureStep)(IDirectDrawSurface7 *work, const CapturePiece *p, int x1, int y1,
+                               const CaptureSource *s);
+
+static int CaptureThroughWorkTextures(int x1, int y1, int x2, int y2, GraphRecord *graph, int clientFlag,
+                                      const GdiCaptureTexts *texts, WorkTextureStep step)
 {
     CaptureSource s;
     FixCaptureSource(clientFlag, 0, &s);
     if (!ValidCaptureRect(x1, y1, x2, y2, graph, &s)) return -1;
-    HDC source = SourceDC(&s, &Method4Texts);
+    HDC source = SourceDC(&s, texts);
     if (!source) return -1;
     int result = 0;
     for (int i = 0; i < graph->PartCount && result == 0; i++) {
         CapturePiece p;
         if (PreparePiece(graph, i, x1, y1, &s, &p) != PieceReady) continue;
-        IDirectDrawSurface7 *work = FilledWorkTexture(source, &p, &Method4Texts);
+        IDirectDrawSurface7 *work = FilledWorkTexture(source, &p, texts);
         if (!work) {
             result = -1;
             break;
         }
-        HRESULT hr = LoadWorkTexture(work, &p);
+        result = step(work, &p, x1, y1, &s);
         work->Release();
-        if (FAILED(hr)) {
-            LogLoadFailure(hr, x1, y1, &s, &p);
-            result = -1;
-            break;
-        }
-        ApplySurfaceColorKey(p.DataHandle);
+        if (result == 0) ApplySurfaceColorKey(p.DataHandle);
     }
     s.Surface->ReleaseDC(source);
     return result;
+}
+
+// Method 3: GDI into a work texture per piece, then a conversion into the
+// locked texture.
+static int G_D3D_GetDrawScreenGraphFunction3(int x1, int y1, int x2, int y2, GraphRecord *graph, int clientFlag)
+{
+    return CaptureThroughWorkTextures(x1, y1, x2, y2, graph, clientFlag, &Method3Texts, ConvertWorkTexture);
+}
+
+// Method 4: GDI into a work texture per piece, then IDirect3DDevice7::Load of
+// the piece's rectangle into the texture.
+static int G_D3D_GetDrawScreenGraphFunction4(int x1, int y1, int x2, int y2, GraphRecord *graph, int clientFlag)
+{
+    return CaptureThroughWorkTextures(x1, y1, x2, y2, graph, clientFlag, &Method4Texts, LoadIntoTexture);
 }
 
 // Method 5: the rectangle copied once into the screen-sized work surface, then

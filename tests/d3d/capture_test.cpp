@@ -324,6 +324,17 @@ TEST_F(CaptureTest, AnInvalidRectangleFailsEveryMethodSilently)
     EXPECT_EQ(0, Seam.Count(DDCallBltFast));
 }
 
+TEST_F(CaptureTest, ADrawScreenDirect3DCannotRenderToIsNotCopied)
+{
+    int t = Texture(64, 64, false, 0x00FF00);
+    GraphRecord *g = PieceOf(t, 0, 0, 64, 64);
+    D3D.NotRenderable = 1;
+    EXPECT_EQ(0, G_D3D_GetDrawScreenGraph(0, 0, 64, 64, g, 1));
+    D3D.NotRenderable = 0;
+    EXPECT_EQ(0, NotColour(t, 0, 0, 64, 64, 0x00FF00));
+    EXPECT_EQ(-1, D3D.CaptureMethod[0]);
+}
+
 TEST_F(CaptureTest, MethodFiveFailsWhenItsCopyFailsAndMethodOneTakesOver)
 {
     // x2 beyond the back screen: the copy into the work surface fails, while
