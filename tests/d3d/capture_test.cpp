@@ -3,12 +3,15 @@
 // forced, the dispatcher's search and memory, and the failures through the
 // DirectDraw seam and the Direct3D call table.
 #include "capture_entry.h"
+#include "d3d/d3d_capture.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_tiles.h"
 #include "display_fixture.h"
+#include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"
+#include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface_data.h"
@@ -597,4 +600,51 @@ TEST_F(CaptureTest, TheFrontScreenWithTheClientFlagZeroReadsTheDesktop)
     // The desktop's extent, not the window's, bounds the rectangle.
     EXPECT_EQ(-1, CaptureWithMethod(1, 700, 0, 764, 64, g, 1));
     EXPECT_EQ(0, CaptureWithMethod(1, 700, 0, 764, 64, g, 0));
+}
+
+// Texture graphs made by the graph operations, captured through the public
+// capture: a derived graph filled by methods 3 and 4 leaves its parent's other
+// texels, and a graph of several pieces is filled whole.
+TEST_F(CaptureTest, TextureGraphsOfTheGraphOperations)
+{
+    int usable = Draw.Direct3DUsable;
+    Draw.Direct3DUsable = 1;
+    SetNewGraphTexture(1);
+    int parent = CreateBlankGraph(64, 64, 0);
+    ASSERT_NE(-1, parent);
+    ASSERT_EQ(1, GetGraphRecord(parent)->Format.Texture);
+    int derived = DeriveSubGraph(16, 16, 32, 32, parent);
+    ASSERT_NE(-1, derived);
+    int parentTexture = GetSurface3DData(GetGraphRecord(parent)->Parts[0])->Data;
+    const struct {
+        int Method, Index;
+    } forced[] = {{3, 2}, {4, 4}};
+    for (const auto &f : forced) {
+        SCOPED_TRACE(testing::Message() << "method " << f.Method);
+        ASSERT_EQ(0, FillGraphColor(parent, 255, 0, 0, 255));
+        D3D.CaptureMethod[0] = f.Index;
+        ASSERT_EQ(0, GetDrawScreenGraph(200, 100, 232, 132, derived, 1));
+        EXPECT_EQ(f.Index, D3D.CaptureMethod[0]);
+        EXPECT_EQ(0, PatternMisses(GetGraphRecord(derived), 0, 200, 100, 32, 32, false));
+        EXPECT_EQ(0, NotColour(parentTexture, 0, 0, 64, 16, 0xFF0000));
+        EXPECT_EQ(0, NotColour(parentTexture, 0, 48, 64, 16, 0xFF0000));
+        EXPECT_EQ(0, NotColour(parentTexture, 0, 16, 16, 32, 0xFF0000));
+        EXPECT_EQ(0, NotColour(parentTexture, 48, 16, 16, 32, 0xFF0000));
+    }
+
+    D3D.PieceSizeOverride = 64;
+    int big = CreateBlankGraph(150, 100, 0);
+    D3D.PieceSizeOverride = 0;
+    ASSERT_NE(-1, big);
+    GraphRecord *g = GetGraphRecord(big);
+    EXPECT_GT(g->PartCount, 1);
+    for (int index = 0; index < DrawScreenGraphFunctionCount; index++) {
+        SCOPED_TRACE(testing::Message() << "table index " << index);
+        D3D.CaptureMethod[0] = index;
+        ASSERT_EQ(0, GetDrawScreenGraph(10 + index, 20, 160 + index, 120, big, 1));
+        EXPECT_EQ(index, D3D.CaptureMethod[0]);
+        EXPECT_EQ(0, GraphMisses(g, 10 + index, 20, false));
+    }
+    DestroyAllGraphs(0);
+    Draw.Direct3DUsable = usable;
 }
