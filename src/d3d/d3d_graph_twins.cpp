@@ -26,8 +26,6 @@ void ClearD3DEntryTrace()
 }
 
 int G_D3D_SetBlendGraphTexture(const GraphRecord *, int, int) { return Note("SetBlendGraphTexture"), -1; }
-// A graph has no texture pieces yet: nothing to pass over.
-int G_D3D_CopyMovieFrameToGraph(MovieRecord *, GraphRecord *) { return Note("CopyMovieFrameToGraph"), 0; }
 
 int G_D3D_DrawGraphAtPoint(int, int, GraphRecord *, int, int) { return Note("DrawGraphAtPoint"), -1; }
 int G_D3D_DrawGraphStretched(int, int, int, int, GraphRecord *, int, int) { return Note("DrawGraphStretched"), -1; }
