@@ -37,5 +37,4 @@ int G_D3D_DrawPolygonList(const ScreenVertex *, int, GraphRecord *, int, int, in
 {
     return Note("DrawPolygonList"), -1;
 }
-int G_D3D_GetDrawScreenGraph(int, int, int, int, GraphRecord *, int) { return Note("GetDrawScreenGraph"), -1; }
 int G_D3D_DrawFontString(int, int, const char *, uint32_t, int, uint32_t, int) { return Note("DrawFontString"), -1; }
