@@ -37,4 +37,3 @@ int G_D3D_DrawPolygonList(const ScreenVertex *, int, GraphRecord *, int, int, in
 {
     return Note("DrawPolygonList"), -1;
 }
-int G_D3D_GetDrawScreenGraph(int, int, int, int, GraphRecord *, int) { return Note("GetDrawScreenGraph"), -1; }
