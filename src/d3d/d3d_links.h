@@ -7,6 +7,7 @@
 #include "graphics/screen_surfaces.h"
 #include <stdint.h>
 
+struct GraphRecord;
 struct Surface3DData;
 
 // The main window is gone or a quit message arrived (the message step).
@@ -20,3 +21,12 @@ struct PieceTexture {
 };
 // 0, or -1 when the piece's surface data is gone.
 int GetPieceTexture(const Surface3DData *piece, PieceTexture *out);
+
+// What the graph draws read of a graph record: its parts (texture pieces)
+// and its size.
+struct GraphPieces {
+    const int *Parts;
+    int PartCount;
+    int Width, Height;
+};
+void GetGraphPieces(const GraphRecord *graph, GraphPieces *out);

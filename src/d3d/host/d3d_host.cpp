@@ -28,3 +28,9 @@ int GetPieceTexture(const Surface3DData *piece, PieceTexture *out)
 {
     return HostPieceTexture ? HostPieceTexture(piece, out) : -1;
 }
+
+void GetGraphPieces(const GraphRecord *graph, GraphPieces *out)
+{
+    const HostGraph *g = (const HostGraph *)graph;
+    *out = {g->Parts, g->PartCount, g->Width, g->Height};
+}

@@ -13,3 +13,11 @@ extern int HostFilledBoxCalls;
 extern int HostFilledBoxResult;
 // GetPieceTexture answers through it; -1 while null.
 extern int (*HostPieceTexture)(const Surface3DData *piece, PieceTexture *out);
+
+// The host build's graph record, what the draws read of one: tests pass its
+// address as the GraphRecord.
+struct HostGraph {
+    int Parts[64];
+    int PartCount;
+    int Width, Height;
+};
