@@ -137,6 +137,25 @@ void WriteBlendVertices(BlendVertex *v, const Corner c[4], float z, uint32_t col
     v[0].Diffuse = v[3].Diffuse = colour;
 }
 
+// The common case of a sprite: a piece wholly inside the clip, no blend
+// graph. Written field by field, without the corner records.
+inline void WriteUnclippedScreenVertices(ScreenVertex *v, const RectPlacement &p, const Surface3DData *piece,
+                                         float z, uint32_t colour)
+{
+    const ScreenVertex *k = piece->Corners;
+    float l = p.X0 + p.Sx * k[CornerTopLeft].x, r = p.X0 + p.Sx * k[CornerTopRight].x;
+    float t = p.Y0 + p.Sy * k[CornerTopLeft].y, b = p.Y0 + p.Sy * k[CornerBottomLeft].y;
+    float ul = k[CornerTopLeft].u, ur = k[CornerTopRight].u, vt = k[CornerTopLeft].v, vb = k[CornerBottomLeft].v;
+    v[0].x = l, v[0].y = t, v[0].z = z, v[0].u = ul, v[0].v = vt;
+    v[1].x = r, v[1].y = t, v[1].z = z, v[1].u = ur, v[1].v = vt;
+    v[2].x = l, v[2].y = b, v[2].z = z, v[2].u = ul, v[2].v = vb;
+    v[3].x = r, v[3].y = b, v[3].z = z, v[3].u = ur, v[3].v = vb;
+    v[4].x = l, v[4].y = b, v[4].z = z, v[4].u = ul, v[4].v = vb;
+    v[5].x = r, v[5].y = t, v[5].z = z, v[5].u = ur, v[5].v = vt;
+    SetScreenVertexColour(&v[0], colour);
+    SetScreenVertexColour(&v[3], colour);
+}
+
 inline float FloatOfBits(int bits)
 {
     float f;
@@ -144,37 +163,68 @@ inline float FloatOfBits(int bits)
     return f;
 }
 
+// The piece 0 of a draw with its texture: the set-up of the whole draw
+// follows it.
+struct FirstPiece {
+    const Surface3DData *Piece;
+    PieceTexture Texture;
+};
+
 // The opening both draws share once their rectangle is known; 1 when the
 // pieces are to be written, else the result.
-int OpenRectDraw(D3DDeviceRecord *d, const GraphPieces &g, int flags)
+int OpenRectDraw(D3DDeviceRecord *d, const GraphPieces &g, int flags, FirstPiece *first)
 {
     if (!d->InScene) G_D3D_BeginDeviceScene(D3D.CurrentDevice);
-    const Surface3DData *first = g.PartCount > 0 ? GetSurface3DData(g.Parts[0]) : nullptr;
-    if (!first) return -1;
-    G_D3D_SetupDrawState(first, flags);
+    first->Piece = g.PartCount > 0 ? GetSurface3DData(g.Parts[0]) : nullptr;
+    if (!first->Piece) return -1;
+    PieceTexture &t = first->Texture;
+    if (GetPieceTexture(first->Piece, &t) != 0) return -1;  // its surface data is gone
+    // A run of draws of one state costs the compare only.
+    if (!NeedsInForce(d, WorkOutNeeds(t.Surface, t.AlphaTest, t.AlphaChannel, flags)))
+        SetupDrawStateFor(t.Surface, t.AlphaTest, t.AlphaChannel, flags);
     return 1;
 }
 
-int DrawPlacedPieces(D3DDeviceRecord *d, const GraphPieces &g, const RectPlacement &p)
+// A piece across the clip, or through a blend graph: its corners placed,
+// clamped and written in the batch's layout. Kept out of the sprite loop.
+__attribute__((noinline)) void WritePlacedPiece(void *room, int format, const RectPlacement &p,
+                                                const Surface3DData *piece, const PieceTexture &t, float z,
+                                                uint32_t colour)
+{
+    Corner c[4];
+    PlaceCorners(p, piece, t, c);
+    if (format == VertexFormatScreen)
+        WriteScreenVertices((ScreenVertex *)room, c, z, colour);
+    else
+        WriteBlendVertices((BlendVertex *)room, c, z, colour);
+}
+
+int DrawPlacedPieces(D3DDeviceRecord *d, const GraphPieces &g, const RectPlacement &p, const FirstPiece &first)
 {
     float z = Draw.DrawZValue2D;
     uint32_t colour = D3D.DiffuseColor;
     int format = d->Batch.Format;
     if (format == VertexFormatScreen || format == VertexFormatBlend) {
+        PieceTexture other;
         for (int i = 0; i < g.PartCount; i++) {
-            PieceTexture t = {};
-            const Surface3DData *piece = UsePieceTexture(d, g.Parts[i], &t);
-            if (!piece) return -1;
+            const PieceTexture *t = &first.Texture;
+            const Surface3DData *piece = first.Piece;
+            if (i > 0) {
+                piece = UsePieceTexture(d, g.Parts[i], &other);
+                if (!piece) return -1;
+                t = &other;
+            } else if (t->Surface != d->Texture) {
+                G_D3D_SetDeviceTexture(t->Surface, D3D.CurrentDevice);
+            }
             if (d->BlendDirty || d->TextureDirty) G_D3D_ApplyBlendState(D3D.CurrentDevice);
             // A texture change can recompile the layout; write what the batch holds.
-            if (d->Batch.Format != VertexFormatScreen && d->Batch.Format != VertexFormatBlend) continue;
-            Corner c[4];
-            PlaceCorners(p, piece, t, c);
+            int now = d->Batch.Format;
+            if (now != VertexFormatScreen && now != VertexFormatBlend) continue;
             void *room = MakeBatchRoom(d);
-            if (d->Batch.Format == VertexFormatScreen)
-                WriteScreenVertices((ScreenVertex *)room, c, z, colour);
+            if (now == VertexFormatScreen && !p.Clamp)
+                WriteUnclippedScreenVertices((ScreenVertex *)room, p, piece, z, colour);
             else
-                WriteBlendVertices((BlendVertex *)room, c, z, colour);
+                WritePlacedPiece(room, now, p, piece, *t, z, colour);
             AdvanceBatch(d, 6);
         }
     }
@@ -206,7 +256,8 @@ int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, in
     GetGraphPieces(graph, &g);
     int flags = (transparent == 1 ? DrawFlagTransparent : 0) | (Draw.ZEnable ? DrawFlagZ : 0) |
                 (coordKind == 1 ? DrawFlagWholePixels : 0);
-    int open = OpenRectDraw(d, g, flags);
+    FirstPiece first;
+    int open = OpenRectDraw(d, g, flags, &first);
     if (open != 1) return open;
 
     int clip = ClipCase(x, y, x + g.Width, y + g.Height);
@@ -218,7 +269,7 @@ int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, in
         float ox = (float)Draw.DrawOffsetRect.left, oy = (float)Draw.DrawOffsetRect.top;
         p.Left = c[0] + ox, p.Top = c[1] + oy, p.Right = c[2] + ox, p.Bottom = c[3] + oy;
     }
-    return DrawPlacedPieces(d, g, p);
+    return DrawPlacedPieces(d, g, p, first);
 }
 
 int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph, int transparent, int coordKind)
@@ -237,7 +288,8 @@ int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph,
     GetGraphPieces(graph, &g);
     int flags = (transparent == 1 ? DrawFlagTransparent : 0) | (Draw.ZEnable ? DrawFlagZ : 0) |
                 (coordKind == 1 && Draw.Filter != 1 ? DrawFlagWholePixels : 0);
-    int open = OpenRectDraw(d, g, flags);
+    FirstPiece first;
+    int open = OpenRectDraw(d, g, flags, &first);
     if (open != 1) return open;
 
     int clip = ClipCase(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
@@ -251,5 +303,5 @@ int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph,
         const float *c = Draw.DrawClipRectF;
         p.Left = c[0] - 0.5f + ox, p.Top = c[1] - 0.5f + oy, p.Right = c[2] - 0.5f + ox, p.Bottom = c[3] - 0.5f + oy;
     }
-    return DrawPlacedPieces(d, g, p);
+    return DrawPlacedPieces(d, g, p, first);
 }
