@@ -58,9 +58,10 @@ const DDPixelFormatRecord *G_D3D_GetTextureDDPixelFormat(int index);
 const PixelFormat *G_D3D_GetTexturePixelFormat(int index);
 const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat();
 
-// The graph twins of texture graphs (bitmaps are HBITMAPs). Texture graphs
-// are not made yet: each answers -1, a delete and a movie copy 0; each notes its name in
-// a trace that tests read.
+// The graph twins of texture graphs (bitmaps are HBITMAPs): the graph's
+// pieces made, derived, deleted, filled and restored. The blend texture and
+// the movie copy are not made yet (-1 and 0); they note their names in a
+// trace that tests read.
 int G_D3D_SetBlendGraphTexture(const GraphRecord *graph, int borderParam, int borderRange);
 int G_D3D_CreateGraphSurface(GraphRecord *graph);
 int G_D3D_DeriveGraphSurface(GraphRecord *graph, int x, int y, int width, int height, const GraphRecord *parent);

@@ -30,3 +30,14 @@ struct GraphPieces {
     int Width, Height;
 };
 void GetGraphPieces(const GraphRecord *graph, GraphPieces *out);
+
+// Texture-graph pieces' textures. A new texture of the size in the format, or
+// (share >= 0) another reference to that texture: its SurfaceData handle and
+// actual size, or -1.
+struct GraphFormat;
+int AcquirePieceTexture(int width, int height, const GraphFormat *format, int share, int *textureWidth,
+                        int *textureHeight);
+// Drops one reference; the texture goes with its last one.
+void ReleasePieceTexture(int data);
+// The screen width the piece planner takes for both axes.
+int PieceScreenWidth();

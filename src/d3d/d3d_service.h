@@ -1,5 +1,5 @@
-// The Direct3D entries that the window procedure calls. Until the Direct3D
-// renderer exists there are no texture pieces to restore.
+// The Direct3D entries that the window procedure calls.
 #pragma once
 
+// Restores every lost piece texture (empty, until the graphs are reloaded). 0.
 int RestoreAllSurface3DData();

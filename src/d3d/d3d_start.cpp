@@ -5,6 +5,7 @@
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_tile_link.h"
+#include "d3d/d3d_tiles.h"
 #include "d3d/d3d_start.h"
 #include "d3d/d3d_texture_format.h"
 #include "core/log.h"

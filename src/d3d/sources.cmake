@@ -9,7 +9,6 @@ list(APPEND MORVA_PURE_SOURCES
   d3d/d3d_graph_draw.cpp
   d3d/d3d_graph_draw_quad.cpp
   d3d/d3d_scene.cpp
-  d3d/d3d_service.cpp
   d3d/d3d_state.cpp
   d3d/d3d_texture_format.cpp
 )
@@ -18,6 +17,7 @@ list(APPEND MORVA_WIN_SOURCES
   d3d/d3d_graph_formats.cpp
   d3d/d3d_graph_draw_link.cpp
   d3d/d3d_tile_link.cpp
+  d3d/d3d_tile_graph.cpp
   d3d/d3d_records_check.cpp
   d3d/d3d_start.cpp
   d3d/d3d_targets.cpp

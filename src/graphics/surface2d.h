@@ -47,6 +47,13 @@ int WriteImageToSurface2D(const PixelFormat *format, HBITMAP bitmap, HBITMAP alp
                           int xInData, int yInData, int handle, int bitmapFlag, const GraphImage *image,
                           const GraphImage *alphaImage, int blendGraphOption);
 
+// A GDI bitmap described as an image: the given format, its size, rows of the
+// width rounded up to 4 bytes, its bits (all empty for no bitmap).
+void DescribeBitmap(GraphImage *out, HBITMAP bitmap, const PixelFormat *format);
+// Cuts the source rectangle and the destination point to what lies inside
+// the source and the destination; false when nothing is left.
+bool FitWrite(IntRect *r, int *x, int *y, int64_t srcW, int64_t srcH, int64_t dstW, int64_t dstH);
+
 int RestoreAllSurface2D();
 // Device loss: the pixels behind every 2D surface go and come back (colour
 // keys applied again); the records and handles stay.

@@ -32,7 +32,7 @@ int TransferImageToSurface2D(const PixelFormat *format, HBITMAP bitmap, HBITMAP 
 
 // A GDI bitmap described as an image: the given format, its size, rows of the
 // width rounded up to 4 bytes, its bits.
-static void DescribeBitmap(GraphImage *out, HBITMAP bitmap, const PixelFormat *format)
+void DescribeBitmap(GraphImage *out, HBITMAP bitmap, const PixelFormat *format)
 {
     memset(out, 0, sizeof *out);
     BITMAP b;
@@ -46,7 +46,7 @@ static void DescribeBitmap(GraphImage *out, HBITMAP bitmap, const PixelFormat *f
 
 // Cuts the source rectangle and the destination point to what lies inside
 // the source and the destination; false when nothing is left.
-static bool FitWrite(IntRect *r, int *x, int *y, int64_t srcW, int64_t srcH, int64_t dstW, int64_t dstH)
+bool FitWrite(IntRect *r, int *x, int *y, int64_t srcW, int64_t srcH, int64_t dstW, int64_t dstH)
 {
     int64_t left = r->left, top = r->top, dx = *x, dy = *y;
     int64_t w = (int64_t)r->right - left, h = (int64_t)r->bottom - top;

@@ -13,6 +13,13 @@ extern int HostFilledBoxCalls;
 extern int HostFilledBoxResult;
 // GetPieceTexture answers through it; -1 while null.
 extern int (*HostPieceTexture)(const Surface3DData *piece, PieceTexture *out);
+// Piece textures: a count of references per texture, the textures alive,
+// a countdown that fails the n-th new texture (0: none fails) and the screen
+// width the planner reads (640).
+extern int HostPieceTexturesAlive;
+extern int HostPieceTextureFailAt;
+extern int HostScreenWidth;
+int HostPieceTextureReferences(int data);
 
 // The host build's graph record, what the draws read of one: tests pass its
 // address as the GraphRecord.

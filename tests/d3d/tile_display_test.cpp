@@ -1,0 +1,265 @@
+// Texture graphs under Wine (wined3d on llvmpipe): images written into their
+// pieces read back exactly, forced piece sizes, rectangle transfers across
+// piece borders, derived graphs sharing textures, a failed texture, and the
+// pieces around a lost device.
+#include "core/lock.h"
+#include "d3d/d3d_entries.h"
+#include "d3d/d3d_state.h"
+#include "d3d/d3d_tiles.h"
+#include "display_fixture.h"
+#include "graphics/dd_seam.h"
+#include "graphics/draw_ops.h"
+#include "graphics/draw_state.h"
+#include "graphics/graph_table.h"
+#include "graphics/surface_data.h"
+#include "image/graph_image.h"
+#include <string>
+
+static int TextureCreations, FailTextureAt;
+static HRESULT FailNthTexture(DDCall *call)
+{
+    if (call->Id == DDCallCreateSurface && (call->Flags & DDSCAPS_TEXTURE) && ++TextureCreations == FailTextureAt)
+        return DDERR_OUTOFVIDEOMEMORY;
+    return DD_OK;
+}
+
+class TileDisplayTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ASSERT_EQ(0, Start(1, 640, 480, 32));
+        ASSERT_EQ(1, D3D.Started);
+        EnterLibraryLock();
+        Usable = Draw.Direct3DUsable;
+        Draw.Direct3DUsable = 1;
+    }
+    void TearDown() override
+    {
+        DDCallHook = nullptr;
+        D3D.PieceSizeOverride = 0;
+        Draw.Direct3DUsable = Usable;
+        DestroyAllGraphs(0);
+        LeaveLibraryLock();
+        DisplayTest::TearDown();
+    }
+    // A pattern image: every pixel a colour of its own, the key colour where
+    // (x + y) % 7 == 0 when asked.
+    void Pattern(GraphImage *image, int w, int h, bool keys = false, uint32_t salt = 0)
+    {
+        ASSERT_EQ(0, CreateXRGB8888GraphImage(w, h, image));
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                uint32_t c = (uint32_t)((x * 7 + salt) & 0xFF) << 16 | (uint32_t)((y * 5) & 0xFF) << 8 |
+                             (uint32_t)((x + y + salt) & 0xFF);
+                if (keys && (x + y) % 7 == 0) c = Draw.NewGraph.TransColor;
+                ((uint32_t *)((uint8_t *)image->Pixels + y * image->Pitch))[x] = c;
+            }
+    }
+    uint32_t At(const GraphImage &image, int x, int y)
+    {
+        return ((const uint32_t *)((const uint8_t *)image.Pixels + y * image.Pitch))[x] & 0xFFFFFF;
+    }
+    int Graph(int w, int h, int alpha = 0)
+    {
+        int g = CreateSizedGraph(w, h, 1, alpha, 0);
+        EXPECT_GT(g, 0);
+        GraphRecord *r = GetGraphRecord(g);
+        EXPECT_TRUE(r && r->Format.Texture);
+        return g;
+    }
+    int Put(int graph, const GraphImage &image, int sx = 0, int sy = 0)
+    {
+        return TransferImageToGraph(&image.Format, nullptr, nullptr, "", 0, &image, nullptr, sx, sy, graph, 0);
+    }
+    // The graph's pixel (x, y) found in the piece that holds it, read after the scene ends.
+    uint32_t Read(int graph, int x, int y, int *alpha = nullptr)
+    {
+        G_D3D_EndScene();
+        GraphRecord *g = GetGraphRecord(graph);
+        for (int i = 0; g && i < g->PartCount; i++) {
+            Surface3DData *p = GetSurface3DData(g->Parts[i]);
+            if (!p || x < p->X || y < p->Y || x >= p->X + p->Width || y >= p->Y + p->Height) continue;
+            int pitch = 0;
+            void *pixels = nullptr;
+            const PixelFormat *f = nullptr;
+            IntRect r = {p->TextureX + x - p->X, p->TextureY + y - p->Y, 0, 0};
+            r.right = r.left + 1, r.bottom = r.top + 1;
+            if (LockSurfaceData(p->Data, &pitch, &pixels, 0, &r, &f) != 0) return 0xDEADBEEF;
+            uint32_t v = f->PixelByte == 4 ? *(uint32_t *)pixels : *(uint16_t *)pixels;
+            UnlockSurfaceData(p->Data, &r);
+            int red, green, blue, a;
+            DecodePixel(f, v, &red, &green, &blue, &a);
+            if (alpha) *alpha = f->AW ? a : 255;
+            return (uint32_t)red << 16 | green << 8 | blue;
+        }
+        return 0xDEADBEEF;
+    }
+    // Pixels of the graph's rectangle differing from the image at (sx + x, sy + y).
+    int Mismatches(int graph, const GraphImage &image, int sx, int sy, int x0, int y0, int w, int h)
+    {
+        int n = 0;
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++) n += Read(graph, x, y) != At(image, sx + x, sy + y);
+        return n;
+    }
+    int Usable = 0;
+};
+
+TEST_F(TileDisplayTest, AnImageReadsBackExactlyWithKeyPixelsAtAlphaZero)
+{
+    GraphImage image;
+    Pattern(&image, 100, 60, true);
+    int g = Graph(100, 60, 1);
+    ASSERT_EQ(0, Put(g, image));
+    int wrong = 0, wrongAlpha = 0;
+    for (int y = 0; y < 60; y++)
+        for (int x = 0; x < 100; x++) {
+            int a = -1;
+            wrong += Read(g, x, y, &a) != At(image, x, y);
+            wrongAlpha += a != ((x + y) % 7 == 0 ? 0 : 255);
+        }
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, wrongAlpha);
+    FreeGraphImage(&image);
+}
+
+TEST_F(TileDisplayTest, AForcedPieceSizeCutsTheGraphAndRectanglesCrossBorders)
+{
+    D3D.PieceSizeOverride = 256;
+    int g = Graph(300, 300);
+    GraphRecord *r = GetGraphRecord(g);
+    ASSERT_EQ(4, r->PartCount);
+    const int expect[4][4] = {{256, 256, 256, 256}, {64, 256, 44, 256}, {256, 64, 256, 44}, {64, 64, 44, 44}};
+    for (int i = 0; i < 4; i++) {
+        Surface3DData *p = GetSurface3DData(r->Parts[i]);
+        ASSERT_TRUE(p);
+        SurfaceData *d = GetSurfaceData(p->Data);
+        EXPECT_EQ(expect[i][0], d->Width) << i;
+        EXPECT_EQ(expect[i][1], d->Height) << i;
+        EXPECT_EQ(expect[i][2], p->Width) << i;
+        EXPECT_EQ(expect[i][3], p->Height) << i;
+    }
+    GraphImage image, patch;
+    Pattern(&image, 300, 300);
+    ASSERT_EQ(0, Put(g, image));
+    EXPECT_EQ(0, Mismatches(g, image, 0, 0, 240, 240, 40, 40));
+    EXPECT_EQ(0, Mismatches(g, image, 0, 0, 0, 0, 8, 8));
+    EXPECT_EQ(0, Mismatches(g, image, 0, 0, 292, 292, 8, 8));
+    // 100 × 100 of another pattern, taken from (10, 20) of it, at (200, 210): over all four pieces.
+    Pattern(&patch, 120, 130, false, 99);
+    IntRect s = {10, 20, 110, 120};
+    ASSERT_EQ(0, TransferImageRectToGraph(&patch.Format, nullptr, nullptr, "", 0, &patch, nullptr, &s, 200, 210, g, 0));
+    EXPECT_EQ(0, Mismatches(g, patch, 10 - 200, 20 - 210, 200, 210, 100, 90));
+    EXPECT_EQ(0, Mismatches(g, image, 0, 0, 190, 200, 10, 100));  // left of it unchanged
+    EXPECT_EQ(0, Mismatches(g, image, 0, 0, 200, 200, 100, 10));  // above it unchanged
+    // Nowhere on the graph: nothing changes.
+    ASSERT_EQ(0, TransferImageRectToGraph(&patch.Format, nullptr, nullptr, "", 0, &patch, nullptr, &s, 400, 0, g, 0));
+    FreeGraphImage(&image);
+    FreeGraphImage(&patch);
+}
+
+TEST_F(TileDisplayTest, ADerivedGraphWritesIntoItsPlaceOfTheSharedTextureAndOutlivesItsParent)
+{
+    int parent = Graph(64, 64);
+    ASSERT_EQ(0, FillGraphColor(parent, 255, 0, 0, 255));
+    int child = DeriveSubGraph(16, 16, 32, 32, parent);
+    ASSERT_GT(child, 0);
+    Surface3DData *p = GetSurface3DData(GetGraphRecord(parent)->Parts[0]);
+    Surface3DData *c = GetSurface3DData(GetGraphRecord(child)->Parts[0]);
+    ASSERT_TRUE(p && c);
+    EXPECT_EQ(p->Data, c->Data);
+    GraphImage blue;
+    ASSERT_EQ(0, CreateXRGB8888GraphImage(32, 32, &blue));
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) ((uint32_t *)((uint8_t *)blue.Pixels + y * blue.Pitch))[x] = 0x0000FF;
+    IntRect s = {0, 0, 32, 32};
+    ASSERT_EQ(0, TransferImageRectToGraph(&blue.Format, nullptr, nullptr, "", 0, &blue, nullptr, &s, 0, 0, child, 0));
+    EXPECT_EQ(0x0000FFu, Read(parent, 16, 16));
+    EXPECT_EQ(0x0000FFu, Read(parent, 47, 47));
+    EXPECT_EQ(0xFF0000u, Read(parent, 15, 16));
+    EXPECT_EQ(0xFF0000u, Read(parent, 48, 47));
+    EXPECT_EQ(0x0000FFu, Read(child, 0, 0));
+
+    int data = c->Data;
+    ASSERT_EQ(0, DestroyGraph(parent, 0));
+    ASSERT_TRUE(GetSurfaceData(data));
+    EXPECT_EQ(0x0000FFu, Read(child, 31, 31));
+    ASSERT_EQ(0, DestroyGraph(child, 0));
+    EXPECT_FALSE(GetSurfaceData(data));
+    FreeGraphImage(&blue);
+}
+
+TEST_F(TileDisplayTest, ADerivedGraphOfSeveralPiecesGetsTheOverlaps)
+{
+    D3D.PieceSizeOverride = 64;
+    int parent = Graph(128, 128);
+    ASSERT_EQ(4, GetGraphRecord(parent)->PartCount);
+    GraphImage image;
+    Pattern(&image, 128, 128);
+    ASSERT_EQ(0, Put(parent, image));
+    int child = DeriveSubGraph(40, 50, 60, 30, parent);
+    ASSERT_GT(child, 0);
+    GraphRecord *r = GetGraphRecord(child);
+    ASSERT_EQ(4, r->PartCount);
+    Surface3DData *last = GetSurface3DData(r->Parts[3]);
+    EXPECT_EQ(24, last->X);
+    EXPECT_EQ(14, last->Y);
+    EXPECT_EQ(36, last->Width);
+    EXPECT_EQ(16, last->Height);
+    EXPECT_EQ(64, last->SourceX);  // the overlap's top-left in the parent
+    EXPECT_EQ(64, last->SourceY);
+    EXPECT_EQ(0, Mismatches(child, image, 40, 50, 0, 0, 60, 30));
+    FreeGraphImage(&image);
+}
+
+TEST_F(TileDisplayTest, AFailedThirdTextureLeavesNothingBehind)
+{
+    D3D.PieceSizeOverride = 64;
+    int pieces = D3D.Pieces.Count, textures = SurfaceDataTable.Count;
+    TextureCreations = 0;
+    FailTextureAt = 3;
+    DDCallHook = FailNthTexture;
+    EXPECT_EQ(-1, CreateSizedGraph(200, 64, 1, 0, 0));
+    DDCallHook = nullptr;
+    EXPECT_EQ(3, TextureCreations);
+    EXPECT_EQ(pieces, D3D.Pieces.Count);
+    EXPECT_EQ(textures, SurfaceDataTable.Count);
+}
+
+TEST_F(TileDisplayTest, TooManyPiecesFailWithTheMessage)
+{
+    D3D.PieceSizeOverride = 32;
+    int pieces = D3D.Pieces.Count;
+    EXPECT_EQ(-1, CreateSizedGraph(32 * 9, 32 * 8, 1, 0, 0));
+    EXPECT_EQ(pieces, D3D.Pieces.Count);
+    EXPECT_NE(std::string::npos, Log->File().find("エラー：画像の分割数が最大数の 64 を超えました"));
+}
+
+TEST_F(TileDisplayTest, AfterALostDeviceTexturesComeBackEmptyAndTheGraphIsRefilled)
+{
+    int g = Graph(64, 64);
+    GraphImage image;
+    Pattern(&image, 64, 64);
+    ASSERT_EQ(0, Put(g, image));
+    int piece = GetGraphRecord(g)->Parts[0];
+    ASSERT_EQ(0, G_D3D_ReleaseObject());
+    ASSERT_EQ(0, G_D3D_ReacquireObject());
+    ASSERT_TRUE(GetSurface3DData(piece));
+    EXPECT_GT(Mismatches(g, image, 0, 0, 0, 0, 64, 64), 0);  // empty again
+    ASSERT_EQ(0, Put(g, image));
+    EXPECT_EQ(0, Mismatches(g, image, 0, 0, 0, 0, 64, 64));
+    FreeGraphImage(&image);
+}
+
+TEST_F(TileDisplayTest, FillColourFillsEveryPiece)
+{
+    D3D.PieceSizeOverride = 64;
+    int g = Graph(100, 100, 1);
+    ASSERT_EQ(4, GetGraphRecord(g)->PartCount);
+    ASSERT_EQ(0, FillGraphColor(g, 10, 200, 30, 128));
+    int a = 0;
+    EXPECT_EQ(0x0AC81Eu, Read(g, 99, 99, &a));
+    EXPECT_EQ(128, a);
+    EXPECT_EQ(0x0AC81Eu, Read(g, 0, 0));
+}
