@@ -41,3 +41,7 @@ int AcquirePieceTexture(int width, int height, const GraphFormat *format, int sh
 void ReleasePieceTexture(int data);
 // The screen width the piece planner takes for both axes.
 int PieceScreenWidth();
+
+// A scene ended on the window's primary surface: what Direct3D drew there is
+// shown in the window (Wine shows it only once DirectDraw writes the primary).
+void ShowDirect3DFront();

@@ -269,8 +269,9 @@ INSTANTIATE_TEST_SUITE_P(DirectDraw, WarmUp, testing::Values(Render::DirectDraw)
 }  // namespace
 
 // Start ends with draws of a black graph, keyed by its own colour (so that
-// nothing shows): the software blits run, DirectDraw locks and blits the front
-// surface. The end leaves no block of its own alive.
+// nothing shows): the software blits run; with DirectDraw screens Direct3D is
+// in use, the graphs are textures and the draw on the front surface is shown
+// through a lock of it. The end leaves no block of its own alive.
 int WarmUpBlits = 0;
 void CountWarmUpBlit(int) { WarmUpBlits++; }
 
@@ -292,14 +293,11 @@ TEST_P(WarmUp, StartDrawsAndEndLeavesNothingLive)
         // stretched over the front screen.
         EXPECT_EQ(3, WarmUpBlits);
     } else {
-        int frontLocks = 0, frontBlits = 0;
-        for (const DDCall &c : Seam.Calls) {
-            frontLocks += c.Id == DDCallLock && c.Object == Screen.PrimarySurface;
-            frontBlits += (c.Id == DDCallBltFast || c.Id == DDCallBlt) && c.Object == Screen.PrimarySurface;
-        }
+        int frontLocks = 0;
+        for (const DDCall &c : Seam.Calls) frontLocks += c.Id == DDCallLock && c.Object == Screen.PrimarySurface;
+        EXPECT_EQ(1, Draw.Direct3DUsable);
         EXPECT_GE(frontLocks, 1);
-        EXPECT_GE(frontBlits, 1);
-        EXPECT_GE(WarmUpBlits, 2);
+        EXPECT_EQ(0, WarmUpBlits);
     }
     Stop();
     EXPECT_EQ(before, TrackedBlockCount());

@@ -65,3 +65,5 @@ void GetGraphPieces(const GraphRecord *graph, GraphPieces *out)
     const HostGraph *g = (const HostGraph *)graph;
     *out = {g->Parts, g->PartCount, g->Width, g->Height};
 }
+
+void ShowDirect3DFront() {}
