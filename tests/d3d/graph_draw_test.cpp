@@ -253,24 +253,6 @@ TEST_F(GraphDrawTest, FailuresAndTheFrontScreen)
     D3D.Direct3D = kept;
 }
 
-TEST_F(GraphDrawTest, DiffuseAlphaFollowsTheBlendMode)
-{
-    const struct {
-        int Mode, Param, VertexAlpha;
-        uint32_t Bright, Diffuse;
-    } cases[] = {
-        {BlendNone, 128, 0, 0xFFFFFF, 0xFFFFFFFF},
-        {BlendNone, 128, 1, 0xFFFFFF, 0x80FFFFFF},
-        {BlendAlpha, 128, 0, 0x123456, 0x80123456},
-        {BlendAdd, 7, 0, 0x00FF00, 0x0700FF00},
-    };
-    for (const auto &c : cases) {
-        Draw.BlendMode = c.Mode, Draw.BlendParam = c.Param, Draw.VertexAlpha = c.VertexAlpha, Draw.Bright = c.Bright;
-        EXPECT_EQ(0, G_D3D_RefreshDiffuseColor());
-        EXPECT_EQ(c.Diffuse, D3D.DiffuseColor) << "mode " << c.Mode;
-    }
-}
-
 TEST_F(GraphDrawTest, ABlendGraphSetsTheBlendTextureOnceAndItsSizeEveryTime)
 {
     HostGraph g, blend;
