@@ -59,9 +59,9 @@ const PixelFormat *G_D3D_GetTexturePixelFormat(int index);
 const DDPixelFormatRecord *G_D3D_GetZBufferDDPixelFormat();
 
 // The graph twins of texture graphs (bitmaps are HBITMAPs): the graph's
-// pieces made, derived, deleted, filled and restored. The blend texture and
-// the movie copy are not made yet (-1 and 0); they note their names in a
-// trace that tests read.
+// pieces made, derived, deleted, filled and restored, and a movie's frame
+// brought into them (always 0). The blend texture is not made yet (-1); it
+// notes its name in a trace that tests read.
 int G_D3D_SetBlendGraphTexture(const GraphRecord *graph, int borderParam, int borderRange);
 int G_D3D_CreateGraphSurface(GraphRecord *graph);
 int G_D3D_DeriveGraphSurface(GraphRecord *graph, int x, int y, int width, int height, const GraphRecord *parent);

@@ -25,8 +25,5 @@ void ClearD3DEntryTrace()
     TraceUsed = 0;
 }
 
-// A graph has no texture pieces yet: nothing to pass over.
-int G_D3D_CopyMovieFrameToGraph(MovieRecord *, GraphRecord *) { return Note("CopyMovieFrameToGraph"), 0; }
-
 int G_D3D_GetDrawScreenGraph(int, int, int, int, GraphRecord *, int) { return Note("GetDrawScreenGraph"), -1; }
 int G_D3D_DrawFontString(int, int, const char *, uint32_t, int, uint32_t, int) { return Note("DrawFontString"), -1; }

@@ -23,6 +23,17 @@ static HRESULT FailNthTexture(DDCall *call)
     return DD_OK;
 }
 
+// Refuses every lock of one surface, and counts the system-memory textures made.
+static const void *LockRefused;
+static int WorkTextures;
+static HRESULT RefuseLock(DDCall *call)
+{
+    if (call->Id == DDCallCreateSurface && (call->Flags & (DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY)) ==
+                                                 (DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY))
+        WorkTextures++;
+    return call->Id == DDCallLock && call->Object == LockRefused ? DDERR_SURFACEBUSY : DD_OK;
+}
+
 class TileDisplayTest : public DisplayTest {
 protected:
     void SetUp() override
@@ -188,6 +199,30 @@ TEST_F(TileDisplayTest, ADerivedGraphWritesIntoItsPlaceOfTheSharedTextureAndOutl
     ASSERT_EQ(0, DestroyGraph(child, 0));
     EXPECT_FALSE(GetSurfaceData(data));
     FreeGraphImage(&blue);
+}
+
+// A texture that refuses its lock is written through a system-memory work
+// texture and the device's Load, into the piece's own place of the texture.
+TEST_F(TileDisplayTest, ATextureThatCannotBeLockedIsWrittenThroughAWorkTexture)
+{
+    int parent = Graph(64, 64);
+    ASSERT_EQ(0, FillGraphColor(parent, 255, 0, 0, 255));
+    int child = DeriveSubGraph(16, 16, 32, 32, parent);
+    GraphImage image;
+    Pattern(&image, 32, 32);
+    LockRefused = GetSurfaceData(GetSurface3DData(GetGraphRecord(child)->Parts[0])->Data)->Surface;
+    WorkTextures = 0;
+    DDCallHook = RefuseLock;
+    ASSERT_EQ(0, Put(child, image));
+    DDCallHook = nullptr;
+    EXPECT_EQ(1, WorkTextures);
+    EXPECT_EQ(0, Mismatches(child, image, 0, 0, 0, 0, 32, 32));
+    int red = 0;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            if (x < 16 || x >= 48 || y < 16 || y >= 48) red += Read(parent, x, y) == 0xFF0000u;
+    EXPECT_EQ(64 * 64 - 32 * 32, red);
+    FreeGraphImage(&image);
 }
 
 TEST_F(TileDisplayTest, ADerivedGraphOfSeveralPiecesGetsTheOverlaps)

@@ -3,6 +3,11 @@
 // the current time with and without a sound track, looping and ending, play
 // and pause, suspend and resume, and overlay placement on fake caps.
 #include "com_stubs.h"
+#include "d3d/d3d_state.h"
+#include "graphics/draw_ops.h"
+#include "graphics/draw_state.h"
+#include "graphics/dd_seam.h"
+#include "movie/theora_platform.h"
 #include "file/archive_cache.h"
 #include "graphics/screen_state.h"
 #include "mva_writer.h"
@@ -276,6 +281,165 @@ TEST_F(MovieControlTest, OverlaysArePlacedClippedAndAlignedOnTheDriversCaps)
     EXPECT_EQ(overlay.Last.Flags, (DWORD)DDOVER_HIDE);
     EXPECT_FALSE(overlay.Last.HasSource || overlay.Last.HasDest);
     memcpy(Screen.DriverCaps, saved, sizeof saved);
+}
+
+
+// Movie frames into texture graphs (Direct3D drawing in use for the test).
+class MovieTextureTest : public MovieControlTest {
+protected:
+    void SetUp() override
+    {
+        MovieControlTest::SetUp();
+        ASSERT_EQ(D3D.Started, 1);
+        Usable = Draw.Direct3DUsable;
+        Draw.Direct3DUsable = 1;
+        KeptSurfaces = MovieYuvSurfaces;
+    }
+    void TearDown() override
+    {
+        MovieControlTest::TearDown();  // the graphs go first
+        MovieYuvSurfaces = KeptSurfaces;
+        D3D.PieceSizeOverride = 0;
+        Draw.Direct3DUsable = Usable;
+    }
+    // A texture graph of the movie's size showing the file's movie.
+    int OpenTexture(const char *name, int alpha = 0)
+    {
+        int w = 0, h = 0;
+        int movie = OpenMovieToGraph(name, &w, &h, 0);
+        if (movie == -1) return -1;
+        int graph = CreateSizedGraph(w, h, 1, alpha, 0);
+        EXPECT_TRUE(GetGraphRecord(graph)->Format.Texture);
+        AttachMovieToGraph(graph, movie);
+        return graph;
+    }
+    int Usable = 0;
+    const YuvSurfaceOps *KeptSurfaces = nullptr;
+};
+
+// The frame image path: no FOURCC surface is made.
+const YuvSurfaceOps NoYuvSurfaces = {[](int, int, uint32_t) -> IDirectDrawSurface7 * { return nullptr; },
+                                     [] { return 1; }, [](IDirectDrawSurface7 *, uint8_t **, int *) { return -1; },
+                                     [](IDirectDrawSurface7 *) {}, [](IDirectDrawSurface7 *) {}};
+
+// A "YUV" surface that is a plain 32-bit system-memory surface: the player
+// packs its planes into it, and the copy blits from it like from a real one.
+// Its rows are wider than the planes', so it is made twice as tall to hold
+// the chroma planes after the luma plane.
+IDirectDrawSurface7 *CreateRgbSurface(int width, int height, uint32_t)
+{
+    DDSURFACEDESC2 desc;
+    memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.dwWidth = (DWORD)width;
+    desc.dwHeight = (DWORD)height * 2;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    IDirectDrawSurface7 *surface = nullptr;
+    return SUCCEEDED(DDCreateSurface(GetDirectDrawObject(), &desc, &surface)) ? surface : nullptr;
+}
+const YuvSurfaceOps RgbYuvSurfaces = {
+    CreateRgbSurface, [] { return 1; },
+    [](IDirectDrawSurface7 *s, uint8_t **memory, int *pitch) {
+        DDSURFACEDESC2 desc;
+        memset(&desc, 0, sizeof desc);
+        desc.dwSize = sizeof desc;
+        if (FAILED(DDLock(s, nullptr, &desc, DDLOCK_WAIT))) return -1;
+        *memory = (uint8_t *)desc.lpSurface;
+        *pitch = (int)desc.lPitch;
+        return 0;
+    },
+    [](IDirectDrawSurface7 *s) { s->Unlock(nullptr); }, [](IDirectDrawSurface7 *s) { s->Release(); }};
+
+// Through the frame image the pieces hold the frame's pixels exactly; through
+// Wine's FOURCC surface the display converts the colours with its own matrix,
+// so there only the frame tags are compared.
+TEST_F(MovieTextureTest, EveryPieceTakesItsRectangleOfTheFrame)
+{
+    for (const YuvSurfaceOps *surfaces : {&NoYuvSurfaces, KeptSurfaces}) {
+        MovieYuvSurfaces = surfaces;
+        D3D.PieceSizeOverride = 32;  // 64 × 48: four pieces
+        int graph = OpenTexture("plain.ogv");
+        ASSERT_NE(graph, -1);
+        ASSERT_EQ(GetGraphRecord(graph)->PartCount, 4);
+        bool yuv = GetTheoraYuvSurface(MovieOf(graph)->Context) != nullptr;
+        EXPECT_EQ(yuv, surfaces != &NoYuvSurfaces);
+        uint64_t start = FakeMovieClock::Microseconds;
+        ASSERT_EQ(PlayGraphMovie(graph, 3, 0), 0);
+        for (double t : {0.0, 1.31, 2.75}) {
+            DrawAt(graph, t, start);
+            EXPECT_EQ(GraphTag(graph), (int)(t * 10)) << t << (yuv ? " from the YUV surface" : "");
+            if (yuv) continue;
+            const GraphImage *frame = MovieOf(graph)->FrameImage;
+            int wrong = 0;
+            for (int y = 0; y < 48; y++)
+                for (int x = 0; x < 64; x++) {
+                    uint32_t v = 0;
+                    memcpy(&v, (const uint8_t *)frame->Pixels + y * frame->Pitch + x * frame->Format.PixelByte,
+                           frame->Format.PixelByte);
+                    int r, g, b;
+                    DecodePixel(&frame->Format, v, &r, &g, &b, nullptr);
+                    wrong += GraphPixel(graph, x, y) != (uint32_t)(r << 16 | g << 8 | b);
+                }
+            EXPECT_EQ(wrong, 0) << t;
+        }
+        DestroyGraph(graph, 0);
+    }
+}
+
+TEST_F(MovieTextureTest, AHalvedMovieTakesItsAlphaFromTheRightHalfAsA2DGraphDoes)
+{
+    MovieYuvSurfaces = &NoYuvSurfaces;
+    SetMovieHalveWidth(1);
+    // Graphs of half the frame's width with an alpha channel: a texture graph
+    // and a 2D graph, each with the movie.
+    int texture = CreateSizedGraph(32, 48, 1, 1, 0);
+    ASSERT_TRUE(GetGraphRecord(texture)->Format.Texture);
+    AttachMovieToGraph(texture, OpenMovieToGraph("plain.ogv", nullptr, nullptr, 0));
+    int flat = CreateSizedGraph(32, 48, 0, 1, 0);
+    int movie = OpenMovieToGraph("plain.ogv", nullptr, nullptr, 0);
+    ASSERT_FALSE(GetGraphRecord(flat)->Format.Texture);
+    AttachMovieToGraph(flat, movie);
+    uint64_t start = FakeMovieClock::Microseconds;
+    PlayGraphMovie(texture, 3, 0);
+    PlayGraphMovie(flat, 3, 0);
+    DrawAt(texture, 1.55, start);
+    DrawAt(flat, 1.55, start);
+    int wrong = 0, alphas = 0;
+    uint32_t first = ReadGraphPixelAlpha(flat, 0, 0) >> 24;
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 32; x++) {
+            uint32_t want = ReadGraphPixelAlpha(flat, x, y);
+            wrong += ReadGraphPixelAlpha(texture, x, y) != want;
+            alphas += want >> 24 != first;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(alphas, 0) << "the frame's right half gives more than one alpha";
+}
+
+TEST_F(MovieTextureTest, AYuvSurfaceIsBlittedIntoADerivedGraphsOwnRectangle)
+{
+    MovieYuvSurfaces = &RgbYuvSurfaces;
+    int parent = CreateSizedGraph(64, 48, 1, 0, 0);
+    ASSERT_EQ(GetGraphRecord(parent)->PartCount, 1);
+    ASSERT_EQ(FillGraphColor(parent, 255, 0, 0, 255), 0);
+    int child = DeriveSubGraph(16, 16, 32, 16, parent);
+    int movie = OpenMovieToGraph("plain.ogv", nullptr, nullptr, 0);
+    ASSERT_TRUE(GetTheoraYuvSurface(GetMovieRecord(movie)->Context));
+    AttachMovieToGraph(child, movie);
+    uint64_t start = FakeMovieClock::Microseconds;
+    PlayGraphMovie(child, 3, 0);
+    DrawAt(child, 1.05, start);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 64; x++) {
+            bool in = x >= 16 && x < 48 && y >= 16 && y < 32;
+            uint32_t v = GraphPixel(parent, x, y);
+            if (in) inside += v != 0xFF0000;
+            else outside += v != 0xFF0000;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0);
 }
 
 }  // namespace

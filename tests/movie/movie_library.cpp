@@ -1,5 +1,7 @@
 #include "movie_library.h"
 #include "core/lock.h"
+#include "d3d/d3d_entries.h"
+#include "d3d/d3d_tiles.h"
 #include "graphics/display_mode.h"
 #include "graphics/screen_state.h"
 #include "graphics/surface2d.h"
@@ -77,31 +79,64 @@ void MovieLibraryTest::TearDown()
 
 int MovieLibraryTest::Graph(int width, int height) { return CreateBlankGraph(width, height, 1); }
 
-// The graph's rectangle (0, 0, width, height) as XRGB8888 words, locked once.
+// Where the graph's pixel (x, y) lies: its surface data and the place in it
+// (a 2D graph's one part, or the texture piece that holds the pixel).
+static bool LocateGraphPixel(const GraphRecord *g, int x, int y, int *data, int *dx, int *dy)
+{
+    if (!g->Format.Texture) {
+        Surface2DRecord *s = GetSurface2D(g->Parts[0]);
+        if (!s) return false;
+        *data = s->Data, *dx = s->XInData + x, *dy = s->YInData + y;
+        return true;
+    }
+    for (int i = 0; i < g->PartCount; i++) {
+        Surface3DData *p = GetSurface3DData(g->Parts[i]);
+        if (!p || x < p->X || y < p->Y || x >= p->X + p->Width || y >= p->Y + p->Height) continue;
+        *data = p->Data, *dx = p->TextureX + x - p->X, *dy = p->TextureY + y - p->Y;
+        return true;
+    }
+    return false;
+}
+
+// The graph's rectangle as 0xAARRGGBB words (alpha 255 without an alpha
+// channel), read after the scene ends.
 static bool ReadGraphPixels(int graph, int x0, int y0, int width, int height, uint32_t *out)
 {
     GraphRecord *g = GetGraphRecord(graph);
-    Surface2DRecord *s = g ? GetSurface2D(g->Parts[0]) : nullptr;
-    if (!s) return false;
-    int pitch;
-    void *pointer;
-    const PixelFormat *format;
-    if (LockSurfaceData(s->Data, &pitch, &pointer, 0, nullptr, &format) != 0) return false;
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) {
-            const uint8_t *p = (const uint8_t *)pointer + (intptr_t)(s->YInData + y0 + y) * pitch +
-                               (intptr_t)(s->XInData + x0 + x) * format->PixelByte;
+    if (!g) return false;
+    G_D3D_EndScene();
+    int locked = -1, pitch = 0;
+    void *pointer = nullptr;
+    const PixelFormat *format = nullptr;
+    bool read = true;
+    for (int y = 0; read && y < height; y++)
+        for (int x = 0; read && x < width; x++) {
+            int data, dx, dy;
+            read = LocateGraphPixel(g, x0 + x, y0 + y, &data, &dx, &dy);
+            if (read && data != locked) {  // each surface locked once
+                if (locked != -1) UnlockSurfaceData(locked, nullptr);
+                locked = LockSurfaceData(data, &pitch, &pointer, 0, nullptr, &format) == 0 ? data : -1;
+                read = locked != -1;
+            }
+            if (!read) break;
+            const uint8_t *p = (const uint8_t *)pointer + (intptr_t)dy * pitch + (intptr_t)dx * format->PixelByte;
             uint32_t v = 0;
             memcpy(&v, p, format->PixelByte);
-            int r, gr, b;
-            DecodePixel(format, v, &r, &gr, &b, nullptr);
-            out[(size_t)y * width + x] = (uint32_t)(r << 16 | gr << 8 | b);
+            int r, gr, b, a = 255;
+            DecodePixel(format, v, &r, &gr, &b, format->AW ? &a : nullptr);
+            out[(size_t)y * width + x] = (uint32_t)(a << 24 | r << 16 | gr << 8 | b);
         }
-    UnlockSurfaceData(s->Data, nullptr);
-    return true;
+    if (locked != -1) UnlockSurfaceData(locked, nullptr);
+    return read;
 }
 
 uint32_t ReadGraphPixel(int graph, int x, int y)
+{
+    uint32_t v;
+    return ReadGraphPixels(graph, x, y, 1, 1, &v) ? v & 0xFFFFFF : 0xDEADBEEF;
+}
+
+uint32_t ReadGraphPixelAlpha(int graph, int x, int y)
 {
     uint32_t v;
     return ReadGraphPixels(graph, x, y, 1, 1, &v) ? v : 0xDEADBEEF;

@@ -19,8 +19,11 @@ struct FakeMovieClock {
     static void Install();
 };
 
-// A graph's pixel as 0x00RRGGBB, read through its surface data.
+// A graph's pixel as 0x00RRGGBB, read through its surface data (2D graphs
+// and texture graphs alike).
 uint32_t ReadGraphPixel(int graph, int x, int y);
+// The same as 0xAARRGGBB, alpha 255 for a graph without an alpha channel.
+uint32_t ReadGraphPixelAlpha(int graph, int x, int y);
 // The frame number the tag of the graph's picture shows, -1 for none.
 int ReadGraphTag(int graph, int width, int height);
 
