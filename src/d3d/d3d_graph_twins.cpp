@@ -25,5 +25,4 @@ void ClearD3DEntryTrace()
     TraceUsed = 0;
 }
 
-int G_D3D_GetDrawScreenGraph(int, int, int, int, GraphRecord *, int) { return Note("GetDrawScreenGraph"), -1; }
 int G_D3D_DrawFontString(int, int, const char *, uint32_t, int, uint32_t, int) { return Note("DrawFontString"), -1; }

@@ -13,6 +13,7 @@ list(APPEND MORVA_PURE_SOURCES
   d3d/d3d_texture_format.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
+  d3d/d3d_capture.cpp
   d3d/d3d_calls_com.cpp
   d3d/d3d_graph_formats.cpp
   d3d/d3d_graph_draw_link.cpp

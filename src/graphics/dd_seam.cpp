@@ -6,11 +6,11 @@ const DDPIXELFORMAT *ForcedScreenFormat;
 // Asks the hook first. DD_OK: make the call; DDSeamHandled: report success
 // without calling (*done set); anything else: that result without calling.
 static HRESULT Ask(DDCallId id, const void *object, uint32_t flags, bool *done, void *out = nullptr,
-                   int w = 0, int h = 0, int depth = 0, int refresh = 0)
+                   int w = 0, int h = 0, int depth = 0, int refresh = 0, const RECT *rect = nullptr)
 {
     *done = false;
     if (!DDCallHook) return DD_OK;
-    DDCall call = {id, object, flags, w, h, depth, refresh, out};
+    DDCall call = {id, object, flags, w, h, depth, refresh, out, rect};
     HRESULT hr = DDCallHook(&call);
     if (hr == DD_OK) return DD_OK;
     *done = true;
@@ -147,7 +147,7 @@ HRESULT DDBltFast(IDirectDrawSurface7 *dst, int x, int y, IDirectDrawSurface7 *s
 HRESULT DDLock(IDirectDrawSurface7 *s, RECT *rect, DDSURFACEDESC2 *desc, DWORD flags)
 {
     bool done;
-    HRESULT hr = AskOut(DDCallLock, s, flags, nullptr, &done);
+    HRESULT hr = Ask(DDCallLock, s, flags, &done, desc, 0, 0, 0, 0, rect);
     return done ? hr : s->Lock(rect, desc, flags, nullptr);
 }
 

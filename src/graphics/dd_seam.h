@@ -46,6 +46,7 @@ struct DDCall {
     uint32_t Flags;
     int Width, Height, Depth, Refresh;
     void *Out;               // the call's output, for a hook that answers itself
+    const RECT *Rect;        // Lock: the rectangle asked for (null: the whole surface); Out the description
 };
 
 // A hook's answer DDSeamHandled means: the hook did the call (and filled Out);
