@@ -25,16 +25,4 @@ void ClearD3DEntryTrace()
     TraceUsed = 0;
 }
 
-int G_D3D_SetBlendGraphTexture(const GraphRecord *, int, int) { return Note("SetBlendGraphTexture"), -1; }
-
-int G_D3D_DrawGraphAtPoint(int, int, GraphRecord *, int, int) { return Note("DrawGraphAtPoint"), -1; }
-int G_D3D_DrawGraphStretched(int, int, int, int, GraphRecord *, int, int) { return Note("DrawGraphStretched"), -1; }
-int G_D3D_DrawGraphQuad(float, float, float, float, float, float, float, float, GraphRecord *, int)
-{
-    return Note("DrawGraphQuad"), -1;
-}
-int G_D3D_DrawPolygonList(const ScreenVertex *, int, GraphRecord *, int, int, int)
-{
-    return Note("DrawPolygonList"), -1;
-}
 int G_D3D_DrawFontString(int, int, const char *, uint32_t, int, uint32_t, int) { return Note("DrawFontString"), -1; }
