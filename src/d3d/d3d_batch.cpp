@@ -99,14 +99,6 @@ static void PutVertex(ScreenVertex *v, float x, float y, float z, float u, float
     v->v = tv;
 }
 
-static void PutColour(ScreenVertex *v, uint32_t colour)
-{
-    v->b = (uint8_t)colour;
-    v->g = (uint8_t)(colour >> 8);
-    v->r = (uint8_t)(colour >> 16);
-    v->a = (uint8_t)(colour >> 24);
-}
-
 // Two triangles of the parallelogram, wound as an unmirrored quad.
 static void QueueParallelogram(D3DDeviceRecord *d, const float x[4], const float y[4], const Surface3DData *piece)
 {
@@ -123,8 +115,8 @@ static void QueueParallelogram(D3DDeviceRecord *d, const float x[4], const float
     PutVertex(&v[3], x[BR], y[BR], z, right, bottom);
     PutVertex(&v[4], x[BL], y[BL], z, left, bottom);
     PutVertex(&v[5], x[TR], y[TR], z, right, top);
-    PutColour(&v[0], D3D.DiffuseColor);
-    PutColour(&v[3], D3D.DiffuseColor);
+    SetScreenVertexColour(&v[0], D3D.DiffuseColor);
+    SetScreenVertexColour(&v[3], D3D.DiffuseColor);
     float c1 = (x[TR] - x[TL]) * (y[BL] - y[TL]) - (x[BL] - x[TL]) * (y[TR] - y[TL]);
     float c2 = (x[BL] - x[BR]) * (y[TR] - y[BR]) - (x[TR] - x[BR]) * (y[BL] - y[BR]);
     if (c1 <= 0 && c2 <= 0) {
@@ -153,7 +145,7 @@ static void DrawPieceGrid(const float x[4], const float y[4], const Surface3DDat
             ScreenVertex *g = &grid[r * 8 + c];
             PutVertex(g, px, py, z, u, v);
             g->rhw = 1.0f;
-            PutColour(g, D3D.DiffuseColor);
+            SetScreenVertexColour(g, D3D.DiffuseColor);
             px += sx, py += sy, u += du;
         }
         lx += ldx, ly += ldy, rx += rdx, ry += rdy, v += dv;

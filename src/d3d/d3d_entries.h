@@ -75,20 +75,19 @@ int G_D3D_TransferImageRectToGraph(const PixelFormat *format, void *bitmap, void
 int G_D3D_RestoreGraphSurface(GraphRecord *graph);
 int G_D3D_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph);
 
-// The draw twins of texture graphs, not made yet either: each answers -1.
+// The draw twins of texture graphs: 0, or -1 when Direct3D is not started or
+// a piece is invalid; 0 without drawing while the draw screen cannot be
+// rendered to. coordKind 1: integer positions; 0: the ints carry floats' bits.
 int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, int coordKind);
 int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph, int transparent, int coordKind);
 // Corners top-left, top-right, bottom-left, bottom-right.
 int G_D3D_DrawGraphQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                         GraphRecord *graph, int transparent);
-int G_D3D_DrawPolygonList(const ScreenVertex *triangles, int count, GraphRecord *graph, int transparent, int uvMode,
+// Three vertices per triangle; uvMode 1 rewrites their u and v to show piece 0
+// whole on each pair of triangles.
+int G_D3D_DrawPolygonList(ScreenVertex *triangles, int count, GraphRecord *graph, int transparent, int uvMode,
                           int zFlag);
 int G_D3D_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord *graph, int flag);
 int G_D3D_FillGraphColor(GraphRecord *graph, int red, int green, int blue, int alpha);
 int G_D3D_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
                          int vertical);
-
-// The names of the texture-graph twins called since the last clear, each
-// followed by a space.
-const char *D3DEntryTrace();
-void ClearD3DEntryTrace();

@@ -7,6 +7,7 @@
 #include "graphics/screen_surfaces.h"
 #include <stdint.h>
 
+struct GraphRecord;
 struct Surface3DData;
 
 // The main window is gone or a quit message arrived (the message step).
@@ -21,6 +22,15 @@ struct PieceTexture {
 // 0, or -1 when the piece's surface data is gone.
 int GetPieceTexture(const Surface3DData *piece, PieceTexture *out);
 
+// What the graph draws read of a graph record: its parts (texture pieces)
+// and its size.
+struct GraphPieces {
+    const int *Parts;
+    int PartCount;
+    int Width, Height;
+};
+void GetGraphPieces(const GraphRecord *graph, GraphPieces *out);
+
 // Texture-graph pieces' textures. A new texture of the size in the format, or
 // (share >= 0) another reference to that texture: its SurfaceData handle and
 // actual size, or -1.
@@ -31,3 +41,7 @@ int AcquirePieceTexture(int width, int height, const GraphFormat *format, int sh
 void ReleasePieceTexture(int data);
 // The screen width the piece planner takes for both axes.
 int PieceScreenWidth();
+
+// A scene ended on the window's primary surface: what Direct3D drew there is
+// shown in the window (Wine shows it only once DirectDraw writes the primary).
+void ShowDirect3DFront();

@@ -4,6 +4,7 @@
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_entries.h"
+#include "d3d/d3d_links.h"
 #include "graphics/draw_state.h"
 
 int G_D3D_SetViewportFromRect(const IntRect *rect)
@@ -40,7 +41,14 @@ int G_D3D_FlushBeforeZStateChange(int)
     return 0;
 }
 
-int G_D3D_EndScene() { return G_D3D_EndDeviceScene(D3D.CurrentDevice); }
+int G_D3D_EndScene()
+{
+    D3DDeviceRecord *d = CurrentDeviceRecord();
+    bool ended = d && d->InScene;
+    int result = G_D3D_EndDeviceScene(D3D.CurrentDevice);
+    if (ended && D3D.EndSceneAfterDrawFlag) ShowDirect3DFront();
+    return result;
+}
 
 int G_D3D_SetDrawFilter(int filter)
 {

@@ -9,11 +9,7 @@ Surface3DData *GetSurface3DData(int handle) { return (Surface3DData *)LookupHand
 
 int EndSurface3DDataAccess() { return 0; }
 
-int G_D3D_InitGraphSystem()
-{
-    int result = DeleteAllSurface3DData();
-    return result == 0 ? -1 : result;  // texture graphs wait for their draws: new graphs stay 2D until then
-}
+int G_D3D_InitGraphSystem() { return DeleteAllSurface3DData(); }
 
 // Corners in graph coordinates, texture coordinates over the texture's size.
 static void BuildCorners(Surface3DData *p, int textureWidth, int textureHeight)

@@ -56,6 +56,5 @@ struct PiecePlace {
 int PlanGraphPieces(int width, int height, int single, PiecePlace *out);
 
 // The pieces' graph system: deletes every piece; -1 when Direct3D is not
-// started, and graphs then stay 2D (for now always, until the draws of
-// texture graphs are made).
+// started, and graphs then stay 2D.
 int G_D3D_InitGraphSystem();

@@ -37,3 +37,12 @@ const uint32_t BlendVertexFvf = FvfXyzRhw | FvfDiffuse | FvfSpecular | FvfTex2;
 extern const int VertexFormatSize[3];
 extern const uint32_t VertexFormatFvf[3];
 extern const int VertexFormatCapacity[3];
+
+// A ScreenVertex's colour from 0xAARRGGBB.
+inline void SetScreenVertexColour(ScreenVertex *v, uint32_t colour)
+{
+    v->b = (uint8_t)colour;
+    v->g = (uint8_t)(colour >> 8);
+    v->r = (uint8_t)(colour >> 16);
+    v->a = (uint8_t)(colour >> 24);
+}

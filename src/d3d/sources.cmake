@@ -4,8 +4,9 @@ list(APPEND MORVA_PURE_SOURCES
   d3d/d3d_blend_tables.cpp
   d3d/d3d_box.cpp
   d3d/d3d_device.cpp
-  d3d/d3d_graph_twins.cpp
   d3d/d3d_tiles.cpp
+  d3d/d3d_graph_draw.cpp
+  d3d/d3d_graph_draw_quad.cpp
   d3d/d3d_scene.cpp
   d3d/d3d_state.cpp
   d3d/d3d_texture_format.cpp
@@ -14,6 +15,7 @@ list(APPEND MORVA_WIN_SOURCES
   d3d/d3d_capture.cpp
   d3d/d3d_calls_com.cpp
   d3d/d3d_graph_formats.cpp
+  d3d/d3d_graph_draw_link.cpp
   d3d/d3d_tile_link.cpp
   d3d/d3d_tile_graph.cpp
   d3d/d3d_movie_frames.cpp

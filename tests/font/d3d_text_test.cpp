@@ -4,7 +4,7 @@
 // from the texture; a cache lost with all graphs is made again at the next
 // draw; the draw state is put back after vertical text; the string draw's
 // own cases (no texture cache, a screen that cannot be drawn on, a draw that
-// fails).
+// fails); and edged text read back from the back screen.
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_tiles.h"
@@ -206,6 +206,58 @@ TEST_F(D3DText, GlyphsAreWrittenIntoTheTexture)
         }
     EXPECT_GT(body, 0);
     EXPECT_GT(edge, body);  // the edge surrounds the body
+}
+
+// An edged anti-aliased string on the back screen: a white body inside a red
+// edge. The DrawPrimitive calls of the string are reported.
+TEST_F(D3DText, EdgedStringReadsBackWhiteBodyRedEdge)
+{
+    const int font = CreateFontToHandle("", 32, 6, 3, -1, 2, 0, -1, -1);
+    const FontRecord *f = LookupFontRecord(font);
+    ASSERT_EQ(f->UsesTextureCache, 1);
+    const char text[] = "ＩＩＩＩ";
+    const int width = MeasureStringWidth(text, -1, font, 0);
+    DrawPrimitiveCalls = 0;
+    ASSERT_EQ(0, DrawFontString(40, 40, text, EncodeScreenColor(255, 255, 255), font, EncodeScreenColor(255, 0, 0), 0));
+    G_D3D_EndScene();
+    const int calls = DrawPrimitiveCalls;
+    printf("DrawPrimitive calls for a string of 4 edged glyphs: %d\n", calls);
+    RecordProperty("DrawPrimitivePerString", calls);
+    EXPECT_GT(calls, 0);
+    const auto white = [](Rgba c) { return c.r >= 250 && c.g >= 250 && c.b >= 250; };
+    const auto red = [](Rgba c) { return c.r >= 250 && c.g <= 5 && c.b <= 5; };
+    const int bodies = CountBack(40, 40, 40 + width, 40 + f->LineHeight, white);
+    const int edges = CountBack(40, 40, 40 + width, 40 + f->LineHeight, red);
+    EXPECT_GT(bodies, 4 * 20);
+    EXPECT_GT(edges, 4 * 20);
+    // Along a row through the glyphs, every white run lies between red pixels.
+    const int row = 40 + f->LineHeight / 2;
+    int last = 0;  // 0 background, 1 edge, 2 body
+    for (int x = 40; x < 40 + width; x++) {
+        const Rgba c = Back(x, row);
+        const int now = white(c) ? 2 : red(c) ? 1 : c.r + c.g + c.b < 30 ? 0 : last;
+        EXPECT_FALSE((last == 0 && now == 2) || (last == 2 && now == 0)) << x;
+        last = now;
+    }
+    // Nothing beyond the text's box.
+    EXPECT_EQ(CountBack(40 + width + 2, 40, 40 + width + 20, 40 + f->LineHeight, red), 0);
+
+    // A plain string in the draw bright's own colour.
+    const int plain = CreateFontToHandle("", 16, 6, 0, -1, -1, 0, -1, -1);
+    DrawFontString(40, 100, "ABCDEFGH", EncodeScreenColor(255, 255, 255), plain, 0, 0);
+    DrawPrimitiveCalls = 0;
+    ASSERT_EQ(0, DrawFontString(40, 100, "ABCDEFGH", EncodeScreenColor(255, 255, 255), plain, 0, 0));
+    G_D3D_EndScene();
+    printf("DrawPrimitive calls for a string of 8 plain glyphs: %d\n", DrawPrimitiveCalls);
+    RecordProperty("DrawPrimitivePerPlainString", DrawPrimitiveCalls);
+    EXPECT_GT(DrawPrimitiveCalls, 0);
+    // In another colour than the draw bright's: the bright changes at every glyph.
+    DrawPrimitiveCalls = 0;
+    ASSERT_EQ(0, DrawFontString(40, 140, "ABCDEFGH", EncodeScreenColor(255, 0, 0), plain, 0, 0));
+    G_D3D_EndScene();
+    printf("DrawPrimitive calls for a string of 8 red glyphs: %d\n", DrawPrimitiveCalls);
+    RecordProperty("DrawPrimitivePerColouredString", DrawPrimitiveCalls);
+    EXPECT_GT(DrawPrimitiveCalls, 0);
 }
 
 // Deleting every graph takes the cache graph with it; the next string draw

@@ -37,7 +37,7 @@ TEST_F(DisplayTest, WindowModeStartClearFlipEnd)
     EXPECT_TRUE(Has(log, "\tビデオカードの情報\r\n"));
     EXPECT_TRUE(Has(log, "ウインドウモードにします"));
     EXPECT_TRUE(Has(log, "PrimaryBuffer : VIDEOMEMORY  "));
-    EXPECT_TRUE(Has(log, "３Ｄグラフィック描画機能は使用しません"));
+    EXPECT_TRUE(Has(log, "３Ｄグラフィック描画機能を使用します"));
     EXPECT_TRUE(Has(log, "DirectDraw 関連の初期化は正常に終了しました"));
     // Shift is up under Wine: no driver texts, 16 MB of video memory.
     EXPECT_EQ(16777216u, Sys.Report.TotalVideoMemory);

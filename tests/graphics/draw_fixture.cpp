@@ -220,7 +220,16 @@ int DrawTest::BlendGraphOf(const GraphImage &image)
     return g;
 }
 
-PixelDiff ComparePixels(const RgbPixels &a, const RgbPixels &b, int width)
+static bool WithinTolerance(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        int d = (int)(a >> shift & 0xFF) - (int)(b >> shift & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+PixelDiff ComparePixels(const RgbPixels &a, const RgbPixels &b, int width, int tolerance)
 {
     PixelDiff d;
     if (a.size() != b.size()) {
@@ -229,7 +238,7 @@ PixelDiff ComparePixels(const RgbPixels &a, const RgbPixels &b, int width)
         return d;
     }
     for (size_t i = 0; i < a.size(); i++) {
-        if (a[i] == b[i]) continue;
+        if (a[i] == b[i] || WithinTolerance(a[i], b[i], tolerance)) continue;
         if (d.Count++ < 3) {
             char text[96];
             snprintf(text, sizeof text, " (%d,%d) %06X vs %06X", (int)(i % width), (int)(i / width), a[i], b[i]);

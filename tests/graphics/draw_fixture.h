@@ -36,12 +36,13 @@ protected:
     int BlendGraphOf(const GraphImage &image);
 };
 
-// Pixels that differ, with the first few named.
+// Pixels that differ (by more than the tolerance in some channel), with the
+// first few named.
 struct PixelDiff {
     int Count = 0;
     std::string First;
 };
-PixelDiff ComparePixels(const RgbPixels &a, const RgbPixels &b, int width);
+PixelDiff ComparePixels(const RgbPixels &a, const RgbPixels &b, int width, int tolerance = 0);
 
 // Writes the fixture files of the draw tests into the working directory once:
 // a 48 × 40 picture as PNG, JPEG and 24-bit BMP; the same picture as a PNG

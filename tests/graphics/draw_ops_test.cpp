@@ -232,28 +232,29 @@ TEST_F(DrawOps, ThickLines)
     EXPECT_EQ(0x1E3C5Au, BackAt(100, 90));
 }
 
-// Texture graphs and untextured polygons with Direct3D in use go to the
-// Direct3D twins; subtraction runs as three passes around them.
-TEST_F(DrawOps, Direct3DTwinsAndTheSubtractPasses)
+// Untextured polygons with Direct3D in use go to the Direct3D twin;
+// subtraction runs as three passes around it and leaves the mode as it was.
+TEST_F(DrawOps, Direct3DPolygonsAndTheSubtractPasses)
 {
     StartIn(Render::DirectDraw);
     ResetDrawing();
     Draw.Direct3DUsable = 1;
     Draw.NewGraph.Texture = 1;
-    ASSERT_EQ(0, SelectDrawScreen(DrawScreenBack));  // draws on the back screen stay queued
+    ASSERT_EQ(0, SelectDrawScreen(DrawScreenBack));
     PolygonVertex v[3] = {V(0, 0), V(100, 0), V(0, 100)};
-    ClearD3DEntryTrace();
-    EXPECT_EQ(-1, DrawPolygonPrimitive(v, 3, PolygonTriangleList, UntexturedPolygon, 0));
-    EXPECT_STREQ("DrawPolygonList ", D3DEntryTrace());
+    EXPECT_EQ(0, DrawPolygonPrimitive(v, 3, PolygonTriangleList, UntexturedPolygon, 0));
+    G_D3D_EndScene();
+    EXPECT_EQ(0xFFFFFFu, BackAt(10, 10));
+    EXPECT_EQ(0x1E3C5Au, BackAt(90, 90));
+    // White less 0x402010 at 99 / 255.
+    const PolygonVertex dark[3] = {V(0, 0, 0, 0, 0x402010), V(100, 0, 0, 0, 0x402010), V(0, 100, 0, 0, 0x402010)};
     ChangeBlendMode(BlendSubtract, 99);
-    ClearD3DEntryTrace();
+    EXPECT_EQ(0, DrawPolygonPrimitive(dark, 3, PolygonTriangleList, UntexturedPolygon, 0));
     G_D3D_EndScene();
-    DrawPolygonPrimitive(v, 3, PolygonTriangleList, UntexturedPolygon, 0);
-    // The polygon added between two inverting boxes of one state, both queued
-    // on the device.
-    EXPECT_STREQ("DrawPolygonList ", D3DEntryTrace());
-    EXPECT_EQ(12, D3D.Devices[D3D.CurrentDevice].Batch.Count);
-    G_D3D_EndScene();
+    uint32_t seen = BackAt(10, 10);
+    const int expected[3] = {255 - 0x40 * 99 / 255, 255 - 0x20 * 99 / 255, 255 - 0x10 * 99 / 255};
+    for (int c = 0; c < 3; c++) EXPECT_NEAR(expected[c], (int)(seen >> (16 - 8 * c) & 0xFF), 2) << c;
+    EXPECT_EQ(0x1E3C5Au, BackAt(90, 90));
     EXPECT_EQ(BlendSubtract, Draw.BlendMode);
     EXPECT_EQ(99, Draw.BlendParam);
     Draw.Direct3DUsable = 0;
@@ -269,8 +270,9 @@ INSTANTIATE_TEST_SUITE_P(DirectDraw, WarmUp, testing::Values(Render::DirectDraw)
 }  // namespace
 
 // Start ends with draws of a black graph, keyed by its own colour (so that
-// nothing shows): the software blits run, DirectDraw locks and blits the front
-// surface. The end leaves no block of its own alive.
+// nothing shows): the software blits run; with DirectDraw screens Direct3D is
+// in use, the graphs are textures and the draw on the front surface is shown
+// through a lock of it. The end leaves no block of its own alive.
 int WarmUpBlits = 0;
 // Fonts made while texture graphs are in use (the default font, the on-screen
 // log's) keep their glyphs in graphs of their own: the only graphs a start leaves.
@@ -302,14 +304,11 @@ TEST_P(WarmUp, StartDrawsAndEndLeavesNothingLive)
         // stretched over the front screen.
         EXPECT_EQ(3, WarmUpBlits);
     } else {
-        int frontLocks = 0, frontBlits = 0;
-        for (const DDCall &c : Seam.Calls) {
-            frontLocks += c.Id == DDCallLock && c.Object == Screen.PrimarySurface;
-            frontBlits += (c.Id == DDCallBltFast || c.Id == DDCallBlt) && c.Object == Screen.PrimarySurface;
-        }
+        int frontLocks = 0;
+        for (const DDCall &c : Seam.Calls) frontLocks += c.Id == DDCallLock && c.Object == Screen.PrimarySurface;
+        EXPECT_EQ(1, Draw.Direct3DUsable);
         EXPECT_GE(frontLocks, 1);
-        EXPECT_GE(frontBlits, 1);
-        EXPECT_GE(WarmUpBlits, 2);
+        EXPECT_EQ(0, WarmUpBlits);
     }
     Stop();
     EXPECT_EQ(before, TrackedBlockCount());

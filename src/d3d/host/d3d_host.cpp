@@ -59,3 +59,11 @@ void ReleasePieceTexture(int data)
 int HostPieceTextureReferences(int data) { return TextureReferences[data]; }
 
 int PieceScreenWidth() { return HostScreenWidth; }
+
+void GetGraphPieces(const GraphRecord *graph, GraphPieces *out)
+{
+    const HostGraph *g = (const HostGraph *)graph;
+    *out = {g->Parts, g->PartCount, g->Width, g->Height};
+}
+
+void ShowDirect3DFront() {}

@@ -20,3 +20,11 @@ extern int HostPieceTexturesAlive;
 extern int HostPieceTextureFailAt;
 extern int HostScreenWidth;
 int HostPieceTextureReferences(int data);
+
+// The host build's graph record, what the draws read of one: tests pass its
+// address as the GraphRecord.
+struct HostGraph {
+    int Parts[64];
+    int PartCount;
+    int Width, Height;
+};

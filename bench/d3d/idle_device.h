@@ -1,0 +1,10 @@
+// A Direct3D device that does nothing, for timing the renderer's own work
+// natively: every call succeeds at once; DrawPrimitive calls are counted.
+#pragma once
+
+extern int DrawPrimitiveCalls;
+// Installs the idle call table and starts one device on it, the draw state at
+// its defaults with a 640 × 480 clip.
+void StartIdleDevice();
+// Deletes the device and puts the previous call table back.
+void StopIdleDevice();
