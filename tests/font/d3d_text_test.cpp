@@ -242,22 +242,23 @@ TEST_F(D3DText, EdgedStringReadsBackWhiteBodyRedEdge)
     // Nothing beyond the text's box.
     EXPECT_EQ(CountBack(40 + width + 2, 40, 40 + width + 20, 40 + f->LineHeight, red), 0);
 
-    // A plain string in the draw bright's own colour.
+    // Plain strings, in the draw bright's own colour and in another (the
+    // bright then changes at every glyph). The first draw caches the glyphs.
     const int plain = CreateFontToHandle("", 16, 6, 0, -1, -1, 0, -1, -1);
     DrawFontString(40, 100, "ABCDEFGH", EncodeScreenColor(255, 255, 255), plain, 0, 0);
-    DrawPrimitiveCalls = 0;
-    ASSERT_EQ(0, DrawFontString(40, 100, "ABCDEFGH", EncodeScreenColor(255, 255, 255), plain, 0, 0));
-    G_D3D_EndScene();
-    printf("DrawPrimitive calls for a string of 8 plain glyphs: %d\n", DrawPrimitiveCalls);
-    RecordProperty("DrawPrimitivePerPlainString", DrawPrimitiveCalls);
-    EXPECT_GT(DrawPrimitiveCalls, 0);
-    // In another colour than the draw bright's: the bright changes at every glyph.
-    DrawPrimitiveCalls = 0;
-    ASSERT_EQ(0, DrawFontString(40, 140, "ABCDEFGH", EncodeScreenColor(255, 0, 0), plain, 0, 0));
-    G_D3D_EndScene();
-    printf("DrawPrimitive calls for a string of 8 red glyphs: %d\n", DrawPrimitiveCalls);
-    RecordProperty("DrawPrimitivePerColouredString", DrawPrimitiveCalls);
-    EXPECT_GT(DrawPrimitiveCalls, 0);
+    const struct {
+        int Red, Green, Blue;
+        const char *Name;
+    } strings[] = {{255, 255, 255, "DrawPrimitivePerPlainString"}, {255, 0, 0, "DrawPrimitivePerColouredString"}};
+    for (const auto &c : strings) {
+        DrawPrimitiveCalls = 0;
+        ASSERT_EQ(0, DrawFontString(40, 100, "ABCDEFGH", EncodeScreenColor(c.Red, c.Green, c.Blue), plain, 0, 0));
+        G_D3D_EndScene();
+        printf("DrawPrimitive calls for a string of 8 plain glyphs in (%d, %d, %d): %d\n", c.Red, c.Green, c.Blue,
+               DrawPrimitiveCalls);
+        RecordProperty(c.Name, DrawPrimitiveCalls);
+        EXPECT_GT(DrawPrimitiveCalls, 0);
+    }
 }
 
 // Deleting every graph takes the cache graph with it; the next string draw
