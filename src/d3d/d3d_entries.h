@@ -91,8 +91,3 @@ int G_D3D_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord *graph,
 int G_D3D_FillGraphColor(GraphRecord *graph, int red, int green, int blue, int alpha);
 int G_D3D_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
                          int vertical);
-
-// The names of the texture-graph twins called since the last clear, each
-// followed by a space.
-const char *D3DEntryTrace();
-void ClearD3DEntryTrace();

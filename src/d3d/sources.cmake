@@ -4,7 +4,6 @@ list(APPEND MORVA_PURE_SOURCES
   d3d/d3d_blend_tables.cpp
   d3d/d3d_box.cpp
   d3d/d3d_device.cpp
-  d3d/d3d_graph_twins.cpp
   d3d/d3d_tiles.cpp
   d3d/d3d_graph_draw.cpp
   d3d/d3d_graph_draw_quad.cpp
@@ -23,6 +22,7 @@ list(APPEND MORVA_WIN_SOURCES
   d3d/d3d_records_check.cpp
   d3d/d3d_start.cpp
   d3d/d3d_targets.cpp
+  d3d/d3d_text.cpp
 )
 list(APPEND MORVA_HOST_SOURCES
   d3d/host/d3d_host.cpp

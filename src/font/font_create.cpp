@@ -81,10 +81,26 @@ int BuildFont(int handle, FontRecord *f, const char *face)
     FontGdi.DeleteDC(dc);
     f->FontObject = font;
 
-    // Direct3D's texture formats are needed for a texture cache: every font
-    // keeps its glyphs in the software cache.
-    f->UsesTextureCache = 0;
-    if (SetCellAndLineHeight(f, tm) < 0 || SetupSoftwareTextCache(f) < 0) {
+    if (SetCellAndLineHeight(f, tm) < 0) {
+        WriteLogText("フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle");
+        return -1;
+    }
+    f->UsesTextureCache = ChooseTextureCache();
+    if (f->UsesTextureCache) {
+        if (SetupTextureCacheGeometry(f) == 0) {
+            f->CacheGraphNeeded = 1;
+            if (PrepareTextCacheSurfaces(handle) == 0) {
+                if (SetupTextureScratch(f, TextureCacheFormat(f->FontType)) < 0) {
+                    WriteLogText("文字キャッシュ処理用メモリの確保に失敗しました\n");
+                    return -1;
+                }
+                return 0;
+            }
+        }
+        WriteLogText("テクスチャ文字キャッシュの作成に失敗しました\n");
+        f->UsesTextureCache = 0;
+    }
+    if (SetupSoftwareTextCache(f) < 0) {
         WriteLogText("フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle");
         return -1;
     }
@@ -147,6 +163,10 @@ int DestroyFontHandle(int font)
     if (!f) return -1;
     if (f->FontObject) FontGdi.DeleteObject((HFONT)f->FontObject);
     if (f->WorkSurface >= 0) FontPlatform.DeleteWorkSurface(f->WorkSurface);
+    if (f->CacheGraph >= 0) {
+        FontPlatform.DeleteGraph(f->CacheGraph);
+        if (f->EdgeGraph >= 0) FontPlatform.DeleteGraph(f->EdgeGraph);
+    }
     f->WorkSurface = f->CacheGraph = f->EdgeGraph = -1;
     RemoveFontRecord(font);
     return 0;

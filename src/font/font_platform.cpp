@@ -1,7 +1,13 @@
 // The font code's platform calls in the Windows build: the display's state
-// and colours, and the glyph call on a memory device context.
+// and colours, the glyph call on a memory device context, and the graphs and
+// graph draws of the texture cache.
 #include "font/font_platform.h"
 #include "font/font_gdi.h"
+#include "font/text_cache_graph.h"
+#include "graphics/draw_ops.h"
+#include "graphics/draw_screen.h"
+#include "graphics/draw_setters.h"
+#include "graphics/graph_table.h"
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
@@ -83,12 +89,11 @@ int AddWorkSurface(const FontRecord *f, int *notify)
 
 void DeleteWorkSurface(int surface) { DeleteSurface2D(surface); }
 
-// No graph can hold a texture cache yet.
-int TransferToCacheGraph(FontRecord *, const IntRect *, int, int) { return -1; }
-
 }  // namespace
 
 FontPlatformCalls FontPlatform = {
     OutputUnavailable, ScreenColorDepth, EncodeScreenColor, DecodeColor, BeginGlyphs, GlyphOutline, EndGlyphs,
-    AddWorkSurface, DeleteWorkSurface, TransferToCacheGraph, nullptr,
+    AddWorkSurface, DeleteWorkSurface, TransferToTextCacheGraph, TextureGraphsInUse, TextureCacheGraphFormat,
+    MakeTextCacheGraph, DeleteTextCacheGraph, SelectBlendGraph, SetBrightPacked, SetDrawClipRect, DrawGraphPart,
+    DrawGraphPartStretched, DrawGraphQuad, DeriveSubGraph,
 };

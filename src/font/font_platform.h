@@ -45,11 +45,35 @@ struct FontPlatformCalls {
 
     // Texture cache: the scratch rectangle into the font's cache graph at (x, y).
     int (*TransferToCacheGraph)(FontRecord *f, const IntRect *rect, int x, int y);
-    // Texture cache: one glyph drawn through the graph draws (null: the
-    // Direct3D text path is not there, and nothing is drawn).
-    void (*DrawTextureGlyph)(FontRecord *f, const GlyphEntry *entry, int cx, int cy, int x, int y, double pen,
-                             int scaled, double scaleX, double scaleY, int vertical, uint32_t bodyBright,
-                             uint32_t edgeBright);
+
+    // Texture cache: 1 when new graphs are textures drawn by Direct3D (the
+    // new-graph texture setting on, Direct3D in use, rendering not software).
+    int (*TextureGraphsInUse)();
+    // Texture cache: the 16-bit texture format for an alpha channel or an
+    // alpha test; null when there is none.
+    const PixelFormat *(*TextureFormat)(int alphaChannel, int alphaTest);
+    // Texture cache: the font's cache graph (twice as wide for edged fonts)
+    // made with the font's new-graph settings, its edge graph derived from its
+    // right half, its deletion setting *notify to 1, filled with white at
+    // alpha 0. The new-graph settings are as they were afterwards. 0, or -1
+    // with no cache graph.
+    int (*MakeCacheGraph)(FontRecord *f, int *notify);
+    // Deletes a graph without a log line.
+    void (*DeleteGraph)(int graph);
+
+    // The graph draws of the texture path and the draw-state setters around
+    // them (the draw state itself is read from Draw).
+    int (*SelectBlendGraph)(int graph, int borderParam, int borderRange);
+    int (*SetBright)(uint32_t rgb);
+    int (*SetClip)(int x1, int y1, int x2, int y2);
+    int (*DrawGraphPart)(int x, int y, int sourceX, int sourceY, int width, int height, int graph, int transparent,
+                         int mirror);
+    int (*DrawGraphPartStretched)(int x1, int y1, int x2, int y2, int sourceX, int sourceY, int width, int height,
+                                  int graph, int transparent);
+    // Corners top-left, top-right, bottom-right, bottom-left.
+    int (*DrawGraphQuad)(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int graph,
+                         int transparent);
+    int (*DeriveGraph)(int x, int y, int width, int height, int parent);
 };
 
 extern FontPlatformCalls FontPlatform;

@@ -7,12 +7,14 @@ list(APPEND MORVA_PURE_SOURCES
   font/soft_text_kernels.cpp
   font/text_cache.cpp
   font/text_draw.cpp
+  font/text_texture.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
   font/font_create.cpp
   font/font_entries.cpp
   font/font_gdi.cpp
   font/font_platform.cpp
+  font/text_cache_graph.cpp
   font/text_surfaces.cpp
 )
 list(APPEND MORVA_HOST_SOURCES

@@ -1,6 +1,7 @@
 #include "font/text_cache.h"
 #include "core/memory.h"
 #include "core/size_check.h"
+#include "font/font_platform.h"
 #include <math.h>
 #include <string.h>
 
@@ -56,6 +57,27 @@ int ComputeSoftwareCacheGeometry(int cell, int capacitySetting, TextCacheGeometr
     g->Capacity = (int)capacity;
     g->CellsPerColumn = (int)capacity;
     return 0;
+}
+
+const PixelFormat *TextureCacheFormat(int fontType)
+{
+    const int antialias = fontType & FontTypeAntialias ? 1 : 0;
+    return FontPlatform.TextureFormat(antialias, !antialias);
+}
+
+namespace {
+
+bool HasWidths(const PixelFormat *f, int alpha, int colour)
+{
+    return f && f->ColorBitDepth == 16 && f->AW == alpha && f->RW == colour && f->GW == colour && f->BW == colour;
+}
+
+}  // namespace
+
+int ChooseTextureCache()
+{
+    if (Fonts.TextureCacheRefused || !FontPlatform.TextureGraphsInUse()) return 0;
+    return HasWidths(TextureCacheFormat(FontTypeAntialias), 4, 4) && HasWidths(TextureCacheFormat(0), 1, 5) ? 1 : 0;
 }
 
 int SetupSoftwareTextCache(FontRecord *f)

@@ -28,6 +28,13 @@ int SetupTextureCacheGeometry(FontRecord *f);
 // (two for edged fonts) and a cell high (plus twice the edge), zeroed.
 // 0, or -1 with nothing allocated.
 int SetupTextureScratch(FontRecord *f, const PixelFormat *format);
+// Whether a new font keeps its glyphs in a texture cache: not refused by the
+// table's setting, texture graphs in use, and both 16-bit texture formats
+// there (4 bits each of alpha and colour; 1 bit of alpha and 5 of colour).
+int ChooseTextureCache();
+// The scratch image's format of a texture cache: alpha for anti-aliased
+// types, an alpha test for mono ones. Null when the platform has none.
+const PixelFormat *TextureCacheFormat(int fontType);
 // Frees what the set-ups allocated.
 void FreeTextCacheMemory(FontRecord *f);
 

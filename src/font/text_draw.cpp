@@ -4,6 +4,7 @@
 #include "font/glyph_render.h"
 #include "font/soft_text.h"
 #include "font/text_cache.h"
+#include "font/text_texture.h"
 #include "graphics/draw_state.h"
 #include <limits.h>
 #include <string.h>
@@ -27,10 +28,6 @@ TextColour ShadeColour(uint32_t colour)
     t.Bright = 0xFF000000u + (uint32_t)(c[0] << 16) + (uint32_t)(c[1] << 8) + (uint32_t)c[2];
     return t;
 }
-
-// The whole part of the pen, toward zero; INT_MIN outside the int range (as
-// the x87 conversion answers), without changing the FPU's rounding per glyph.
-inline int WholePen(double pen) { return pen > -2147483649.0 && pen < 2147483648.0 ? (int)pen : INT_MIN; }
 
 const GlyphEntry *UnitEntry(FontRecord *f, const CharUnit &unit, int font)
 {
@@ -75,9 +72,8 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
             int cx, cy;
             TextCacheCellPosition(f, entry->Slot, &cx, &cy);
             if (f->UsesTextureCache) {
-                if (FontPlatform.DrawTextureGlyph)
-                    FontPlatform.DrawTextureGlyph(f, entry, cx, cy, x, y, pen, scaleFlag, scaleX, scaleY, vertical,
-                                                  body.Bright, edge.Bright);
+                DrawTextureGlyph(f, entry, cx, cy, x, y, pen, scaleFlag, scaleX, scaleY, vertical, body.Bright,
+                                 edge.Bright);
             } else {
                 const SoftGlyph g = {f->CacheBitmap + (intptr_t)cy * f->BitmapPitch, f->BitmapPitch, entry->Width,
                                      entry->Height, f->FontType};

@@ -7,6 +7,7 @@
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 #include "display_fixture.h"
+#include "draw_primitive_count.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
@@ -22,18 +23,6 @@
 
 static bool Has(const std::string &log, const char *text) { return log.find(text) != std::string::npos; }
 
-// The real calls, with DrawPrimitive counted on the way.
-static const D3DCallTable *RealCalls;
-static D3DCallTable CountingCalls;
-static int DrawPrimitiveCalls;
-
-static int32_t CountDrawPrimitive(IDirect3DDevice7 *device, uint32_t primitive, uint32_t fvf, const void *vertices,
-                                  uint32_t count, uint32_t flags)
-{
-    DrawPrimitiveCalls++;
-    return RealCalls->DrawPrimitive(device, primitive, fvf, vertices, count, flags);
-}
-
 struct Rgb {
     int r, g, b;
 };
@@ -43,16 +32,12 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        RealCalls = D3DCalls;
-        CountingCalls = *RealCalls;
-        CountingCalls.DrawPrimitive = CountDrawPrimitive;
-        D3DCalls = &CountingCalls;
-        DrawPrimitiveCalls = 0;
+        InstallDrawPrimitiveCount();
     }
     void TearDown() override
     {
         DisplayTest::TearDown();
-        D3DCalls = RealCalls;
+        RemoveDrawPrimitiveCount();
     }
     // Started, the back screen the draw screen of both renderers, cleared to the background.
     void StartOnBack(int windowMode = 1, int depth = 16)

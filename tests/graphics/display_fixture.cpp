@@ -49,7 +49,6 @@ void DisplayTest::SetUp()
     Seam.Calls.clear();
     Seam.Answer = nullptr;
     DDCallHook = RecordSeamCall;
-    ClearD3DEntryTrace();
     LiveBlocksAtStart = TrackedBlockCount();
 }
 

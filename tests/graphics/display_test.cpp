@@ -431,7 +431,11 @@ TEST_F(DisplayTest, DrawClipRect)
     // A free graph slot and a handle of no live graph are refused; the back screen stays.
     ASSERT_EQ(0, SelectDrawScreen(DrawScreenBack));
     EXPECT_EQ(-1, SelectDrawScreen(5));
-    EXPECT_EQ(-1, SelectDrawScreen(0x08000000));
+    // (Slot 0 may hold a font's glyph cache: the dead handle is one made and deleted.)
+    const int gone = CreateBlankGraph(8, 8, 1);
+    ASSERT_GE(gone, 0);
+    ASSERT_EQ(0, DestroyGraph(gone, 0));
+    EXPECT_EQ(-1, SelectDrawScreen(gone));
     EXPECT_EQ(DrawScreenBack, Draw.DrawScreen);
     EXPECT_EQ(Screen.BackSurface, Screen.TargetSurface);
 }

@@ -5,6 +5,7 @@
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 #include "draw_fixture.h"
+#include "font/font_state.h"
 #include "graphics/dd_draw.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"
@@ -273,6 +274,16 @@ INSTANTIATE_TEST_SUITE_P(DirectDraw, WarmUp, testing::Values(Render::DirectDraw)
 // in use, the graphs are textures and the draw on the front surface is shown
 // through a lock of it. The end leaves no block of its own alive.
 int WarmUpBlits = 0;
+// Fonts made while texture graphs are in use (the default font, the on-screen
+// log's) keep their glyphs in graphs of their own: the only graphs a start leaves.
+int FontCacheGraphCount()
+{
+    int n = 0;
+    for (int slot = 0; slot < FontTableSize; slot++)
+        if (const FontRecord *f = (const FontRecord *)Fonts.Records[slot])
+            n += (f->CacheGraph >= 0) + (f->EdgeGraph >= 0);
+    return n;
+}
 void CountWarmUpBlit(int) { WarmUpBlits++; }
 
 TEST_P(WarmUp, StartDrawsAndEndLeavesNothingLive)
@@ -287,7 +298,7 @@ TEST_P(WarmUp, StartDrawsAndEndLeavesNothingLive)
     BlitKernelTrace = nullptr;
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(DrawScreenFront, Draw.DrawScreen);
-    EXPECT_EQ(0, GraphTable.Count);
+    EXPECT_EQ(FontCacheGraphCount(), GraphTable.Count);
     if (GetParam() == Render::Software) {
         // Two draws at a point (one subtracting on the back screen) and one
         // stretched over the front screen.

@@ -76,7 +76,6 @@ void GraphTest::SetUp()
     Seam.Calls.clear();
     Seam.Answer = nullptr;
     DDCallHook = RecordSeamCall;
-    ClearD3DEntryTrace();
     LiveBlocksAtStart = Shared.Blocks;
     Window = Sys.MainWindow;
     Started = true;

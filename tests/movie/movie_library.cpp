@@ -62,6 +62,9 @@ void MovieLibraryTest::SetUp()
     Log = new MovieLog();
     FakeMovieClock::Install();
     EnterLibraryLock();
+    // Fonts keep their glyph caches in graphs while texture graphs are in
+    // use; those go with every graph at the end of a test, so they go first.
+    if (Running) DestroyAllGraphs(0);
     Blocks = TrackedBlockCount();
 }
 

@@ -1,0 +1,11 @@
+// The texture cache's graphs in the Windows build: the cache graph made and
+// filled, glyphs transferred into it, and the texture formats it is made in.
+#pragma once
+#include "font/font_state.h"
+#include "graphics/rect.h"
+
+int TextureGraphsInUse();
+const PixelFormat *TextureCacheGraphFormat(int alphaChannel, int alphaTest);
+int MakeTextCacheGraph(FontRecord *f, int *notify);
+int TransferToTextCacheGraph(FontRecord *f, const IntRect *rect, int x, int y);
+void DeleteTextCacheGraph(int graph);
