@@ -15,6 +15,7 @@
 #include "graphics/graph_table.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface_data.h"
+#include "texture_texel.h"
 #include "window/message_step.h"
 #include <memory>
 #include <string>
@@ -33,10 +34,6 @@ uint32_t PatternRgb(int x, int y)
            (uint32_t)((x * 3 + y * 11) & 0xFF);
 }
 
-struct Texel {
-    uint32_t Rgb;
-    int Alpha;
-};
 
 const D3DCallTable *RealCalls;
 D3DCallTable TestCalls;
@@ -172,21 +169,6 @@ protected:
         return g;
     }
 
-    Texel At(int texture, int x, int y)
-    {
-        int pitch = 0;
-        void *p = nullptr;
-        const PixelFormat *format = nullptr;
-        Texel t = {0xDEADBEEF, -1};
-        if (LockSurfaceData(texture, &pitch, &p, 0, nullptr, &format) != 0) return t;
-        uint32_t v = ((uint32_t *)((uint8_t *)p + y * pitch))[x];
-        int r, g, b, a;
-        DecodePixel(format, v, &r, &g, &b, &a);
-        UnlockSurfaceData(texture, nullptr);
-        t.Rgb = (uint32_t)(r << 16 | g << 8 | b);
-        t.Alpha = format->AW ? a : 255;
-        return t;
-    }
     // Texels of the piece's rectangle that do not show the pattern at
     // (sx + i, sy + j); with checkAlpha the key must have alpha 0 and every
     // other colour 255.
@@ -196,7 +178,7 @@ protected:
         int misses = 0;
         for (int j = 0; j < h; j++)
             for (int i = 0; i < w; i++) {
-                Texel t = At(p->Data, p->TextureX + i, p->TextureY + j);
+                TexelValue t = ReadTexel(p->Data, p->TextureX + i, p->TextureY + j);
                 uint32_t want = PatternRgb(sx + i, sy + j);
                 bool ok = t.Rgb == want && (!checkAlpha || t.Alpha == (want == Key ? 0 : 255));
                 if (!ok && misses++ < 3)
@@ -220,7 +202,7 @@ protected:
     {
         int n = 0;
         for (int j = y; j < y + h; j++)
-            for (int i = x; i < x + w; i++) n += At(texture, i, j).Rgb != rgb;
+            for (int i = x; i < x + w; i++) n += ReadTexel(texture, i, j).Rgb != rgb;
         return n;
     }
     int Kind(const GraphRecord *g)
@@ -456,7 +438,7 @@ TEST_F(CaptureTest, MethodFiveReadsOnlyTheRectangleItLocked)
     EXPECT_EQ(0, NotColour(b, 8, 8 + 30, 12, 10, 0xFF0000));
     for (int t : {a, b})
         for (int y = 0; y < 64; y++)
-            for (int x = 0; x < 64; x++) ASSERT_NE(Poison, At(t, x, y).Rgb) << x << ", " << y;
+            for (int x = 0; x < 64; x++) ASSERT_NE(Poison, ReadTexel(t, x, y).Rgb) << x << ", " << y;
 }
 
 TEST_F(CaptureTest, ABusyLoadIsRetriedAfterARestore)

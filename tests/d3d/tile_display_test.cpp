@@ -13,6 +13,7 @@
 #include "graphics/graph_table.h"
 #include "graphics/surface_data.h"
 #include "image/graph_image.h"
+#include "texture_texel.h"
 #include <string>
 
 static int TextureCreations, FailTextureAt;
@@ -87,24 +88,12 @@ protected:
     uint32_t Read(int graph, int x, int y, int *alpha = nullptr)
     {
         G_D3D_EndScene();
-        GraphRecord *g = GetGraphRecord(graph);
-        for (int i = 0; g && i < g->PartCount; i++) {
-            Surface3DData *p = GetSurface3DData(g->Parts[i]);
-            if (!p || x < p->X || y < p->Y || x >= p->X + p->Width || y >= p->Y + p->Height) continue;
-            int pitch = 0;
-            void *pixels = nullptr;
-            const PixelFormat *f = nullptr;
-            IntRect r = {p->TextureX + x - p->X, p->TextureY + y - p->Y, 0, 0};
-            r.right = r.left + 1, r.bottom = r.top + 1;
-            if (LockSurfaceData(p->Data, &pitch, &pixels, 0, &r, &f) != 0) return 0xDEADBEEF;
-            uint32_t v = f->PixelByte == 4 ? *(uint32_t *)pixels : *(uint16_t *)pixels;
-            UnlockSurfaceData(p->Data, &r);
-            int red, green, blue, a;
-            DecodePixel(f, v, &red, &green, &blue, &a);
-            if (alpha) *alpha = f->AW ? a : 255;
-            return (uint32_t)red << 16 | green << 8 | blue;
-        }
-        return 0xDEADBEEF;
+        int tx, ty;
+        const Surface3DData *p = LocateTexturePixel(GetGraphRecord(graph), x, y, &tx, &ty);
+        if (!p) return 0xDEADBEEF;
+        TexelValue t = ReadTexel(p->Data, tx, ty);
+        if (alpha) *alpha = t.Alpha;
+        return t.Rgb;
     }
     // Pixels of the graph's rectangle differing from the image at (sx + x, sy + y).
     int Mismatches(int graph, const GraphImage &image, int sx, int sy, int x0, int y0, int w, int h)

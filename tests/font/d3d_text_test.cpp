@@ -19,6 +19,7 @@
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface_data.h"
 #include "image/pixel_format.h"
+#include "texture_texel.h"
 #include <stdio.h>
 #include <string>
 
@@ -96,19 +97,12 @@ protected:
     // A texel of a one-piece texture graph at (x, y) of the graph.
     Rgba Texel(int graph, int x, int y)
     {
-        Rgba c = {-1, -1, -1, -1};
         const Surface3DData p = Piece(graph);
-        if (!p.Data) return c;
+        if (!p.Data) return {-1, -1, -1, -1};
         G_D3D_EndScene();
-        const IntRect r = {p.TextureX + x, p.TextureY + y, p.TextureX + x + 1, p.TextureY + y + 1};
-        int pitch;
-        void *pixels;
-        const PixelFormat *format;
-        if (LockSurfaceData(p.Data, &pitch, &pixels, 0, &r, &format) < 0) return c;
-        uint32_t value = format->PixelByte == 2 ? *(const uint16_t *)pixels : *(const uint32_t *)pixels;
-        DecodePixel(format, value, &c.r, &c.g, &c.b, &c.a);
-        UnlockSurfaceData(p.Data, &r);
-        return c;
+        const TexelValue t = ReadTexel(p.Data, p.TextureX + x, p.TextureY + y);
+        if (t.Alpha < 0) return {-1, -1, -1, -1};
+        return {(int)(t.Rgb >> 16), (int)(t.Rgb >> 8 & 0xFF), (int)(t.Rgb & 0xFF), t.Alpha};
     }
     int StartedUsable = 0;
     // A font of the type whose cell is 16 pixels.

@@ -1,7 +1,6 @@
 #include "movie_library.h"
 #include "core/lock.h"
 #include "d3d/d3d_entries.h"
-#include "d3d/d3d_tiles.h"
 #include "graphics/display_mode.h"
 #include "graphics/screen_state.h"
 #include "graphics/surface2d.h"
@@ -9,6 +8,7 @@
 #include "image/pixel_format.h"
 #include "morva/morva.h"
 #include "window/system_state.h"
+#include "../d3d/texture_texel.h"
 #include <stdio.h>
 
 uint64_t FakeMovieClock::Microseconds;
@@ -92,13 +92,9 @@ static bool LocateGraphPixel(const GraphRecord *g, int x, int y, int *data, int 
         *data = s->Data, *dx = s->XInData + x, *dy = s->YInData + y;
         return true;
     }
-    for (int i = 0; i < g->PartCount; i++) {
-        Surface3DData *p = GetSurface3DData(g->Parts[i]);
-        if (!p || x < p->X || y < p->Y || x >= p->X + p->Width || y >= p->Y + p->Height) continue;
-        *data = p->Data, *dx = p->TextureX + x - p->X, *dy = p->TextureY + y - p->Y;
-        return true;
-    }
-    return false;
+    const Surface3DData *p = LocateTexturePixel(g, x, y, dx, dy);
+    if (p) *data = p->Data;
+    return p != nullptr;
 }
 
 // The graph's rectangle as 0xAARRGGBB words (alpha 255 without an alpha
