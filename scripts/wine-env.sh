@@ -22,3 +22,20 @@ export MORVA_WAV_PATH=${MORVA_WAV_PATH:-$MORVA_CACHE/capture.wav}
 if [ "$(ulimit -n)" != unlimited ] && [ "$(ulimit -n)" -lt 16384 ]; then
   ulimit -n 16384 2>/dev/null || ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 fi
+
+# One run at a time in a prefix (sourced scripts call it before their first Wine
+# program): two runs would share one wineserver and one virtual desktop, so the
+# first to end would stop the server under the other, and windows of one run
+# would meet the other's. A second run waits, and says so; a run with a prefix
+# of its own (MORVA_WINEPREFIX) goes on beside the first. The lock is held by
+# descriptor 9 of the run and of what it starts, so it lasts until the run's
+# wineserver is gone.
+morva_lock_prefix() { # who
+  mkdir -p "$(dirname "$MORVA_WINEPREFIX")"
+  exec 9>"$MORVA_WINEPREFIX.lock"
+  if ! flock -n 9; then
+    echo "$1: waiting for another Morva run that uses the Wine prefix $MORVA_WINEPREFIX" \
+         "(give this run a prefix of its own with MORVA_WINEPREFIX to run beside it)" >&2
+    flock 9
+  fi
+}
