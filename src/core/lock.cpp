@@ -4,6 +4,7 @@
 LibraryLock LockState;
 int LibraryLockQueueLimit = LibraryLockQueueSize;
 void (*LibraryLockSignalHook)() = nullptr;
+DWORD LibraryLockQuitCheckMs = 1000;
 
 static void MakeResources()
 {
@@ -124,6 +125,15 @@ static void GiveUp(DWORD me)
     if (next) SetEvent(next);
 }
 
+void WakeLibraryLockWaiter(DWORD threadId)
+{
+    if (!LockState.Ready) return;
+    EnterCriticalSection(&LockState.Section);
+    int pos = QueuePosition(threadId);
+    if (pos >= 0) SetEvent(LockState.Queue[pos].Event);
+    LeaveCriticalSection(&LockState.Section);
+}
+
 int EnterLibraryLockUnlessQuit()
 {
     if (!LockState.Ready) MakeResources();
@@ -142,7 +152,7 @@ int EnterLibraryLockUnlessQuit()
         }
         DWORD r = WaitForSingleObject(event, 0);
         while (r == WAIT_TIMEOUT) {
-            r = WaitForSingleObject(event, 1000);
+            r = WaitForSingleObject(event, LibraryLockQuitCheckMs);
             if (r == WAIT_TIMEOUT && Sys.QuitRequested) break;
         }
         ResetEvent(event);

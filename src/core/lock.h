@@ -29,6 +29,9 @@ void LeaveLibraryLock();
 // else takes the lock (returns 1); its release does not yield.
 int EnterLibraryLockUnlessQuit();
 void LeaveLibraryLockNoYield();
+// Wakes the thread `threadId` if it waits in EnterLibraryLockUnlessQuit, so that it
+// sees a quit request at once rather than at its next check.
+void WakeLibraryLockWaiter(DWORD threadId);
 // Closes the events and deletes the critical section; the next use makes them again.
 void ReleaseLibraryLockResources();
 
@@ -36,3 +39,6 @@ void ReleaseLibraryLockResources();
 // a hook run between a release and the signal of the first waiter.
 extern int LibraryLockQueueLimit;
 extern void (*LibraryLockSignalHook)();
+// How often a thread waiting in EnterLibraryLockUnlessQuit looks for a quit
+// request that nobody woke it for (milliseconds).
+extern DWORD LibraryLockQuitCheckMs;

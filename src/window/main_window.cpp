@@ -1,6 +1,7 @@
 #include "window/main_window.h"
 #include "core/clock.h"
 #include "core/debug_output.h"
+#include "core/lock.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/routines.h"
@@ -301,9 +302,13 @@ int EndSystem()
         DeleteAllKeyInputs();
         FreeDroppedFiles();
     }
-    // The message thread itself must not wait for its own end.
+    // The message thread itself must not wait for its own end. The thread may be
+    // queued for the library lock that end holds: it is woken to see the quit.
     if (Sys.MessageThread && GetCurrentThreadId() != Sys.MessageThreadId) {
-        while (!Sys.MessageThreadEnded) Sleep(1);
+        while (!Sys.MessageThreadEnded) {
+            WakeLibraryLockWaiter(Sys.MessageThreadId);
+            Sleep(1);
+        }
     }
     if (Sys.MessageThread) CloseHandle(Sys.MessageThread);
     Sys.MessageThread = nullptr;

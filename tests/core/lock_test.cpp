@@ -151,6 +151,33 @@ TEST(LibraryLock, MessageThreadFormTakesTheLockWhenNoQuitIsAsked)
     Sys.QuitRequested = 0;
 }
 
+// A quit request with the wake comes through at once, however long the waiter's
+// own quit check is: the check is two minutes here and the bound one, so the
+// bound holds on a loaded machine and a missed wake still fails it.
+TEST(LibraryLock, AWokenMessageThreadFormSeesTheQuitAtOnce)
+{
+    Sys.QuitRequested = 0;
+    LibraryLockQuitCheckMs = 120000;
+    EnterLibraryLock();
+    std::atomic<int> result{-1};
+    std::atomic<DWORD> id{0};
+    std::thread t([&] {
+        id = GetCurrentThreadId();
+        result = EnterLibraryLockUnlessQuit();
+    });
+    ASSERT_TRUE(WaitForWaiters(1));
+    DWORD start = GetTickCount();
+    Sys.QuitRequested = 1;
+    WakeLibraryLockWaiter(id);
+    t.join();
+    EXPECT_LT(GetTickCount() - start, 60000u);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(LockState.Waiters, 0);
+    LeaveLibraryLock();
+    LibraryLockQuitCheckMs = 1000;
+    Sys.QuitRequested = 0;
+}
+
 TEST(LibraryLock, AFullQueueLeavesLateThreadsUnqueued)
 {
     LibraryLockQueueLimit = 1;

@@ -159,6 +159,29 @@ TEST_F(LibraryTest, StartEndAndStartAgain)
     }
 }
 
+// End holds the library lock while it waits for the message thread, which may be
+// queued for that lock: end wakes it. Its own quit check is made two minutes
+// long here, so an end that waited for the check would take two minutes; the
+// bound of one minute leaves any loaded machine room for end's own work.
+TEST_F(LibraryTest, EndWakesTheMessageThreadWaitingForTheLock)
+{
+    ASSERT_EQ(ApiInitLibrary(), 0);
+    LibraryLockQuitCheckMs = 120000;
+    EnterLibraryLock();
+    // The message thread wakes every few milliseconds: it is soon in the queue.
+    for (int i = 0; i < 2000 && LockState.Waiters == 0; i++) Sleep(5);
+    EXPECT_EQ(LockState.Waiters, 1);
+    // As the public end does, with the message thread surely queued.
+    DWORD start = GetTickCount();
+    EXPECT_EQ(EndLibrary(), 0);
+    DWORD took = GetTickCount() - start;
+    LeaveLibraryLock();
+    ReleaseLibraryLockResources();
+    LibraryLockQuitCheckMs = 1000;
+    EXPECT_LT(took, 60000u);
+    EXPECT_EQ(Sys.MessageThreadEnded, 1);
+}
+
 TEST_F(LibraryTest, ATwentyFourBitDesktopIsRefusedInWindowModeOnly)
 {
     DesktopColorBitsHook = FakeDesktopBits;
