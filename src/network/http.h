@@ -13,8 +13,10 @@ const int HttpPathSize = 256;
 const int HttpFileNameSize = 128;
 const int HttpLineSize = 256;  // a line is at most 254 bytes, its CR included, plus its LF
 const int HttpFileBufferSize = 4096;
-// A Content-Length above this is taken as unknown: it never sizes a block.
+// A Content-Length above this is taken as unknown: it never sizes a block,
+// and a memory body of unknown length never grows past it.
 const int64_t HttpMaxContentLength = 256 * 1024 * 1024;
+const int HttpFirstGrowth = 4096;  // the first block of a memory body of unknown length
 
 enum HttpMethod { HttpGet = 0, HttpPost = 1, HttpHead = 2 };
 enum HttpDestination { HttpToFile = 0, HttpToMemory = 1 };
@@ -30,6 +32,7 @@ struct HttpSlot {
     void **MemoryTarget; // the caller's pointer that receives the body block
     int ContentLength;   // -1 while unknown
     int Received;
+    int Capacity;        // bytes of the memory block, which grows as a body of unknown length arrives
     char Host[HttpHostSize];
     char Path[HttpPathSize];
     void *PostData;      // tracked memory owned by the slot
@@ -40,6 +43,7 @@ struct HttpSlot {
     char Request[HttpPathSize + HttpHostSize + 96];
     int RequestLength;
     int Sent;
+    int LinesTaken;      // response lines taken: with Received and Step, what shows a step got somewhere
 };
 
 struct HttpState {

@@ -40,12 +40,20 @@ bool SendRequest(HttpSlot *s)
     return true;
 }
 
+// A whole line off the connection, counted; false when none waits.
+bool TakeLine(HttpSlot *s, char *line)
+{
+    if (ReadNetWorkLine(s->Connection, line) != 0) return false;
+    s->LinesTaken++;
+    return true;
+}
+
 // The status line: 1 to go on to the headers, 0 to wait, -1 when it finished
 // the download.
 int TakeStatusLine(int index, HttpSlot *s, bool logFailure)
 {
     char line[HttpLineSize];
-    if (ReadNetWorkLine(s->Connection, line) != 0) return 0;
+    if (!TakeLine(s, line)) return 0;
     int status = ParseHttpStatusCode(line);
     if (status == 200) return 1;
     if (logFailure) WriteLogFormat("接続に失敗しました (戻り値:%d)", status);
@@ -65,7 +73,7 @@ int ContentLengthOf(const char *line)
 int TakeHeaderLine(int index, HttpSlot *s)
 {
     char line[HttpLineSize];
-    if (ReadNetWorkLine(s->Connection, line) != 0) return 0;
+    if (!TakeLine(s, line)) return 0;
     if (!FindCharDbcs(line, ':')) return 1;  // the empty line (its CR kept) ends the headers
     if (CompareStringN(line, ContentLengthName, 15) != 0) return 0;
     // Only a usable length counts, and only the first: a second line makes no
@@ -76,17 +84,57 @@ int TakeHeaderLine(int index, HttpSlot *s)
     if (s->Destination == HttpToMemory) {
         void *body = MV_ALLOC(length);
         *s->MemoryTarget = body;
+        s->Capacity = length;
         if (!body) FinishDownload(index, 2, 2);
     }
     return 0;
 }
 
 // The connection has ended and nothing is left to read. With no known length,
-// that is where a file's body ends, in whichever step it is noticed. (A memory
-// body needs its length: without one nothing is received.)
+// that is where a body ends, in whichever step it is noticed.
 bool BodyEndedByClose(const HttpSlot *s, int state, int waiting)
 {
-    return s->Destination == HttpToFile && s->ContentLength < 0 && state == 0 && waiting == 0;
+    return s->ContentLength < 0 && state == 0 && waiting == 0;
+}
+
+// Room in the caller's block for what arrives next: up to the stated length,
+// or, with none, a block that doubles when a byte waits and it is full, up to
+// the bound. -1 once the download has failed for want of a block (detail 2).
+int MemoryRoom(int index, HttpSlot *s)
+{
+    if (s->ContentLength >= 0) return s->ContentLength - s->Received;
+    if (s->Received < s->Capacity) return s->Capacity - s->Received;
+    char byte;
+    if (NetWorkRecvToPeek(s->Connection, &byte, 1) != 1) return 0;
+    if (s->Capacity >= HttpMaxContentLength) {
+        FinishDownload(index, 2, 2);
+        return -1;
+    }
+    int64_t grown = s->Capacity > 0 ? (int64_t)s->Capacity * 2 : HttpFirstGrowth;
+    if (grown > HttpMaxContentLength) grown = HttpMaxContentLength;
+    void *block = MV_REALLOC(*s->MemoryTarget, (int)grown);
+    if (!block) {
+        FinishDownload(index, 2, 2);  // the old block is still the caller's pointer, and goes with the failure
+        return -1;
+    }
+    *s->MemoryTarget = block;
+    s->Capacity = (int)grown;
+    return s->Capacity - s->Received;
+}
+
+// The body is complete. A memory body of unknown length keeps a block of just
+// the bytes that arrived (one of no bytes when none did).
+void CompleteBody(int index, HttpSlot *s)
+{
+    if (s->Destination == HttpToMemory && s->ContentLength < 0) {
+        void *block = MV_REALLOC(*s->MemoryTarget, s->Received);
+        if (block) {
+            *s->MemoryTarget = block;
+            s->Capacity = s->Received;
+        }
+    }
+    s->Step = 4;
+    FinishDownload(index, 0, -1);
 }
 
 // The body: whatever waits, straight into the caller's block or through the
@@ -99,15 +147,16 @@ void TakeBody(int index, HttpSlot *s, unsigned char *fileBuffer, bool oneReceive
             n = NetWorkRecv(s->Connection, fileBuffer, HttpFileBufferSize);
             if (n > 0) NetCalls.WriteFile(s->File, fileBuffer, n);  // a failed write is not looked at
         } else {
-            n = NetWorkRecv(s->Connection, (char *)*s->MemoryTarget + s->Received, s->ContentLength - s->Received);
+            int room = MemoryRoom(index, s);
+            if (room < 0) return;
+            n = room > 0 ? NetWorkRecv(s->Connection, (char *)*s->MemoryTarget + s->Received, room) : 0;
         }
         if (n < 0) return;
         s->Received += n;
         int state = GetNetWorkAcceptState(s->Connection);
         int waiting = GetNetWorkDataLength(s->Connection);
         if ((s->ContentLength >= 0 && s->Received >= s->ContentLength) || BodyEndedByClose(s, state, waiting)) {
-            s->Step = 4;
-            FinishDownload(index, 0, -1);
+            CompleteBody(index, s);
             return;
         }
         if (n == 0 || (oneReceive && s->ContentLength < 0)) return;
@@ -180,12 +229,25 @@ int StepHttpHead(int index)
         // Lines are taken one a step until Content-Length; an empty line does
         // not end this step.
         char line[HttpLineSize];
-        if (ReadNetWorkLine(s->Connection, line) != 0) return 0;
+        if (!TakeLine(s, line)) return 0;
         if (CompareStringN(line, ContentLengthName, 15) != 0) return 0;
         s->ContentLength = ContentLengthOf(line);
         s->Step = 3;
     }
     FinishDownload(index, 0, -1);
+    return 0;
+}
+
+static int StepMachine(int index, int method)
+{
+    switch (method) {
+    case HttpGet:
+        return StepHttpGet(index);
+    case HttpPost:
+        return StepHttpPost(index);
+    case HttpHead:
+        return StepHttpHead(index);
+    }
     return 0;
 }
 
@@ -196,20 +258,20 @@ int StepDownload(int index)
     if (s->Result != -1) return 0;
     int state = GetNetWorkAcceptState(s->Connection);
     int waiting = GetNetWorkDataLength(s->Connection);
-    // Gone, with nothing left to read (a reset answers below 0): the end of a
-    // body of unknown length, otherwise a download cut short.
-    if (state == 0 && waiting <= 0) {
-        bool done = s->Step == 3 && s->Method != HttpHead && BodyEndedByClose(s, state, waiting);
-        FinishDownload(index, done ? 0 : 2, done ? -1 : 3);
-        return 0;
+    if (state != 0) return StepMachine(index, s->Method);
+    // Gone: nothing more can arrive. The machine takes what is left while it
+    // gets somewhere; a line it can never take (too long, a NUL before its
+    // end) or a response cut short must not keep the download running.
+    while (s->Result == -1 && waiting > 0) {
+        int step = s->Step, lines = s->LinesTaken, received = s->Received;
+        StepMachine(index, s->Method);
+        if (s->Step == step && s->LinesTaken == lines && s->Received == received) break;
+        waiting = GetNetWorkDataLength(s->Connection);
     }
-    switch (s->Method) {
-    case HttpGet:
-        return StepHttpGet(index);
-    case HttpPost:
-        return StepHttpPost(index);
-    case HttpHead:
-        return StepHttpHead(index);
-    }
+    if (s->Result != -1) return 0;
+    // Everything read (a reset answers below 0): the end of a body of unknown
+    // length; otherwise a download cut short.
+    if (s->Step == 3 && s->Method != HttpHead && BodyEndedByClose(s, state, waiting)) CompleteBody(index, s);
+    else FinishDownload(index, 2, 3);
     return 0;
 }

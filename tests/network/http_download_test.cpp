@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct DownloadTest : FakeNetTest {
     void SetUp() override
     {
@@ -155,18 +157,23 @@ TEST_F(DownloadTest, HeaderNamesAreCaseExactAndLongLinesStall)
     Respond(lower, "HTTP/1.0 200 OK\r\ncontent-length: 5\r\n\r\nhello");
     Respond(longLine, "HTTP/1.0 200 OK\r\nX-Long: " + std::string(250, 'x') + "\r\n\r\nbody");
     Steps(10);
-    EXPECT_EQ(body, nullptr) << "no length was taken: no block, nothing received";
-    EXPECT_EQ(Slot(lower)->Result, -1);
+    EXPECT_EQ(Slot(lower)->ContentLength, -1) << "no length was taken";
+    ASSERT_NE(body, nullptr) << "a body of unknown length grows as it comes";
+    EXPECT_EQ(Slot(lower)->Received, 5);
+    EXPECT_EQ(std::string((char *)body, 5), "hello");
+    EXPECT_EQ(Slot(lower)->Result, -1) << "its end is the close";
     EXPECT_EQ(Slot(longLine)->Result, -1);
     EXPECT_EQ(Slot(longLine)->Step, 2) << "a line over 254 bytes is never taken";
     EXPECT_TRUE(f.Bytes.empty());
     EXPECT_EQ(DeleteDownload(lower), 0);
+    EXPECT_NE(body, nullptr) << "deleting leaves the block with the caller";
+    MV_FREE(body);
     EXPECT_EQ(DeleteDownload(longLine), 0);
     EXPECT_EQ(DeleteDownload(longLine), -1);
     EXPECT_EQ(DeleteDownload(100), -1);
 }
 
-// Lengths that must not size a block: unknown, so a file is read to the close;
+// Lengths that must not size a block: unknown, so a body is read to the close;
 // and a second length line is ignored.
 TEST_F(DownloadTest, ContentLengthsThatCannotSizeABlockAreUnknown)
 {
@@ -181,14 +188,22 @@ TEST_F(DownloadTest, ContentLengthsThatCannotSizeABlockAreUnknown)
         std::string response = std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + length + "\r\n\r\ndata";
         Respond(memory, response);
         Respond(file, response);
-        fake.ClosePeer(ServerSocket(file));
         Steps(6);
-        EXPECT_EQ(TrackedBlockCount(), before - 1) << "only the finished file download's connection went";
-        EXPECT_EQ(body, nullptr);
+        EXPECT_EQ(TrackedBlockCount(), before + 1) << "one block, made for the bytes that came";
+        EXPECT_EQ(Slot(memory)->Capacity, HttpFirstGrowth);
+        fake.ClosePeer(ServerSocket(memory));
+        fake.ClosePeer(ServerSocket(file));
+        Steps(1);
+        EXPECT_EQ(TrackedBlockCount(), before - 1) << "both connections went, the body stayed";
         EXPECT_EQ(Slot(file)->Result, 0);
         EXPECT_EQ(std::string(f.Bytes.begin(), f.Bytes.end()), "data");
+        EXPECT_EQ(Slot(memory)->Result, 0);
+        EXPECT_EQ(Slot(memory)->Capacity, 4) << "the block is cut to the body";
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(std::string((char *)body, 4), "data");
         DeleteDownload(memory);
         DeleteDownload(file);
+        MV_FREE(body);
     }
     void *body = nullptr;
     int i = StartTestDownload(Url, HttpGet, nullptr, &body);
@@ -198,6 +213,91 @@ TEST_F(DownloadTest, ContentLengthsThatCannotSizeABlockAreUnknown)
     EXPECT_EQ(Slot(i)->Result, 0);
     EXPECT_EQ(Slot(i)->ContentLength, 4);
     EXPECT_EQ(std::string((char *)body, 4), "abcd");
+    MV_FREE(body);
+}
+
+// After the server's close nothing more can arrive: whatever the response left
+// waiting, the download ends at the next step and lets its connection go.
+TEST_F(DownloadTest, ADownloadEndsAtTheStepAfterTheClose)
+{
+    const std::string longStatus = "HTTP/1.0 200 " + std::string(287, 'x') + "\r\n";
+    const std::string nulHeader = "HTTP/1.0 200 OK\r\nX-A: 1\r\nX-\0B: 2\r\n\r\nbody"s;
+    const struct {
+        const char *name;
+        int method;
+        bool toFile;
+        std::string beforeClose, atClose;  // the second arrives with the close, no step between
+        int result, detail;
+        std::string body;
+    } cases[] = {
+        {"memory GET without a length", HttpGet, false, "HTTP/1.0 200 OK\r\n\r\nsome ", "body", 0, -1, "some body"},
+        {"memory POST without a length", HttpPost, false, "HTTP/1.0 200 OK\r\n\r\n", "answer", 0, -1, "answer"},
+        {"memory GET, headers left at the close", HttpGet, false, "", "HTTP/1.0 200 OK\r\nA: 1\r\nB: 2\r\n\r\nall", 0,
+         -1, "all"},
+        {"memory GET without a length or body", HttpGet, false, "HTTP/1.0 200 OK\r\n\r\n", "", 0, -1, ""},
+        {"a status line of 300 bytes", HttpGet, false, longStatus, "", 2, 3, ""},
+        {"a status line of 300 bytes, HEAD", HttpHead, false, longStatus, "", 2, 3, ""},
+        {"a NUL in a header line", HttpGet, false, nulHeader, "", 2, 3, ""},
+        {"a NUL in a header line, to a file", HttpGet, true, nulHeader, "", 2, 3, ""},
+        {"a NUL in the status line, POST", HttpPost, true, "HTTP/1.0 2\0 OK\r\n\r\nx"s, "", 2, 3, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        void *body = nullptr;
+        FakeFile f;
+        int i = StartTestDownload(Url, c.method, c.toFile ? f.Handle() : nullptr, &body, "d", 1);
+        Steps(1);
+        Respond(i, c.beforeClose);
+        Steps(5);
+        ASSERT_EQ(Slot(i)->Result, -1) << "running while the connection is up";
+        NetSocket server = ServerSocket(i);
+        Respond(i, c.atClose);
+        fake.ClosePeer(server);
+        Steps(1);
+        EXPECT_EQ(Slot(i)->Result, c.result);
+        EXPECT_EQ(Slot(i)->Detail, c.detail);
+        EXPECT_EQ(Slot(i)->Connection, -1);
+        EXPECT_EQ(fake.Sockets.count(server), 0u) << "the connection was freed";
+        if (c.toFile) {
+            EXPECT_EQ(f.Closes, 1);
+        } else if (c.result == 0) {
+            EXPECT_NE(body, nullptr);
+            if (body) {
+                EXPECT_EQ(std::string((char *)body, Slot(i)->Received), c.body);
+            }
+        } else {
+            EXPECT_EQ(body, nullptr);
+        }
+        DeleteDownload(i);
+        MV_FREE(body);
+    }
+}
+
+// A memory body of unknown length is taken as it comes into a block that
+// grows, and is whole at the close.
+TEST_F(DownloadTest, AMemoryBodyOfUnknownLengthGrowsAsItComes)
+{
+    const std::vector<uint8_t> data = Pattern(100000, 5);
+    void *body = nullptr;
+    int i = StartTestDownload(Url, HttpGet, nullptr, &body);
+    Steps(1);
+    Respond(i, "HTTP/1.0 200 OK\r\nContent-Type: x\r\n\r\n");
+    Steps(3);
+    for (size_t at = 0; at < data.size(); at += 7000) {
+        size_t n = std::min<size_t>(7000, data.size() - at);
+        fake.Deliver(ServerSocket(i), data.data() + at, n);
+        Steps(1);
+        ASSERT_EQ(Slot(i)->Received, (int)(at + n));
+        ASSERT_EQ(Slot(i)->Result, -1);
+    }
+    EXPECT_GE(Slot(i)->Capacity, (int)data.size());
+    fake.ClosePeer(ServerSocket(i));
+    Steps(1);
+    ASSERT_EQ(Slot(i)->Result, 0);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(Slot(i)->Capacity, (int)data.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), (uint8_t *)body));
+    DeleteDownload(i);
     MV_FREE(body);
 }
 

@@ -147,6 +147,44 @@ TEST_F(HttpLoopbackTest, FailedStatusesAndCutBodies)
     }
 }
 
+// Responses that could never finish while the connection is up end once the
+// server has closed: a memory body of unknown length is complete, a line that
+// can never be taken fails the download.
+TEST_F(HttpLoopbackTest, ResponsesThatCannotFinishEndAtTheClose)
+{
+    using namespace std::string_literals;
+    const std::string body(30000, 'm');
+    const struct {
+        const char *name;
+        std::string response;
+        int result, detail;
+    } cases[] = {
+        {"memory body without a length", Ok + "X: 1\r\n\r\n" + body, 0, -1},
+        {"a status line of 300 bytes", "HTTP/1.0 200 " + std::string(287, 's') + "\r\n\r\n", 2, 3},
+        {"a NUL in a header line", Ok + "X-\0: 1\r\n\r\nbody"s, 2, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server;
+        server.Serve({Say(c.response), Wait(200), Hang()});
+        void *received = nullptr;
+        int i = StartTestDownload(server.Url("/u").c_str(), HttpGet, nullptr, &received);
+        ASSERT_TRUE(StepUntilDone(i)) << "the download ended after the close";
+        server.Join();
+        EXPECT_EQ(Slot(i)->Result, c.result);
+        EXPECT_EQ(Slot(i)->Detail, c.detail);
+        EXPECT_EQ(Slot(i)->Connection, -1);
+        if (c.result == 0) {
+            ASSERT_NE(received, nullptr);
+            EXPECT_EQ(std::string((char *)received, Slot(i)->Received), body);
+        } else {
+            EXPECT_EQ(received, nullptr);
+        }
+        DeleteDownload(i);
+        MV_FREE(received);
+    }
+}
+
 TEST_F(HttpLoopbackTest, AMebibytePostReachesASlowReaderWhole)
 {
     ScriptedServer server(4096);

@@ -4,8 +4,9 @@
 // the request each send takes. Checked: the request on the wire is a prefix
 // of the one formatted, a finished download stays finished with its
 // connection closed, a failed memory download has no block, a memory body
-// never outgrows its length, a file never gets more than arrived, and nothing
-// is left behind.
+// never outgrows its length, a file never gets more than arrived, a step
+// after the server's close or reset ends the download, and nothing is left
+// behind.
 #include "support/download_entry.h"
 #include "support/fake_sockets.h"
 #include "core/memory.h"
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     response += in.ConsumeRandomLengthString(4096);
     size_t delivered = 0;
     int finishedResult = -2;
+    bool peerGone = false;
     for (int steps = 0; steps < 300 && in.remaining_bytes() > 0; steps++) {
         switch (in.ConsumeIntegralInRange(0, 5)) {
         case 0:
@@ -69,11 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (fake.Sockets.count(s) && !fake.At(s).PeerClosed) {
                 if (in.ConsumeBool()) fake.ClosePeer(s);
                 else fake.ResetPeer(s);
+                peerGone = true;
             }
             break;
         default:
             PumpNetWorkWindow(1);
             StepAllDownloads();
+            if (peerGone) Check(slot->Result != -1, "a download outlived its connection's close");
             break;
         }
         if (fake.Sockets.count(s)) {
