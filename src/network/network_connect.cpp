@@ -117,17 +117,22 @@ int CloseNetWorkHandle(NetWorkHandle handle)
     if (!Net.Started || !r || !r->Used) return -1;
     PumpNetWorkWindow(0);
     // What is half received or still queued gets a second each to move; a
-    // record in error refuses both, so it has nothing to wait for.
+    // record in error refuses both, so it has nothing to wait for. Once the
+    // peer is gone nothing more can come: one pass takes what has arrived and
+    // sends what the socket takes, and the rest is dropped rather than waited
+    // for, so that a dead peer does not stall the message step.
     if (r->LengthPrefixed && !r->Error) {
         int start = NetCalls.Milliseconds();
         while (r->IncomingLeft != 0 && NetWorkElapsed(start) < NetWorkDrainMs) {
             PumpNetWorkWindow(0);
             RecvSocket(handle);
+            if (!r->Connected) break;
         }
         start = NetCalls.Milliseconds();
         while (r->SendRing.Stored > 0 && NetWorkElapsed(start) < NetWorkDrainMs) {
             PumpNetWorkWindow(0);
             SendSocket(handle);
+            if (!r->Connected) break;
         }
     }
     ShutNetWorkSocket(r);

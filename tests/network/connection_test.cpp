@@ -109,6 +109,57 @@ TEST_F(ConnectionTest, ALostConnectionIsClosedByTheStepAfterAStateQuerySawIt)
     EXPECT_EQ(CloseNetWorkHandle(kept), -1);
 }
 
+// A peer that dies in the middle of a message: the half message never counts,
+// the loss is seen and the next step closes the handle without waiting for
+// bytes that cannot come. A live peer's half message still gets its second.
+TEST_F(ConnectionTest, APeerGoneInMidMessageIsClosedByTheNextStepWithoutWaiting)
+{
+    const struct {
+        const char *name;
+        bool sendsStuck;  // the program's own queued bytes find the socket full
+        bool reset;
+        bool peerGone;
+        int waits;        // ms the fake clock runs in the step, at least
+    } cases[] = {
+        {"closed", false, false, true, 0},
+        {"closed, sends stuck", true, false, true, 0},
+        {"reset", false, true, true, 0},
+        {"still there", false, false, false, NetWorkDrainMs},
+    };
+    int port = 7000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NetWorkHandle h = Open(port++);
+        NetSocket s = Sock(h);
+        std::vector<uint8_t> part = LengthWord(100), body = Pattern(40, 1);
+        part.insert(part.end(), body.begin(), body.end());
+        fake.Deliver(s, part);
+        Pump();
+        ASSERT_EQ(Rec(h)->IncomingLeft, 60);
+        if (c.sendsStuck) {
+            fake.AllowSend(s, 0);
+            ASSERT_EQ(NetWorkSend(h, "queued", 6), 0);
+        }
+        if (c.peerGone) {
+            if (c.reset) fake.ResetPeer(s);
+            else fake.ClosePeer(s);
+            EXPECT_EQ(GetNetWorkAcceptState(h), 0) << "the loss is seen";
+        } else {
+            SetNetWorkAutoClose(0);
+        }
+        EXPECT_EQ(GetNetWorkDataLength(h), 0) << "the half message never counts";
+        int start = fake.Clock;
+        if (c.peerGone) PumpNetWorkWindow(1);  // the message step
+        else EXPECT_EQ(CloseNetWorkHandle(h), 0);
+        int ran = fake.Clock - start;
+        EXPECT_GE(ran, c.waits);
+        EXPECT_LT(ran, c.waits + 100) << "the step waited for bytes that cannot come";
+        EXPECT_EQ(GetNetWorkAcceptState(h), -1) << "the handle is closed";
+        EXPECT_EQ(fake.Sockets.count(s), 0u);
+        SetNetWorkAutoClose(1);
+    }
+}
+
 TEST_F(ConnectionTest, RawDataLengthIsMinusOneThenOneThenZeroAfterThePeerClosed)
 {
     SetNetWorkLengthPrefixMode(0);

@@ -23,18 +23,36 @@ TEST_F(NetSlowTest, ARefusedConnectFailsOnlyAfterTheFullTimeOut)
     EXPECT_EQ(FindFreeNetWorkSlot(), 0);
 }
 
-TEST_F(NetSlowTest, ClosingAConnectionCutInMidMessageWaitsOneSecondForTheRest)
+// A half message from a live peer gets a second to be completed at the close;
+// from a peer that is gone, nothing more can come, and the message step that
+// closes the handle does not wait for it.
+TEST_F(NetSlowTest, ClosingInMidMessageWaitsOneSecondOnlyWhileThePeerIsThere)
 {
-    LoopbackPeer peer;
-    NetWorkHandle h = Connect(peer);
-    peer.Send(std::vector<uint8_t>{100, 0, 0, 0, 'p', 'a', 'r', 't'});
-    ASSERT_TRUE(StepUntil([&] { return GetNetWorkRecord(h)->IncomingLeft == 96; }));
-    peer.Close();
-    DWORD start = GetTickCount();
-    EXPECT_EQ(CloseNetWorkHandle(h), 0);
-    DWORD took = GetTickCount() - start;
-    EXPECT_GE(took, 900u);
-    EXPECT_LT(took, 5000u);
+    for (bool peerGone : {false, true}) {
+        SCOPED_TRACE(peerGone ? "peer gone" : "peer there");
+        LoopbackPeer peer;
+        NetWorkHandle h = Connect(peer);
+        peer.Send(std::vector<uint8_t>{100, 0, 0, 0, 'p', 'a', 'r', 't'});
+        ASSERT_TRUE(StepUntil([&] { return GetNetWorkRecord(h)->IncomingLeft == 96; }));
+        DWORD start, took;
+        if (peerGone) {
+            peer.Close();
+            ASSERT_TRUE(StepUntil([&] { return GetNetWorkRecord(h)->Connected == 0; }));
+            EXPECT_EQ(GetNetWorkAcceptState(h), 0) << "the loss is seen";
+            EXPECT_EQ(GetNetWorkDataLength(h), 0) << "the half message never counts";
+            start = GetTickCount();
+            ProcessMessage();
+            took = GetTickCount() - start;
+            EXPECT_EQ(GetNetWorkAcceptState(h), -1) << "the step closed the handle";
+            EXPECT_LT(took, 500u) << "the step waited for bytes that cannot come";
+        } else {
+            start = GetTickCount();
+            EXPECT_EQ(CloseNetWorkHandle(h), 0);
+            took = GetTickCount() - start;
+            EXPECT_GE(took, 900u);
+            EXPECT_LT(took, 5000u);
+        }
+    }
 }
 
 // A stream the peer checks as it arrives: the bodies of every message in order
