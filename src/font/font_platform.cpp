@@ -17,7 +17,14 @@ namespace {
 
 int OutputUnavailable() { return IsDirectDrawOutput() && !GetDirectDrawObject(); }
 
-int ScreenColorDepth() { return Screen.ColorDepth ? Screen.ColorDepth : 16; }
+// The depth of the screens text is drawn on. Software screens are MEMIMGs of
+// the graph depth, while ColorDepth follows the desktop in window mode (a
+// 16-bit software screen over a 32-bit desktop).
+int ScreenColorDepth()
+{
+    if (Screen.MemImgScreens) return GetGraphColorDepth();
+    return Screen.ColorDepth ? Screen.ColorDepth : 16;
+}
 
 // The colour of a screen pixel value: the palette entry on 8-bit screens, the
 // software screens' standard format, or the screen's format.

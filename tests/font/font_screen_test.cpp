@@ -1,7 +1,8 @@
 // Fonts in a started library, in software rendering and on DirectDraw: the
 // default font made by the start; each font's work surface, made with it in
-// the screen's size and depth, made again once lost, deleted with it; and
-// text drawn on the back screen, edged and anti-aliased.
+// the screen's size and depth, made again once lost, deleted with it; text
+// drawn on the back screen, edged and anti-aliased; and text on a 16-bit
+// software screen over a desktop of another depth.
 #include "core/routines.h"
 #include "draw_fixture.h"
 #include "font/font_entries.h"
@@ -11,7 +12,9 @@
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
 #include "graphics/surface_data.h"
+#include "memimg/memimg.h"
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -195,6 +198,52 @@ TEST_P(FontText, AntialiasedTextBlendsOverTheBackground)
     EXPECT_GT(full, 50);
     EXPECT_GT(between, 20);
     DestroyFontHandle(font);
+}
+
+// A 16-bit software screen in window mode over Wine's 32-bit desktop: the
+// screen depth the display reports is the desktop's, the screens are 16-bit.
+// Twenty characters, mono and anti-aliased, show the picture that the same
+// text gives on a 32-bit software screen, in the 16-bit screen's colours.
+class FontTextSixteenBits : public DrawTest {};
+
+TEST_F(FontTextSixteenBits, TextOnASixteenBitSoftwareScreen)
+{
+    const char *text = "Morva draws 16 bits.";
+    ASSERT_EQ(strlen(text), 20u);
+    const PixelFormat *rgb565 = GetStandardPixelFormat(MemImgColor16, 0, 0);
+    auto in565 = [&](uint32_t c) {
+        int r, g, b;
+        DecodePixel(rgb565, EncodePixel(rgb565, c >> 16 & 255, c >> 8 & 255, c & 255, 255), &r, &g, &b, nullptr);
+        return (uint32_t)(r << 16 | g << 8 | b);
+    };
+    RgbPixels pictures[2][2];  // [32-bit screen, 16-bit screen][mono, anti-aliased]
+    for (int sixteen = 0; sixteen < 2; sixteen++) {
+        StartIn(Render::Software, sixteen ? 16 : 32);
+        ResetDrawing();
+        ASSERT_EQ(GetGraphColorDepth(), sixteen ? 16 : 32);
+        ASSERT_EQ(Screen.BackImage.Kind, sixteen ? MemImgColor16 : MemImgColor32);
+        SCOPED_TRACE("display depth " + std::to_string(Screen.ColorDepth));
+        for (int aa = 0; aa < 2; aa++) {
+            const int font = CreateFontToHandle("", 16, 6, aa ? 2 : 0, -1, -1, 0, -1, -1);
+            ASSERT_GE(font, 0);
+            ClearDrawTarget();
+            Log->Clear();
+            ASSERT_EQ(DrawFontString(TextX, TextY, text, EncodeScreenColor(255, 255, 255), font, 0, 0), 0);
+            EXPECT_EQ(Log->Text().find("描画できません"), std::string::npos) << Log->Text();
+            pictures[sixteen][aa] = BackRgb(Area);
+            DestroyFontHandle(font);
+        }
+    }
+    for (int aa = 0; aa < 2; aa++) {
+        SCOPED_TRACE(aa ? "anti-aliased" : "mono");
+        RgbPixels want = pictures[0][aa];
+        int inked = 0;
+        for (uint32_t &c : want) inked += c != Ground, c = in565(c);
+        EXPECT_GT(inked, 300);
+        // The blend of anti-aliased pixels rounds in 5 and 6 bits on the 16-bit screen.
+        const PixelDiff diff = ComparePixels(pictures[1][aa], want, Area.right, aa ? 12 : 0);
+        EXPECT_EQ(diff.Count, 0) << diff.First;
+    }
 }
 
 }  // namespace
