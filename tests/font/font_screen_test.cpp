@@ -225,7 +225,9 @@ TEST_F(FontTextSoftwareDepths, TextOnEverySoftwareScreen)
         const int kind = Screen.BackImage.Kind;
         SCOPED_TRACE("asked " + std::to_string(depth) + ", display " + std::to_string(Screen.ColorDepth) +
                      ", screens " + (kind == MemImgColor16 ? "16" : "32"));
-        if (depth != 8) ASSERT_EQ(kind, depth == 16 ? MemImgColor16 : MemImgColor32);
+        if (depth != 8) {
+            ASSERT_EQ(kind, depth == 16 ? MemImgColor16 : MemImgColor32);
+        }
         for (int aa = 0; aa < 2; aa++) {
             SCOPED_TRACE(aa ? "anti-aliased" : "mono");
             const int font = CreateFontToHandle("", 16, 6, aa ? 2 : 0, -1, -1, 0, -1, -1);
