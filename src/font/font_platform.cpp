@@ -17,7 +17,15 @@ namespace {
 
 int OutputUnavailable() { return IsDirectDrawOutput() && !GetDirectDrawObject(); }
 
-int ScreenColorDepth() { return Screen.ColorDepth ? Screen.ColorDepth : 16; }
+// The depth of the screens text is drawn on. Software screens are 16-bit
+// MEMIMGs at a graph depth of 16 and 32-bit ones otherwise (as the screens are
+// made), while ColorDepth follows the desktop in window mode: a 16-bit
+// software screen over a 32-bit desktop, or a 32-bit one asked for at 8 bits.
+int ScreenColorDepth()
+{
+    if (Screen.MemImgScreens) return GetGraphColorDepth() == 16 ? 16 : 32;
+    return Screen.ColorDepth ? Screen.ColorDepth : 16;
+}
 
 // The colour of a screen pixel value: the palette entry on 8-bit screens, the
 // software screens' standard format, or the screen's format.

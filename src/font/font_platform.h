@@ -21,7 +21,8 @@ const uint32_t GlyphCallFailed = 0xFFFFFFFFu;
 struct FontPlatformCalls {
     // 1 while fonts cannot be used: DirectDraw output without a DirectDraw object.
     int (*OutputUnavailable)();
-    // The screen's colour depth, 16 while unset.
+    // The colour depth of the screens drawn on (the graph depth of software
+    // screens, not the desktop's), 16 while unset.
     int (*ScreenColorDepth)();
     // The screen's pixel value of a colour and back (EncodeScreenColor, DecodeScreenColor).
     uint32_t (*EncodeColor)(int red, int green, int blue);

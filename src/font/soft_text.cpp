@@ -98,11 +98,32 @@ int SoftTextPixelBytes(int depth, int type)
     }
 }
 
+int SoftTextTargetDepth(const MEMIMG *target)
+{
+    if (!target || !target->Pixels || !target->Format) return 0;
+    if (target->Kind != MemImgColor16 && target->Kind != MemImgColor32) return 0;
+    if (target->Format->PixelByte == 1) return 8;
+    return target->Kind == MemImgColor16 ? 16 : 32;
+}
+
+const char *SoftTextRefusal(const MEMIMG *target, int type)
+{
+    if (!target || !target->Pixels || !target->Format) return "文字の描画先のイメージがありません\n";
+    const int depth = SoftTextTargetDepth(target);
+    if (!depth) return "文字の描画先のイメージの形式には描画できません\n";
+    if (type < 0 || type > 3) return "フォントのタイプが不正なため文字を描画できません\n";
+    const int bytes = SoftTextPixelBytes(depth, type);
+    if (!bytes) return "８ビットカラーの描画先にはアンチエイリアスフォントの文字を描画できません\n";
+    if (bytes != target->Format->PixelByte)
+        return "文字の描画先のイメージのピクセルの大きさがフォントのタイプに合わないため描画できません\n";
+    return nullptr;
+}
+
 void DrawSoftwareGlyph(MEMIMG *target, const IntRect *clip, int depth, int vertical, int trans, const SoftGlyph &g,
                        int64_t x, int64_t y, uint32_t body, uint32_t edge)
 {
-    // The layout follows the screen, not the image: an image of another pixel
-    // size would be written past its rows.
+    // A layout of another pixel size than the image's would be written past
+    // its rows.
     const int bytes = SoftTextPixelBytes(depth, g.Type);
     if (!bytes || g.Type < 0 || g.Type > 3 || !target || !target->Pixels || !target->Format ||
         target->Format->PixelByte != bytes)

@@ -1,6 +1,6 @@
 // The software text path: one glyph of a software cache copied into a MEMIMG,
-// pixel by pixel, in the layout of the screen's colour depth and the font's
-// type:
+// pixel by pixel, in the layout of a colour depth (the string draw takes the
+// target image's own, SoftTextTargetDepth) and the font's type:
 //   depth 8: one byte (types 0 and 1 only);
 //   depth 16: RGB565 for types 0 and 1; four bytes for types 2 and 3, the
 //     colour in bytes 0 and 1 and the alpha in byte 2;
@@ -32,3 +32,11 @@ void DrawSoftwareGlyph(MEMIMG *target, const IntRect *clip, int depth, int verti
 
 // The layout's bytes per pixel, or 0 where nothing is drawn.
 int SoftTextPixelBytes(int depth, int type);
+
+// The depth whose layout fits the target image itself: 8 for palette pixels,
+// 16 for MemImgColor16 (with or without alpha), 32 for MemImgColor32; 0 for
+// no image or another kind.
+int SoftTextTargetDepth(const MEMIMG *target);
+// Why glyphs of the font type cannot be drawn into the target in its own
+// layout (a log line), or null when they can.
+const char *SoftTextRefusal(const MEMIMG *target, int type);

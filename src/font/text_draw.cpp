@@ -11,20 +11,22 @@
 
 namespace {
 
-// A colour multiplied by the draw bright: its pixel value (without the bits
-// of black's) and its bright.
+// A colour multiplied by the draw bright: its pixel value and its bright.
 struct TextColour {
     uint32_t Pixel, Bright;
 };
 
-TextColour ShadeColour(uint32_t colour)
+// own: the pixel value in that format (null: the screen's) with the bits of
+// black's cleared.
+TextColour ShadeColour(uint32_t colour, const PixelFormat *own)
 {
     int c[3] = {0, 0, 0};
     FontPlatform.DecodeColor(colour, &c[0], &c[1], &c[2]);
     const uint32_t bright = Draw.Bright;
     for (int k = 0; k < 3; k++) c[k] = c[k] * (int)(bright >> (16 - 8 * k) & 255) / 255;
     TextColour t;
-    t.Pixel = FontPlatform.EncodeColor(c[0], c[1], c[2]) & ~FontPlatform.EncodeColor(0, 0, 0);
+    t.Pixel = own ? EncodePixel(own, c[0], c[1], c[2], 255) & ~EncodePixel(own, 0, 0, 0, 255)
+                  : FontPlatform.EncodeColor(c[0], c[1], c[2]) & ~FontPlatform.EncodeColor(0, 0, 0);
     t.Bright = 0xFF000000u + (uint32_t)(c[0] << 16) + (uint32_t)(c[1] << 8) + (uint32_t)c[2];
     return t;
 }
@@ -55,15 +57,29 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
         scaleX = scaleY = 1.0;
     }
     const double advanceScale = vertical ? scaleY : scaleX;
-    const TextColour body = ShadeColour(colour), edge = ShadeColour(edgeColour);
 
     if (!text || !text[0]) return 0;
     const int n = (int)strlen(text);
     if (length == -1 || length > n) length = n;
 
+    // The software cache writes the layout of the target image's own depth,
+    // which need not be the screen's (a 16-bit graph on a 32-bit screen).
+    // Colours stay the screen's values where the depths agree: a view over a
+    // locked screen may carry the screen's own layout under a standard format.
+    int depth = 0;
+    const PixelFormat *own = nullptr;
+    if (mode == 1 && !f->UsesTextureCache) {
+        if (const char *reason = SoftTextRefusal(target, f->FontType)) {
+            WriteLogText(reason);
+            return -1;
+        }
+        depth = SoftTextTargetDepth(target);
+        if (depth != 8 && depth != FontPlatform.ScreenColorDepth()) own = target->Format;
+    }
+    const TextColour body = ShadeColour(colour, own), edge = ShadeColour(edgeColour, own);
+
     int count = 0;
     PrepareStringGlyphs(font, text, length, Fonts.StringUnitBuffer, &count);
-    const int depth = FontPlatform.ScreenColorDepth();
     double pen = 0;
     for (int k = 0; k < count; k++) {
         const CharUnit &unit = Fonts.StringUnitBuffer[k];

@@ -23,7 +23,10 @@ inline int WholePen(double pen) { return pen > -2147483649.0 && pen < 2147483648
 // multiplied by the draw bright. target, clip and trans serve the software
 // cache; length -1 takes the whole string. The advance in whole pixels; 0
 // for a null or empty string (size untouched); -1 while graphs are suspended,
-// fonts are unavailable or the handle is invalid.
+// fonts are unavailable or the handle is invalid, and -1 with a log line of
+// the reason when a software-cache font cannot draw into the target (none,
+// or a pixel layout that does not fit the font type). The software cache
+// writes in the target's own layout.
 int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY, const char *text,
                     uint32_t colour, MEMIMG *target, const IntRect *clip, int trans, int font, uint32_t edgeColour,
                     int length, int vertical, TextExtent *size);

@@ -1,7 +1,8 @@
 // Fonts in a started library, in software rendering and on DirectDraw: the
 // default font made by the start; each font's work surface, made with it in
-// the screen's size and depth, made again once lost, deleted with it; and
-// text drawn on the back screen, edged and anti-aliased.
+// the screen's size and depth, made again once lost, deleted with it; text
+// drawn on the back screen, edged and anti-aliased; and text on software
+// screens of every depth over a desktop of another.
 #include "core/routines.h"
 #include "draw_fixture.h"
 #include "font/font_entries.h"
@@ -11,7 +12,9 @@
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
 #include "graphics/surface_data.h"
+#include "memimg/memimg.h"
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -195,6 +198,61 @@ TEST_P(FontText, AntialiasedTextBlendsOverTheBackground)
     EXPECT_GT(full, 50);
     EXPECT_GT(between, 20);
     DestroyFontHandle(font);
+}
+
+// Software screens in window mode over Wine's 32-bit desktop, whose depth the
+// display reports: asked for at 32, 16 and 8 bits (16-bit screens, and 32-bit
+// ones at 8). Twenty characters, mono and anti-aliased, show on each the
+// picture that the 32-bit screen shows, in that screen's colours; no draw is
+// refused.
+class FontTextSoftwareDepths : public DrawTest {};
+
+TEST_F(FontTextSoftwareDepths, TextOnEverySoftwareScreen)
+{
+    const char *text = "Morva draws 16 bits.";
+    ASSERT_EQ(strlen(text), 20u);
+    // The colour as a screen of the kind keeps it.
+    auto kept = [](int kind, uint32_t c) {
+        const PixelFormat *f = GetStandardPixelFormat(kind, 0, 0);
+        int r, g, b;
+        DecodePixel(f, EncodePixel(f, c >> 16 & 255, c >> 8 & 255, c & 255, 255), &r, &g, &b, nullptr);
+        return (uint32_t)(r << 16 | g << 8 | b);
+    };
+    RgbPixels reference[2];  // mono, anti-aliased on the 32-bit screen
+    for (int depth : {32, 16, 8}) {
+        StartIn(Render::Software, depth);
+        ResetDrawing();
+        const int kind = Screen.BackImage.Kind;
+        SCOPED_TRACE("asked " + std::to_string(depth) + ", display " + std::to_string(Screen.ColorDepth) +
+                     ", screens " + (kind == MemImgColor16 ? "16" : "32"));
+        if (depth != 8) {
+            ASSERT_EQ(kind, depth == 16 ? MemImgColor16 : MemImgColor32);
+        }
+        for (int aa = 0; aa < 2; aa++) {
+            SCOPED_TRACE(aa ? "anti-aliased" : "mono");
+            const int font = CreateFontToHandle("", 16, 6, aa ? 2 : 0, -1, -1, 0, -1, -1);
+            ASSERT_GE(font, 0);
+            EXPECT_EQ(LookupFontRecord(font)->FontType, aa ? 2 : 0);
+            ClearDrawTarget();
+            Log->Clear();
+            ASSERT_EQ(DrawFontString(TextX, TextY, text, EncodeScreenColor(255, 255, 255), font, 0, 0), 0);
+            EXPECT_EQ(Log->Text().find("描画できません"), std::string::npos) << Log->Text();
+            const RgbPixels got = BackRgb(Area);
+            DestroyFontHandle(font);
+            if (depth == 32) {
+                reference[aa] = got;
+                int inked = 0;
+                for (uint32_t c : got) inked += c != Ground;
+                EXPECT_GT(inked, 300);
+                continue;
+            }
+            RgbPixels want = reference[aa];
+            for (uint32_t &c : want) c = kept(kind, c);
+            // Anti-aliased pixels blend in 5 and 6 bits on a 16-bit screen.
+            const PixelDiff diff = ComparePixels(got, want, Area.right, aa && kind == MemImgColor16 ? 12 : 0);
+            EXPECT_EQ(diff.Count, 0) << diff.First;
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 // Drawing and measuring strings over the fake glyph source: the measuring
 // table, lengths, spacing, scales, the cut of long strings, where each glyph
-// lands in either direction, and the draw bright.
+// lands in either direction, the draw bright, and targets of another depth
+// than the screen's.
 #include "font/glyph_render.h"
 #include "font/text_draw.h"
 #include "font_test_base.h"
 #include <string>
+#include <vector>
+#ifdef MORVA_HOST
+#include "core/host/log_host.h"
+#else
+#include "log_capture.h"
+#endif
 
 namespace {
 
@@ -102,6 +109,95 @@ TEST_F(TextDrawTest, LongStringsAreCut)
     EXPECT_EQ(MeasureStringWidth((text + wide).c_str(), -1, font, 0), 512 * 8);
     const std::string mixed = std::string(511, 'b') + wide.substr(1);  // the 512th unit is two bytes
     EXPECT_EQ(MeasureStringWidth(mixed.c_str(), -1, font, 0), 511 * 9 + 16);
+}
+
+// The layout follows the target image, whatever depth the screen reports: a
+// 16-bit software screen over a 32-bit desktop. Twenty characters of each
+// font type at a screen depth of 32 (colours in its values) give the same
+// bytes as at a screen depth of 16, and likewise 32-bit targets under a 16-bit
+// screen.
+TEST_F(TextDrawTest, TextFollowsTheTargetsDepth)
+{
+    const char *text = "abcdefghijklmnopqrst";
+    // Channels of 0 and 255 survive either screen's values unchanged.
+    const int rgb[2][3] = {{255, 255, 0}, {0, 0, 255}};
+    for (int type = 0; type < 4; type++)
+        for (int targetDepth : {16, 32}) {
+            const int font = MakeTestFont(type, type & FontTypeEdge ? 1 : 0, 16);
+            std::vector<uint8_t> pictures[2];
+            for (int screen = 0; screen < 2; screen++) {
+                FakeFontPlatform::Depth() = screen ? targetDepth : 48 - targetDepth;
+                const PixelFormat *f = FakeFontPlatform::Format();
+                MEMIMG target = {};
+                ASSERT_EQ(SetupMEMIMG(&target, 200, 24, -1, 0, targetDepth == 16 ? MemImgColor16 : MemImgColor32, 0,
+                                      type >= 2 ? 1 : 0, 0),
+                          0);
+                FillMEMIMGRaw(&target, nullptr, 0);
+                EXPECT_EQ(DrawGlyphString(1, 2, 2, 0, 1.0, 1.0, text, EncodePixel(f, rgb[0][0], rgb[0][1], rgb[0][2], 255),
+                                          &target, nullptr, 1, font, EncodePixel(f, rgb[1][0], rgb[1][1], rgb[1][2], 255),
+                                          -1, 0, nullptr),
+                          MeasureStringWidth(text, -1, font, 0));
+                pictures[screen].assign(target.Pixels, target.Pixels + (size_t)target.Pitch * target.Height);
+                FreeMEMIMG(&target);
+            }
+            size_t inked = 0;
+            for (uint8_t b : pictures[1]) inked += b != 0;
+            EXPECT_GT(inked, 100u) << type << " " << targetDepth;
+            EXPECT_EQ(pictures[0], pictures[1]) << "type " << type << " into " << targetDepth << " bits";
+            RemoveAllTestFonts();
+        }
+}
+
+// A target the font's glyphs cannot be written into draws nothing, returns -1
+// and logs why; measuring needs no target.
+TEST_F(TextDrawTest, RefusedTargetsLogTheirReason)
+{
+#ifndef MORVA_HOST
+    LogCapture log;
+#endif
+    auto logged = [&] {
+#ifdef MORVA_HOST
+        return std::string(HostLogText());
+#else
+        return log.Text();
+#endif
+    };
+    auto clearLog = [&] {
+#ifdef MORVA_HOST
+        ClearHostLog();
+#else
+        log.Clear();
+#endif
+    };
+    struct Case {
+        int Type, Kind, Alpha, Palette;
+        bool None;
+        const char *Reason;
+    } cases[] = {
+        {0, MemImgColor16, 0, 0, true, "文字の描画先のイメージがありません\n"},
+        {2, MemImgColor16, 0, 1, false, "８ビットカラーの描画先にはアンチエイリアスフォントの文字を描画できません\n"},
+        {0, MemImgColor16, 1, 0, false,
+         "文字の描画先のイメージのピクセルの大きさがフォントのタイプに合わないため描画できません\n"},
+        {3, MemImgColor16, 0, 0, false,
+         "文字の描画先のイメージのピクセルの大きさがフォントのタイプに合わないため描画できません\n"},
+        {1, MemImgMono8, 0, 0, false, "文字の描画先のイメージの形式には描画できません\n"},
+    };
+    for (const Case &c : cases) {
+        const int font = MakeTestFont(c.Type, c.Type & FontTypeEdge ? 1 : 0, 16);
+        MEMIMG target = {};
+        ASSERT_EQ(SetupMEMIMG(&target, 64, 24, -1, 0, c.Kind, c.Palette, c.Alpha, 0), 0);
+        memset(target.Pixels, 0x5A, (size_t)target.Pitch * target.Height);
+        clearLog();
+        EXPECT_EQ(DrawGlyphString(1, 0, 0, 0, 1.0, 1.0, "ab", 0xFFFF, c.None ? nullptr : &target, nullptr, 1, font,
+                                  0, -1, 0, nullptr),
+                  -1)
+            << c.Type << " " << c.Kind;
+        EXPECT_NE(logged().find(c.Reason), std::string::npos) << c.Type << " " << c.Kind << ": " << logged();
+        for (int i = 0; i < target.Pitch * target.Height; i++) ASSERT_EQ(target.Pixels[i], 0x5A) << c.Type << " " << i;
+        EXPECT_GT(MeasureStringWidth("ab", -1, font, 0), 0);
+        FreeMEMIMG(&target);
+        RemoveAllTestFonts();
+    }
 }
 
 class TextPlacementTest : public TextDrawTest {

@@ -4,7 +4,8 @@
 // and advances, bitmaps that are empty or shorter or longer than their rows),
 // a screen depth, a target, a clip, colours, the draw bright, a length and
 // the string itself. The target checks that
-// - measuring and drawing give the same advance, and the size agrees;
+// - measuring and drawing give the same advance, and the size agrees, unless
+//   the target is refused whole (-1, nothing written);
 // - the loops (with AVX2 and without) draw exactly what the plain reference draws;
 // - nothing outside the clip and the target changes, and, under
 //   AddressSanitizer, nothing is read or written outside the target's rows,
@@ -18,6 +19,7 @@
 #include "fuzz_support.h"
 #include "graphics/draw_state.h"
 #include "memimg/memimg_state.h"
+#include <limits.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -112,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (r.At < r.Size && text.size() < 1200) text += (char)r.Byte();
     text = text.c_str();  // up to the first NUL
 
-    // The target in the layout of the depth and type, or of another size.
+    // The target in the layout of the screen's depth and the type, or of
+    // another size (drawn in its own layout, or refused).
     const int depth = FakeFontPlatform::Depth();
     int bytes = depth == 8 ? 1 : depth == 16 && type < 2 ? 2 : 4;
     if (mismatched) bytes = bytes == 4 ? 2 : 4;
@@ -125,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool avx2 = SoftTextAvx2;
     SoftTextAvx2 = avx2 && size % 2 == 0;
 
-    TextExtent measured = {-7, -7}, drawn = {-9, -9};
+    // drawn starts at a size no string has, so that a refusal shows.
+    TextExtent measured = {-7, -7}, drawn = {INT_MIN + 1, INT_MIN + 1};
     const IntRect *clipUsed = useClip ? &clip : nullptr;
     const int m = DrawGlyphString(0, x, y, 0, 1.0, 1.0, text.c_str(), colour, nullptr, nullptr, 0, font, edgeColour,
                                   length, vertical, &measured);
@@ -137,9 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     vertical, nullptr);
     SoftRender.ForceReference = 0;
 
-    if (m != d) Fail("measuring and drawing advance apart");
-    if (!text.empty() && (measured.cx != drawn.cx || measured.cy != drawn.cy)) Fail("sizes differ");
-    if (text.empty() && (measured.cx != -7 || drawn.cx != -9)) Fail("an empty string wrote its size");
+    // A target the font's glyphs do not fit is refused whole: -1, nothing written.
+    const bool refused = d == -1 && drawn.cx == INT_MIN + 1 && !text.empty();
+    if (refused && a.Block != before) Fail("a refused target was written");
+    if (m != d && !refused) Fail("measuring and drawing advance apart");
+    if (!text.empty() && !refused && (measured.cx != drawn.cx || measured.cy != drawn.cy)) Fail("sizes differ");
+    if (text.empty() && (measured.cx != -7 || drawn.cx != INT_MIN + 1)) Fail("an empty string wrote its size");
     if (a.Block != b.Block) Fail("the loops and the reference differ");
     for (int py = 0; py < h; py++)
         for (int px = 0; px < w; px++) {
@@ -147,7 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!inside && memcmp(&a.Block[((size_t)py * w + px) * bytes], &before[((size_t)py * w + px) * bytes], bytes))
                 Fail("a pixel outside the clip changed");
         }
-    if (mismatched && a.Block != before) Fail("a target of another pixel size was written");
 
     int count = -1;
     if (PrepareStringGlyphs(font, text.c_str(), length, nullptr, &count) != 0 || count < 0 || count > StringUnitCount)
