@@ -387,6 +387,29 @@ TEST_F(MovieTextureTest, EveryPieceTakesItsRectangleOfTheFrame)
     }
 }
 
+// Only 4:2:0 frames are packed into a YUV surface: 4:2:2 and 4:4:4 movies
+// have none and reach texture graphs through the image, with their pictures.
+TEST_F(MovieTextureTest, Movies422And444ShowTheirPicturesInTextureGraphs)
+{
+    for (int format : {OC_PF_422, OC_PF_444}) {
+        SCOPED_TRACE(format);
+        MovieYuvSurfaces = KeptSurfaces;  // Wine's FOURCC surfaces
+        MovieFixture f;
+        f.PixelFormat = format;
+        WriteFile("layout.ogv", MakeTheoraMovie(f));
+        int graph = OpenTexture("layout.ogv");
+        ASSERT_NE(graph, -1);
+        EXPECT_FALSE(GetTheoraYuvSurface(MovieOf(graph)->Context));
+        uint64_t start = FakeMovieClock::Microseconds;
+        ASSERT_EQ(PlayGraphMovie(graph, 3, 0), 0);
+        for (double t : {0.55, 1.31, 2.75}) {
+            DrawAt(graph, t, start);
+            EXPECT_EQ(GraphTag(graph), (int)(t * 10)) << t;
+        }
+        DestroyGraph(graph, 0);
+    }
+}
+
 TEST_F(MovieTextureTest, AHalvedMovieTakesItsAlphaFromTheRightHalfAsA2DGraphDoes)
 {
     MovieYuvSurfaces = &NoYuvSurfaces;
