@@ -1,21 +1,39 @@
 // The Theora clock: the frame of a moment, and the start time that the base
-// time is taken from.
+// time is taken from. Both follow one rule in double, and the frame number is
+// compared with the range before it becomes an int.
 #include "movie/theora_clock.h"
-#include "core/routines.h"
 #include "movie/movie_service.h"
 #include "movie/theora_player.h"
+#include <math.h>
+
+// Frames since the start of frame 0: the one rule of the clock.
+static double FramesAt(int64_t microseconds, double framesPerSecond)
+{
+    return (double)microseconds * framesPerSecond * 1e-6;
+}
 
 int TheoraFrameAtTime(int64_t microseconds, double framesPerSecond, int totalFrames, int loop)
 {
-    int f = TruncDoubleToInt((double)microseconds * framesPerSecond * 1e-6);
-    if (f < 0) f = 0;  // a clock or sound that stands before the start
-    if (f >= totalFrames) f = loop ? f % totalFrames : totalFrames - 1;
-    return f;
+    double frames = FramesAt(microseconds, framesPerSecond);
+    if (!(frames >= 1)) return 0;  // a clock or sound that stands before the start
+    frames = trunc(frames);
+    if (frames < totalFrames) return (int)frames;
+    return loop ? (int)fmod(frames, totalFrames) : totalFrames - 1;
 }
 
 int64_t TheoraFrameStartTime(int frame, double framesPerSecond)
 {
-    return (int64_t)(1000000.0 / framesPerSecond * frame);
+    if (frame <= 0) return 0;
+    double exact = frame * 1e6 / framesPerSecond;
+    // Beyond 2^52 microseconds (142 years) a double no longer tells them apart.
+    if (!(exact < 4503599627370496.0)) return (int64_t)4503599627370496.0;
+    // The first whole microsecond that the rule gives this frame (or, for
+    // frames shorter than a microsecond, a later one): the clock then goes on
+    // from that frame, never from the one before.
+    int64_t t = (int64_t)ceil(exact);
+    while (FramesAt(t, framesPerSecond) < frame) t++;
+    while (t > 0 && FramesAt(t - 1, framesPerSecond) >= frame) t--;
+    return t;
 }
 
 void StepTheoraClock(MovieRecord *m, uint64_t now, int soundMilliseconds)

@@ -9,9 +9,10 @@ struct MovieRecord;
 
 // The frame that t microseconds after the start of frame 0 belong to: 0
 // before the start; past the last frame, wrapped when `loop` is set, else
-// the last frame.
+// the last frame, at any frame rate and time.
 int TheoraFrameAtTime(int64_t microseconds, double framesPerSecond, int totalFrames, int loop);
-// The start time of a frame in microseconds, from the start of frame 0.
+// The start time of a frame: the first whole microsecond (from the start of
+// frame 0) that TheoraFrameAtTime gives this frame.
 int64_t TheoraFrameStartTime(int frame, double framesPerSecond);
 
 // A playing movie at `now` (microseconds of the clock) or, with a sound
