@@ -10,12 +10,7 @@
 
 namespace {
 
-struct TheoraClockTest : ::testing::Test {
-    int Blocks = TrackedBlockCount();
-    MovieLog Log;
-    TheoraClockTest() { BuildYuvToRgbTables(); }
-    ~TheoraClockTest() override { EXPECT_EQ(TrackedBlockCount(), Blocks) << "tracked blocks left"; }
-};
+struct TheoraClockTest : TheoraTest {};
 
 // A player without a sound track in a movie record, played, paused and
 // refreshed as the movie handles do it.

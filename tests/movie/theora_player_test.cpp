@@ -9,12 +9,7 @@
 
 namespace {
 
-struct TheoraPlayerTest : ::testing::Test {
-    int Blocks = TrackedBlockCount();
-    MovieLog Log;
-    TheoraPlayerTest() { BuildYuvToRgbTables(); }
-    ~TheoraPlayerTest() override { EXPECT_EQ(TrackedBlockCount(), Blocks) << "tracked blocks left"; }
-};
+struct TheoraPlayerTest : TheoraTest {};
 
 // Waits until the owner's current frame is stocked and converted, as a
 // refresh would, and compares its luma with the sequential decode.
