@@ -1,12 +1,12 @@
 // Bringing movies to the frame of the current time, playing and pausing them,
 // the all-movie services around activation, and placing overlay movies.
-#include "core/routines.h"
 #include "d3d/d3d_entries.h"
 #include "graphics/dd_graph.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_state.h"
 #include "movie/movie_internal.h"
 #include "movie/movie_seam.h"
+#include "movie/theora_clock.h"
 #include "movie/theora_player.h"
 #include "sound/sound_handle.h"
 #include "window/message_step.h"
@@ -14,43 +14,11 @@
 #include <amstream.h>
 #include <control.h>
 
-// The frame of the current time: the sound's position when there is a sound
-// track, else the clock since the base time, wrapping when the movie loops.
-static int TheoraFrameOfNow(const MovieRecord *m, const TheoraMovieInfo &info)
-{
-    int64_t t;
-    if (m->Sound != -1)
-        t = (int64_t)MovieClock.SoundPlayTime(m->Sound) * 1000;
-    else
-        t = (int64_t)(MovieClock.Microseconds() - (uint64_t)m->BaseTime);
-    int f = TruncDoubleToInt((double)t * info.FramesPerSecond * 1e-6);
-    if (f < 0) f = 0;  // a clock or sound that stands before the start
-    if (f >= info.TotalFrames) {
-        if (m->Sound == -1 && (m->PlayType & 2))
-            f %= info.TotalFrames;
-        else
-            f = info.TotalFrames - 1;
-    }
-    return f;
-}
-
 static int RefreshTheoraMovie(MovieRecord *m, GraphRecord *g)
 {
     TheoraContext *context = m->Context;
-    TheoraMovieInfo info;
-    GetTheoraMovieInfo(context, &info);
-    int n = info.TotalFrames;
-    if (!m->Stopped) {
-        int f = TheoraFrameOfNow(m, info);
-        int c = GetTheoraCurrentFrame(context);
-        // The player only moves forward, wrapping at the end.
-        if (f != c) {
-            AdvanceTheoraMovie(context, f > c ? f - c : n - c + f);
-        } else if (f == n - 1 && !(m->PlayType & 2) && m->Sound == -1) {
-            m->WasPlaying = 0;
-            m->Stopped = 1;
-        }
-    }
+    if (!m->Stopped)
+        StepTheoraClock(m, MovieClock.Microseconds(), m->Sound != -1 ? MovieClock.SoundPlayTime(m->Sound) : 0);
     if (g->Format.Texture) {
         int done = GetTheoraYuvSurface(context) ? PrepareTheoraFrame(context, 0, 1) : PrepareTheoraFrame(context, 1, 0);
         if (done == 1) G_D3D_CopyMovieFrameToGraph(m, g);
@@ -81,11 +49,7 @@ int PlayGraphMovie(int graph, int playType, int resumeOnly)
     if (!m->Stopped) return 0;
     if (resumeOnly == 1 && !m->WasPlaying) return 0;
     if (m->Theora) {
-        // The clock goes on from the frame on screen.
-        TheoraMovieInfo info;
-        GetTheoraMovieInfo(m->Context, &info);
-        int64_t start = (int64_t)(1000000.0 / info.FramesPerSecond * GetTheoraCurrentFrame(m->Context));
-        m->BaseTime = (int64_t)MovieClock.Microseconds() - start;
+        StartTheoraClock(m, MovieClock.Microseconds());
         PlaySoundHandle(m->Sound, playType, 0);
     } else {
         if (IsDirectShowMovieReleased(m)) return 0;

@@ -54,8 +54,15 @@ int OpenMovieToGraph(const char *fileName, int *width, int *height, int kind)
     m->Sound = -1;
 
     int file = OpenDataFile(fileName, 0, 1, 0);
-    TheoraContext *context = file ? OpenTheoraMovie(&InstalledFileAccess, file, 10) : nullptr;
+    int theoraRefused = 0;
+    TheoraContext *context = file ? OpenTheoraMovie(&InstalledFileAccess, file, 10, &theoraRefused) : nullptr;
     if (file && !context) CloseDataFile(file);
+    if (theoraRefused) {
+        // Not handed to DirectShow: its decoders have crashed on Theora
+        // streams that the player refused.
+        MV_FREE(m);
+        return WriteLogText("ムービーファイルオープン処理時にエラーが発生しました");
+    }
     if (context) {
         m->File = file;
         m->Context = context;

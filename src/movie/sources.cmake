@@ -1,4 +1,5 @@
 list(APPEND MORVA_PURE_SOURCES
+  movie/theora_clock.cpp
   movie/theora_convert.cpp
   movie/theora_player.cpp
   movie/theora_scan.cpp

@@ -256,6 +256,10 @@ void CreateTheoraYuvSurface(TheoraContext *context)
     TheoraContext *c = context;
     if (c->YuvSurface) MovieYuvSurfaces->Release(c->YuvSurface);
     c->YuvSurface = nullptr;
+    c->YuvFourCC = 0;
+    // Only 4:2:0 frames are packed into the surface: the frames of another
+    // layout go to texture graphs through the image.
+    if (c->Info.pixelformat != OC_PF_420) return;
     if (!MovieYuvSurfaces->HasDirectDraw()) return;
     static const uint32_t codes[] = {FourCCYV12, FourCCYUY2, FourCCUYVY};
     for (uint32_t code : codes) {

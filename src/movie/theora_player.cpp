@@ -11,15 +11,17 @@
 
 int (*TheoraYuvOut)(theora_state *decoder, yuv_buffer *out) = theora_decode_YUVout;
 
-static TheoraContext *FailOpen(TheoraContext *c, const char *text)
+static TheoraContext *FailOpen(TheoraContext *c, const char *text, int *theoraRefused)
 {
+    if (theoraRefused) *theoraRefused = c->TheoraStreamSeen;
     if (text) WriteLogText(text);
     CloseTheoraMovie(c);
     return nullptr;
 }
 
-TheoraContext *OpenTheoraMovie(const FileAccessTable *table, int file, int stockSize)
+TheoraContext *OpenTheoraMovie(const FileAccessTable *table, int file, int stockSize, int *theoraRefused)
 {
+    if (theoraRefused) *theoraRefused = 0;
     char magic[4];
     if (table->Read(magic, 1, 4, file) != 4 || memcmp(magic, "OggS", 4) != 0) return nullptr;
     table->Seek(file, 0, 0);
@@ -36,37 +38,37 @@ TheoraContext *OpenTheoraMovie(const FileAccessTable *table, int file, int stock
     c->Files = *table;
     c->File = file;
 
-    if (ReadTheoraHeaders(c) == -1) return FailOpen(c, nullptr);
+    if (ReadTheoraHeaders(c) == -1) return FailOpen(c, nullptr, theoraRefused);
     // The frame size from the header is checked before the decoder allocates
     // for it; a refused size fails as the frame image would.
     int bytes;
     if (CheckedImageSize(c->Info.width, c->Info.height, 4, &bytes) != 0)
-        return FailOpen(c, "Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n");
+        return FailOpen(c, "Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n", theoraRefused);
 
     c->PauseRequest.store(1, std::memory_order_release);
     c->ThreadState.store(TheoraFull, std::memory_order_release);
     if (StartTheoraThread(c, &c->Thread, &c->ThreadId) != 0)
-        return FailOpen(c, "Theora ムービーデコード用スレッドの作成に失敗しました\n");
+        return FailOpen(c, "Theora ムービーデコード用スレッドの作成に失敗しました\n", theoraRefused);
 
-    if (theora_decode_init(&c->Decoder, &c->Info) != 0) return FailOpen(c, nullptr);
+    if (theora_decode_init(&c->Decoder, &c->Info) != 0) return FailOpen(c, nullptr, theoraRefused);
     ogg_sync_reset(&c->Sync);
     ogg_stream_reset(&c->Stream);
     c->Files.Seek(file, 0, 0);
 
-    if (ScanTheoraPages(c) != 0) return FailOpen(c, nullptr);
+    if (ScanTheoraPages(c) != 0) return FailOpen(c, nullptr, theoraRefused);
     // Nothing may divide by a frame count or a frame rate of 0.
-    if (c->Info.fps_numerator == 0 || c->Info.fps_denominator == 0) return FailOpen(c, nullptr);
+    if (c->Info.fps_numerator == 0 || c->Info.fps_denominator == 0) return FailOpen(c, nullptr, theoraRefused);
 
     CreateTheoraYuvSurface(c);
     if (CreateMovieFrameImage((int)c->Info.width, (int)c->Info.height, &c->FrameImage) == -1)
-        return FailOpen(c, "Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n");
+        return FailOpen(c, "Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n", theoraRefused);
 
     c->StockSize = stockSize;
     int stockBytes;
     void *stock = nullptr;
     if (stockSize > 0 && CheckedBlockSize(stockSize, sizeof(FrameStockSlot), &stockBytes) == 0)
         stock = MV_ALLOC_ZEROED(stockBytes);
-    if (!stock) return FailOpen(c, "Theora ムービーデコードフレームストック用のメモリ確保に失敗しました\n");
+    if (!stock) return FailOpen(c, "Theora ムービーデコードフレームストック用のメモリ確保に失敗しました\n", theoraRefused);
     c->Stock = new (stock) FrameStockSlot[stockSize]();
 
     SeekTheoraMovie(c, 0);

@@ -69,6 +69,7 @@ struct TheoraContext {
     theora_comment Comment;
     theora_state Decoder;
     int Serial;
+    int TheoraStreamSeen;          // a beginning page opens a Theora stream, taken or not
 
     MoviePageInfo *Pages;
     int PageCount, PageCapacity;
@@ -93,7 +94,12 @@ struct TheoraContext {
     int ImageConverted, SurfaceConverted;
 };
 
-TheoraContext *OpenTheoraMovie(const FileAccessTable *table, int file, int stockSize);
+// Null when the player refuses the file. theoraRefused, when given, tells
+// the refusals of files whose Ogg pages hold a Theora stream (1) from those
+// of files that hold none (0): the first are the player's to judge and go to
+// no other player, since the platform's decoders crash on some of them.
+TheoraContext *OpenTheoraMovie(const FileAccessTable *table, int file, int stockSize,
+                               int *theoraRefused = nullptr);
 int CloseTheoraMovie(TheoraContext *context);
 int SeekTheoraMovie(TheoraContext *context, int frame);
 int AdvanceTheoraMovie(TheoraContext *context, int count);
@@ -103,6 +109,9 @@ int GetTheoraCurrentFrame(TheoraContext *context);
 int GetTheoraMovieInfo(TheoraContext *context, TheoraMovieInfo *info);
 
 int FeedOggSync(TheoraContext *context, int bytes);
+// 1 for a beginning-of-stream page whose first packet has the signature of a
+// Theora identification header, whether or not the decoder accepts it.
+int OpensTheoraStream(const ogg_page *page);
 int ReadTheoraHeaders(TheoraContext *context);
 int DecodeTheoraFrames(TheoraContext *context, int count);
 

@@ -6,6 +6,7 @@
 #include "movie/theora_player.h"
 #include "movie/theora_scan.h"
 #include <limits.h>
+#include <string.h>
 
 int FeedOggSync(TheoraContext *context, int bytes)
 {
@@ -15,6 +16,12 @@ int FeedOggSync(TheoraContext *context, int bytes)
     if (read < 0) read = 0;
     ogg_sync_wrote(&context->Sync, read);
     return read;
+}
+
+int OpensTheoraStream(const ogg_page *page)
+{
+    return ogg_page_bos(page) && page->body_len >= 7 && page->body[0] == 0x80 &&
+           memcmp(page->body + 1, "theora", 6) == 0;
 }
 
 // The first beginning-of-stream page whose first packet is a Theora header
@@ -30,6 +37,7 @@ static void FindTheoraStream(TheoraContext *c)
                 ogg_stream_pagein(&c->Stream, &c->Page);
                 return;
             }
+            if (OpensTheoraStream(&c->Page)) c->TheoraStreamSeen = 1;
             ogg_stream_state test;
             ogg_stream_init(&test, ogg_page_serialno(&c->Page));
             ogg_stream_pagein(&test, &c->Page);

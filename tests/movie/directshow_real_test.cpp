@@ -8,6 +8,7 @@
 #include "movie_library.h"
 #include "movie_test_entries.h"
 #include "mva_writer.h"
+#include <objbase.h>
 #include <stdlib.h>
 #include <set>
 
@@ -123,6 +124,38 @@ TEST_F(RealDirectShowTest, AMemberThatIsNoMovieIsCopiedInPiecesAndTheCopyDeleted
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_NE(log.find("ムービーファイルオープン処理時にエラーが発生しました", at), std::string::npos);
     ReleaseUnusedArchives();
+}
+
+// A Theora stream that the player refused goes to no other player (Wine's
+// DirectShow decodes through GStreamer, which has crashed on this one): the
+// open fails with its log line, and no DirectShow object is made.
+int DirectShowObjects;
+HRESULT CountedObject(REFCLSID clsid, DWORD context, REFIID iid, void **out)
+{
+    DirectShowObjects++;
+    return CoCreateInstance(clsid, nullptr, context, iid, out);
+}
+
+TEST_F(RealDirectShowTest, ATheoraStreamThatThePlayerRefusedIsNotHandedToDirectShow)
+{
+    TheoraClaims huge;
+    huge.MacroblockWidth = huge.MacroblockHeight = 65535;
+    huge.PictureWidth = huge.PictureHeight = 1048560;
+    WriteFile("huge.ogv", ClaimInTheoraHeader(FixtureBytes(Fixture::Plain), huge));
+    DirectShowObjects = 0;
+    MovieObjectFactoryHook = CountedObject;  // the real objects, counted
+    EXPECT_EQ(OpenMovieToGraph("huge.ogv", nullptr, nullptr, 0), -1);
+    EXPECT_EQ(DirectShowObjects, 0);
+    EXPECT_EQ(LogText(), "Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n"
+                         "ムービーファイルオープン処理時にエラーが発生しました");
+    // Anything else still goes on to DirectShow.
+    MovieBytes avi = ReadHostFile(Media("raw.avi"));
+    ASSERT_FALSE(avi.empty());
+    WriteFile("raw.avi", avi);
+    int movie = OpenMovieToGraph("raw.avi", nullptr, nullptr, 0);
+    EXPECT_NE(movie, -1) << LogText();
+    EXPECT_GT(DirectShowObjects, 0);
+    if (movie != -1) AttachMovieToGraph(Graph(64, 48), movie);  // closed with the graph
 }
 
 }  // namespace

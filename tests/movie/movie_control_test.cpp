@@ -147,6 +147,73 @@ TEST_F(MovieControlTest, WithASoundTrackTheFrameFollowsThePlayTime)
     PauseGraphMovie(graph, 0);
 }
 
+// The clock steps in whole microseconds: a movie paused, or suspended, on a
+// frame shows that frame again when it plays on, and keeps it for a whole
+// frame's time.
+TEST_F(MovieControlTest, PauseSuspendAndResumeKeepTheFrameOnScreenAtEveryRate)
+{
+    struct Rate {
+        int64_t Numerator, Denominator;
+    } rates[] = {{15, 1}, {24, 1}, {30000, 1001}, {30, 1}};
+    for (const Rate &rate : rates) {
+        SCOPED_TRACE(testing::Message() << rate.Numerator << "/" << rate.Denominator << " fps");
+        double fps = (double)rate.Numerator / rate.Denominator;
+        TheoraClaims claims;
+        claims.FpsNumerator = rate.Numerator;
+        claims.FpsDenominator = rate.Denominator;
+        WriteFile("rate.ogv", ClaimInTheoraHeader(FixtureBytes(Fixture::Plain), claims));
+        int graph = Open("rate.ogv");
+        ASSERT_NE(graph, -1);
+        uint64_t &now = FakeMovieClock::Microseconds;
+        uint64_t start = now;
+        PlayGraphMovie(graph, 3, 0);
+        for (now = start + (uint64_t)(20 * 1e6 / fps) - 3; Current(graph) < 20; now++) RefreshMovieFrame(graph, 0);
+        now += (uint64_t)(0.5e6 / fps);
+        ASSERT_EQ(PauseGraphMovie(graph, 0), 0);
+        ASSERT_EQ(GraphTag(graph), 20);
+        now += 3000001;
+        ASSERT_EQ(PlayGraphMovie(graph, -1, 0), 0);
+        RefreshMovieFrame(graph, 0);
+        EXPECT_EQ(Current(graph), 20) << "the play went back";
+        EXPECT_EQ(GraphTag(graph), 20);
+        now += 1;
+        SuspendAllMovies();
+        EXPECT_EQ(GraphTag(graph), 20);
+        now += 2500003;
+        ResumeAllMovies();
+        EXPECT_EQ(MovieOf(graph)->Stopped, 0);
+        uint64_t resumed = now;
+        RefreshMovieFrame(graph, 0);
+        EXPECT_EQ(Current(graph), 20) << "the resume went back";
+        EXPECT_EQ(GraphTag(graph), 20);
+        while (Current(graph) == 20 && now < resumed + 2000000) {
+            now++;
+            RefreshMovieFrame(graph, 0);
+        }
+        EXPECT_EQ(GraphTag(graph), 21);
+        EXPECT_NEAR((double)(now - resumed), 1e6 / fps, 1.0);
+        DestroyGraph(graph, 0);
+    }
+}
+
+// A header frame rate of 4294967295/1 passes frame 2^31 within a second: the
+// movie still ends on its last frame.
+TEST_F(MovieControlTest, AMovieWhoseFrameNumbersPassAnIntEnds)
+{
+    TheoraClaims claims;
+    claims.FpsNumerator = 4294967295;
+    claims.FpsDenominator = 1;
+    WriteFile("fast.ogv", ClaimInTheoraHeader(FixtureBytes(Fixture::Plain), claims));
+    int graph = Open("fast.ogv");
+    ASSERT_NE(graph, -1);
+    uint64_t start = FakeMovieClock::Microseconds;
+    PlayGraphMovie(graph, 1, 0);
+    for (double t : {1.0, 2.0, 3.0}) DrawAt(graph, t, start);
+    EXPECT_EQ(MovieOf(graph)->Stopped, 1) << "never ended";
+    EXPECT_EQ(Current(graph), 39);
+    EXPECT_EQ(GraphTag(graph), 39);
+}
+
 TEST_F(MovieControlTest, ResumeRestartsOnlyMoviesThatWerePlaying)
 {
     int playing = Open("plain.ogv"), paused = Open("plain.ogv");
@@ -382,6 +449,29 @@ TEST_F(MovieTextureTest, EveryPieceTakesItsRectangleOfTheFrame)
                     wrong += GraphPixel(graph, x, y) != (uint32_t)(r << 16 | g << 8 | b);
                 }
             EXPECT_EQ(wrong, 0) << t;
+        }
+        DestroyGraph(graph, 0);
+    }
+}
+
+// Only 4:2:0 frames are packed into a YUV surface: 4:2:2 and 4:4:4 movies
+// have none and reach texture graphs through the image, with their pictures.
+TEST_F(MovieTextureTest, Movies422And444ShowTheirPicturesInTextureGraphs)
+{
+    for (int format : {OC_PF_422, OC_PF_444}) {
+        SCOPED_TRACE(format);
+        MovieYuvSurfaces = KeptSurfaces;  // Wine's FOURCC surfaces
+        MovieFixture f;
+        f.PixelFormat = format;
+        WriteFile("layout.ogv", MakeTheoraMovie(f));
+        int graph = OpenTexture("layout.ogv");
+        ASSERT_NE(graph, -1);
+        EXPECT_FALSE(GetTheoraYuvSurface(MovieOf(graph)->Context));
+        uint64_t start = FakeMovieClock::Microseconds;
+        ASSERT_EQ(PlayGraphMovie(graph, 3, 0), 0);
+        for (double t : {0.55, 1.31, 2.75}) {
+            DrawAt(graph, t, start);
+            EXPECT_EQ(GraphTag(graph), (int)(t * 10)) << t;
         }
         DestroyGraph(graph, 0);
     }

@@ -225,7 +225,7 @@ MovieBytes MakeTheoraMovie(const MovieFixture &f)
     info.fps_denominator = f.FpsDenominator;
     info.aspect_numerator = info.aspect_denominator = 1;
     info.colorspace = TH_CS_UNSPECIFIED;
-    info.pixel_fmt = TH_PF_420;
+    info.pixel_fmt = (th_pixel_fmt)f.PixelFormat;
     info.quality = f.Quality;
     info.keyframe_granule_shift = 6;
     th_enc_ctx *enc = th_encode_alloc(&info);
@@ -257,7 +257,10 @@ MovieBytes MakeTheoraMovie(const MovieFixture &f)
 
     if (!f.HeadersOnly) {
         int fw = (int)info.frame_width, fh = (int)info.frame_height;
-        std::vector<uint8_t> y((size_t)fw * fh), u((size_t)fw * fh / 4, 128), v((size_t)fw * fh / 4, 128);
+        // The chroma planes' subsampling, as a shift of each coordinate.
+        int xs = f.PixelFormat == TH_PF_444 ? 0 : 1, ys = f.PixelFormat == TH_PF_420 ? 1 : 0;
+        int cw = fw >> xs, ch = fh >> ys;
+        std::vector<uint8_t> y((size_t)fw * fh), u((size_t)cw * ch, 128), v((size_t)cw * ch, 128);
         uint32_t seed = 0x2545f491;
         int lastKey = 0;
         for (int frame = 0; frame < f.Frames; frame++) {
@@ -284,15 +287,14 @@ MovieBytes MakeTheoraMovie(const MovieFixture &f)
                             int t = y[(size_t)row * fw + col] + (int)(Next(seed) % 25) - 12 +
                                     (int)(20 * sin((col + frame * 3) * 0.05) + 20 * cos((row - frame * 2) * 0.07));
                             y[(size_t)row * fw + col] = (uint8_t)std::clamp(t, 16, 235);
-                            if ((row & 1) == 0 && (col & 1) == 0) {
-                                size_t ci = (size_t)(row / 2) * (fw / 2) + col / 2;
+                            if ((row >> ys << ys) == row && (col >> xs << xs) == col) {
+                                size_t ci = (size_t)(row >> ys) * cw + (col >> xs);
                                 u[ci] = (uint8_t)(128 + 40 * sin((col + row + frame) * 0.02));
                                 v[ci] = (uint8_t)(128 + 40 * cos((col - row + frame) * 0.03));
                             }
                         }
-                th_ycbcr_buffer buffer = {{fw, fh, fw, y.data()},
-                                          {fw / 2, fh / 2, fw / 2, u.data()},
-                                          {fw / 2, fh / 2, fw / 2, v.data()}};
+                th_ycbcr_buffer buffer = {
+                    {fw, fh, fw, y.data()}, {cw, ch, cw, u.data()}, {cw, ch, cw, v.data()}};
                 th_encode_ycbcr_in(enc, buffer);
                 while (th_encode_packetout(enc, frame == f.Frames - 1, &packet) > 0) {
                     if (th_packet_iskeyframe(&packet) == 1) lastKey = frame;
@@ -345,6 +347,37 @@ MovieBytes MakeVorbisOnly(double seconds)
     EndVorbis(v);
     MovieBytes out;
     for (const TimedPage &p : pages) out.insert(out.end(), p.Bytes.begin(), p.Bytes.end());
+    return out;
+}
+
+static void PutBigEndian(uint8_t *at, int bytes, uint32_t value)
+{
+    for (int i = 0; i < bytes; i++) at[i] = (uint8_t)(value >> (8 * (bytes - 1 - i)));
+}
+
+MovieBytes ClaimInTheoraHeader(const MovieBytes &movie, const TheoraClaims &claims)
+{
+    MovieBytes out = movie;
+    if (out.size() < 27 || out[26] == 0) return out;
+    long headerLength = 27 + out[26], bodyLength = 0;
+    for (int i = 0; i < out[26]; i++) bodyLength += out[27 + i];
+    if ((size_t)(headerLength + bodyLength) > out.size() || bodyLength < 42) return out;
+    // The fields of the identification header, big-endian, after "\x80theora"
+    // and the three version bytes.
+    uint8_t *h = out.data() + headerLength;
+    if (claims.MacroblockWidth >= 0) PutBigEndian(h + 10, 2, (uint32_t)claims.MacroblockWidth);
+    if (claims.MacroblockHeight >= 0) PutBigEndian(h + 12, 2, (uint32_t)claims.MacroblockHeight);
+    if (claims.PictureWidth >= 0) PutBigEndian(h + 14, 3, (uint32_t)claims.PictureWidth);
+    if (claims.PictureHeight >= 0) PutBigEndian(h + 17, 3, (uint32_t)claims.PictureHeight);
+    if (claims.PictureWidth >= 0 || claims.PictureHeight >= 0) h[20] = h[21] = 0;  // no picture offset
+    if (claims.FpsNumerator >= 0) PutBigEndian(h + 22, 4, (uint32_t)claims.FpsNumerator);
+    if (claims.FpsDenominator >= 0) PutBigEndian(h + 26, 4, (uint32_t)claims.FpsDenominator);
+    ogg_page page;
+    page.header = out.data();
+    page.header_len = headerLength;
+    page.body = h;
+    page.body_len = bodyLength;
+    ogg_page_checksum_set(&page);
     return out;
 }
 

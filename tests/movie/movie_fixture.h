@@ -21,10 +21,24 @@ struct MovieFixture {
     bool HeadersOnly = false;
     bool Textured = false;      // noise and moving gradients under the tag, as real pictures have
     int Quality = 48;
+    int PixelFormat = 0;        // libtheora's th_pixel_fmt: 0 4:2:0, 2 4:2:2, 3 4:4:4
 };
 
 MovieBytes MakeTheoraMovie(const MovieFixture &fixture);
 MovieBytes MakeVorbisOnly(double seconds);
+
+// What a Theora identification header may claim beyond what the encoder
+// writes: a frame size in macroblocks with its picture size, or a frame
+// rate. -1 keeps the encoder's value.
+struct TheoraClaims {
+    int64_t MacroblockWidth = -1, MacroblockHeight = -1;
+    int64_t PictureWidth = -1, PictureHeight = -1;
+    int64_t FpsNumerator = -1, FpsDenominator = -1;
+};
+// The movie with its identification header (alone on the first page, as
+// MakeTheoraMovie writes it) changed as claimed and the page's checksum made
+// again.
+MovieBytes ClaimInTheoraHeader(const MovieBytes &movie, const TheoraClaims &claims);
 
 // The luma of a tagged picture: row 0 of a 4 × 3 block grid carries bits 0-3
 // of the number, row 1 bits 4-5, then a dark and a bright block; row 2 is grey.

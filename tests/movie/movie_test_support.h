@@ -86,3 +86,12 @@ struct MovieLog {
     void Clear() { ClearHostLog(); }
 #endif
 };
+
+// A test of the player: the conversion tables built, the log kept, and no
+// tracked block left at its end.
+struct TheoraTest : ::testing::Test {
+    int Blocks = TrackedBlockCount();
+    MovieLog Log;
+    TheoraTest() { BuildYuvToRgbTables(); }
+    ~TheoraTest() override { EXPECT_EQ(TrackedBlockCount(), Blocks) << "tracked blocks left"; }
+};

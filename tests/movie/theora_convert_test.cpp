@@ -367,4 +367,36 @@ TEST_F(TheoraSurfaceTest, FramesOfOtherLayoutsTakeThePerPixelPathAndLeaveTheSurf
     TheoraYuvOut = theora_decode_YUVout;
 }
 
+// Streams of 4:2:2 and 4:4:4 frames have no YUV surface, which only 4:2:0
+// frames are packed into: a texture graph then takes the image, and the
+// image shows each frame's picture. A 4:2:0 stream has its surface.
+TEST_F(TheoraSurfaceTest, OnlyA420StreamHasAYuvSurface)
+{
+    struct Case {
+        int PixelFormat;
+        bool Surface;
+    } cases[] = {{OC_PF_420, true}, {OC_PF_422, false}, {OC_PF_444, false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.PixelFormat);
+        MovieFixture f;
+        f.PixelFormat = k.PixelFormat;
+        FakeSurfaces fakes;
+        OpenedMovie movie(MakeTheoraMovie(f));
+        TheoraContext *c = movie.Context;
+        ASSERT_TRUE(c);
+        EXPECT_EQ(GetTheoraYuvSurface(c) != nullptr, k.Surface);
+        EXPECT_EQ(fakes.Creates, k.Surface ? 1 : 0);
+        EXPECT_EQ(c->YuvFourCC, k.Surface ? FourCCYV12 : 0u);
+        for (int frame : {5, 31}) {
+            AdvanceTheoraMovie(c, frame - GetTheoraCurrentFrame(c));
+            // What the refresh of a texture graph asks for.
+            EXPECT_EQ(GetTheoraYuvSurface(c) ? PrepareTheoraFrame(c, 0, 1) : PrepareTheoraFrame(c, 1, 0), 1);
+            if (!k.Surface)
+                EXPECT_EQ(ReadXrgbTag((const uint8_t *)c->FrameImage.Pixels, c->FrameImage.Pitch, 64, 48), frame);
+            else
+                EXPECT_EQ(ReadLumaTag(PackedLuma(fakes.Of(c)).data(), 64, 64, 48), frame);
+        }
+    }
+}
+
 }  // namespace

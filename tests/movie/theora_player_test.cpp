@@ -9,12 +9,7 @@
 
 namespace {
 
-struct TheoraPlayerTest : ::testing::Test {
-    int Blocks = TrackedBlockCount();
-    MovieLog Log;
-    TheoraPlayerTest() { BuildYuvToRgbTables(); }
-    ~TheoraPlayerTest() override { EXPECT_EQ(TrackedBlockCount(), Blocks) << "tracked blocks left"; }
-};
+struct TheoraPlayerTest : TheoraTest {};
 
 // Waits until the owner's current frame is stocked and converted, as a
 // refresh would, and compares its luma with the sequential decode.
@@ -112,6 +107,57 @@ TEST_F(TheoraPlayerTest, FilesThatAreNoTheoraMovieAreRefusedSilently)
         }
         EXPECT_EQ(Log.Text(), "");
     }
+}
+
+// A refusal says whether the file holds a Theora stream: such a file is the
+// player's alone to judge (the open fails without DirectShow); any other
+// file may go on to DirectShow.
+TEST_F(TheoraPlayerTest, ARefusalTellsATheoraStreamFromAnyOtherFile)
+{
+    TheoraClaims huge;
+    huge.MacroblockWidth = huge.MacroblockHeight = 65535;
+    huge.PictureWidth = huge.PictureHeight = 1048560;
+    TheoraClaims noRate;
+    noRate.FpsNumerator = 0;
+    MovieBytes truncated = FixtureBytes(Fixture::Plain);
+    truncated.resize(300);
+    MovieBytes notOgg(5000, 'x');
+    memcpy(notOgg.data(), "RIFF", 4);
+    const char *frameSize = "Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n";
+    struct Case {
+        const char *Name;
+        MovieBytes Bytes;
+        int Refused;  // the report of a refusal
+        const char *Log;
+    } cases[] = {
+        {"1048560 x 1048560", ClaimInTheoraHeader(FixtureBytes(Fixture::Plain), huge), 1, frameSize},
+        {"frame rate 0", ClaimInTheoraHeader(FixtureBytes(Fixture::Plain), noRate), 1, ""},
+        {"headers only", FixtureBytes(Fixture::HeadersOnly), 1, ""},
+        {"cut in the headers", truncated, 1, ""},
+        {"Vorbis only", MakeVorbisOnly(0.5), 0, ""},
+        {"not Ogg", notOgg, 0, ""},
+        {"empty", {}, 0, ""},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.Name);
+        Log.Clear();
+        int file = AddMemoryFile(k.Bytes);
+        int refused = -1;
+        TheoraContext *c = OpenTheoraMovie(&MemoryFileTable, file, 10, &refused);
+        EXPECT_FALSE(c);
+        if (c) CloseTheoraMovie(c);
+        EXPECT_EQ(refused, k.Refused);
+        EXPECT_EQ(Log.Text(), k.Log);
+        RemoveMemoryFile(file);
+    }
+    // A movie the player takes reports no refusal.
+    int file = AddMemoryFile(FixtureBytes(Fixture::Sound));
+    int refused = -1;
+    TheoraContext *c = OpenTheoraMovie(&MemoryFileTable, file, 10, &refused);
+    EXPECT_TRUE(c);
+    EXPECT_EQ(refused, 0);
+    if (c) CloseTheoraMovie(c);
+    RemoveMemoryFile(file);
 }
 
 TEST_F(TheoraPlayerTest, StocksTheFirstTenFramesThenTheWindowAhead)
