@@ -1,0 +1,130 @@
+// The unused part of a texture larger than its graph, natively: which writes
+// spread over it, and the texels they leave there, against a plain rule.
+#include "d3d_fixture.h"
+#ifdef MORVA_HOST
+#include "d3d/d3d_texture_edges.h"
+#include "d3d/d3d_tiles.h"
+#include "d3d/host/d3d_host.h"
+#include <string.h>
+#include <vector>
+
+namespace {
+
+const int TextureSize = 16;
+const uint8_t Sentinel = 0xA5;
+
+// A 16 × 16 texture of `bytes` per texel with a pitch wider than its rows,
+// every texel's bytes marked by the place, and the rule's reading of it after
+// a write: beyond the written rectangle, inside the area, the texel of the
+// written rectangle nearest to it; everything else as it was.
+struct Texture {
+    int Bytes, Pitch;
+    std::vector<uint8_t> Pixels;
+    Texture(int bytes) : Bytes(bytes), Pitch(TextureSize * bytes + 8), Pixels((size_t)Pitch * TextureSize, Sentinel)
+    {
+        for (int y = 0; y < TextureSize; y++)
+            for (int x = 0; x < TextureSize; x++)
+                for (int b = 0; b < bytes; b++) *At(x, y, b) = (uint8_t)(x * 16 + y + b * 97);
+    }
+    uint8_t *At(int x, int y, int b = 0) { return &Pixels[(size_t)y * Pitch + (size_t)x * Bytes + b]; }
+};
+
+} // namespace
+
+TEST(TextureEdges, TheAreaReachesTheTextureEdgeOnlyFromTheUsedPartsEdge)
+{
+    struct Case {
+        const char *Name;
+        IntRect Written;
+        IntRect Area;
+    } cases[] = {
+        {"the whole used part", {0, 0, 12, 10}, {0, 0, 16, 16}},
+        {"a strip at the right edge", {8, 2, 12, 5}, {8, 2, 16, 5}},
+        {"a strip at the bottom edge", {2, 6, 7, 10}, {2, 6, 7, 16}},
+        {"inside", {2, 2, 7, 5}, {2, 2, 7, 5}},
+        {"a derived piece's corner", {4, 3, 12, 10}, {4, 3, 16, 16}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        IntRect a = EdgeRepeatArea(c.Written, 12, 10, TextureSize, TextureSize);
+        EXPECT_EQ(c.Area.left, a.left);
+        EXPECT_EQ(c.Area.top, a.top);
+        EXPECT_EQ(c.Area.right, a.right);
+        EXPECT_EQ(c.Area.bottom, a.bottom);
+    }
+    // A graph that fills its texture has nothing beyond it.
+    IntRect full = EdgeRepeatArea({0, 0, 16, 16}, 16, 16, TextureSize, TextureSize);
+    EXPECT_EQ(16, full.right);
+    EXPECT_EQ(16, full.bottom);
+}
+
+TEST(TextureEdges, TexelsBeyondTheWriteRepeatItsLastColumnAndRow)
+{
+    const IntRect writes[] = {{0, 0, 12, 10}, {8, 2, 12, 5}, {2, 6, 7, 10}, {2, 2, 7, 5}, {0, 0, 1, 1}};
+    for (int bytes : {2, 4}) {
+        for (const IntRect &w : writes) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes, written " << w.left << "," << w.top << " "
+                                            << w.right << "," << w.bottom);
+            Texture t(bytes), before(bytes);
+            IntRect area = EdgeRepeatArea(w, w.right == 1 ? 1 : 12, w.bottom == 1 ? 1 : 10, TextureSize, TextureSize);
+            RepeatWrittenEdges(t.At(w.left, w.top), t.Pitch, bytes, area, w);
+            for (int y = 0; y < TextureSize; y++)
+                for (int x = 0; x < TextureSize; x++) {
+                    bool inArea = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                    int fx = inArea && x >= w.right ? w.right - 1 : x, fy = inArea && y >= w.bottom ? w.bottom - 1 : y;
+                    ASSERT_EQ(0, memcmp(before.At(fx, fy), t.At(x, y), bytes)) << "texel " << x << "," << y;
+                }
+            // The bytes past each row stay untouched.
+            for (int y = 0; y < TextureSize; y++)
+                for (int b = TextureSize * bytes; b < t.Pitch; b++) ASSERT_EQ(Sentinel, t.Pixels[(size_t)y * t.Pitch + b]);
+        }
+    }
+}
+
+class TextureEdgesTest : public D3DTest {
+protected:
+    void SetUp() override
+    {
+        D3DTest::SetUp();
+        D3D.MinTextureSize = 1;
+        HostPieceTextureFailAt = 0;
+    }
+    void TearDown() override
+    {
+        DeleteAllSurface3DData();
+        D3DTest::TearDown();
+    }
+};
+
+// The used part of a texture is its graph's: a derived piece, and one derived
+// from it, keep their first parent's size, so that a write into them that
+// reaches that graph's edge fills the texture beyond it and no other does.
+TEST_F(TextureEdgesTest, DerivedPiecesKnowTheirTexturesUsedPart)
+{
+    int h = AddSurface3DData(64, 64, 0, 0, 48, 40, 0, 0, 7, nullptr, 0, 0, nullptr);
+    ASSERT_NE(-1, h);
+    Surface3DData *p = GetSurface3DData(h);
+    EXPECT_EQ(48, p->UsedWidth);
+    EXPECT_EQ(40, p->UsedHeight);
+    int d = AddSurface3DData(0, 0, 0, 0, 32, 24, 16, 16, 8, p, 16, 16, nullptr);
+    ASSERT_NE(-1, d);
+    Surface3DData *q = GetSurface3DData(d);
+    int e = AddSurface3DData(0, 0, 0, 0, 8, 8, 8, 0, 9, q, 8, 0, nullptr);
+    ASSERT_NE(-1, e);
+    Surface3DData *r = GetSurface3DData(e);
+    for (const Surface3DData *s : {q, r}) {
+        EXPECT_EQ(48, s->UsedWidth);
+        EXPECT_EQ(40, s->UsedHeight);
+    }
+    // The derived piece at (16, 16) of 32 × 24 ends on the graph's edges.
+    IntRect written = {q->TextureX, q->TextureY, q->TextureX + q->Width, q->TextureY + q->Height};
+    IntRect area = PieceEdgeRepeatArea(q, written, 64, 64);
+    EXPECT_EQ(64, area.right);
+    EXPECT_EQ(64, area.bottom);
+    // The one inside it at (24, 16) of 8 × 8 ends on neither.
+    written = {r->TextureX, r->TextureY, r->TextureX + r->Width, r->TextureY + r->Height};
+    area = PieceEdgeRepeatArea(r, written, 64, 64);
+    EXPECT_EQ(32, area.right);
+    EXPECT_EQ(24, area.bottom);
+}
+#endif
