@@ -119,8 +119,11 @@ static void CompileWithBlendTexture(D3DDeviceRecord *d, bool blendOn, CompiledBl
 static void CompileTextured(D3DDeviceRecord *d, const BlendModeRow &row, bool blendOn, CompiledBlend *c)
 {
     c->Format = VertexFormatScreen;
-    c->Entry = TextureStageTable[TextureStageIndex(row.StageGroup, 0, d->DiffuseUsed, d->VertexAlphaUsed,
-                                                   AlphaKindOf(d))];
+    int kind = AlphaKindOf(d);
+    if (kind != 0 && row.TextureAlphaGroup >= 0)
+        c->Entry = TextureStageTable[TextureStageIndex(row.TextureAlphaGroup, 0, d->DiffuseUsed, 0, kind)];
+    else
+        c->Entry = TextureStageTable[TextureStageIndex(row.StageGroup, 0, d->DiffuseUsed, d->VertexAlphaUsed, kind)];
     c->Textures[0] = d->Texture;
     if (d->AlphaTest == 1) {
         c->AlphaTestEnable = 1;

@@ -23,6 +23,9 @@ enum D3DDrawFlags {
 struct BlendModeRow {
     int32_t DestBlend, SrcBlend;  // -1: left as it is
     int StageGroup;               // 0 plain, 1 towards white by the diffuse alpha, 2 inverted texture
+    // -1, or the group a texture whose alpha takes part is drawn with instead,
+    // its own alpha alone deciding (the parameter is no factor of the mode).
+    int TextureAlphaGroup;
 };
 const int BlendModeRows = 12;
 extern const BlendModeRow BlendModeTable[BlendModeRows];

@@ -4,19 +4,22 @@
 // rules below.
 #include "d3d/d3d_blend.h"
 
+// Multiply reads no alpha in its factors (the destination times the source
+// colour): a texel's alpha takes part by turning its colour towards white,
+// so that a texel of alpha 0 leaves the destination as it is.
 const BlendModeRow BlendModeTable[BlendModeRows] = {
-    {-1, -1, 0},                       // 0 none
-    {BfInvSrcAlpha, BfSrcAlpha, 0},    // 1 alpha
-    {BfOne, BfSrcAlpha, 0},            // 2 add
-    {BfZero, BfInvDestColor, 0},       // 3 subtract: the pass that inverts the destination
-    {BfSrcColor, BfZero, 0},           // 4 multiply
-    {BfOne, BfSrcAlpha, 0},            // 5 the additive pass of subtract
-    {-1, -1, 0},                       // 6
-    {-1, -1, 0},                       // 7
-    {BfOne, BfZero, 0},                // 8 keep the destination (depth only)
-    {BfZero, BfInvDestColor, 0},       // 9
-    {BfInvSrcAlpha, BfSrcAlpha, 2},    // 10 inverted texture colour
-    {BfSrcColor, BfZero, 1},           // 11 towards white by the diffuse alpha
+    {-1, -1, 0, -1},                     // 0 none
+    {BfInvSrcAlpha, BfSrcAlpha, 0, -1},  // 1 alpha
+    {BfOne, BfSrcAlpha, 0, -1},          // 2 add
+    {BfZero, BfInvDestColor, 0, -1},     // 3 subtract: the pass that inverts the destination
+    {BfSrcColor, BfZero, 0, 1},          // 4 multiply
+    {BfOne, BfSrcAlpha, 0, -1},          // 5 the additive pass of subtract
+    {-1, -1, 0, -1},                     // 6
+    {-1, -1, 0, -1},                     // 7
+    {BfOne, BfZero, 0, -1},              // 8 keep the destination (depth only)
+    {BfZero, BfInvDestColor, 0, -1},     // 9
+    {BfInvSrcAlpha, BfSrcAlpha, 2, -1},  // 10 inverted texture colour
+    {BfSrcColor, BfZero, 1, -1},         // 11 towards white by the diffuse alpha
 };
 
 static constexpr StageOps Ops(int aop, int a1, int a2, int cop, int c1, int c2)

@@ -10,6 +10,7 @@
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
+#include "d3d/d3d_tile_graph.h"
 #include "d3d/d3d_tiles.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_setters.h"
@@ -33,6 +34,7 @@ struct CaptureSource {
 
 // One piece as a method fills it.
 struct CapturePiece {
+    const Surface3DData *Piece;
     int DataHandle;
     SurfaceData *Data;
     int X, Y;           // place in the graph
@@ -43,6 +45,15 @@ struct CapturePiece {
 };
 
 enum PieceStep { PieceInvalid, PieceSkipped, PieceReady };
+
+// A piece filled: the texture's unused part takes its repeated edges (when
+// the copy reached them) and the colour key is set again.
+static void FinishPiece(const CapturePiece *p)
+{
+    IntRect written = {p->ToX, p->ToY, p->ToX + p->Width, p->ToY + p->Height};
+    RepeatPieceTextureEdges(p->Piece, written);
+    ApplySurfaceColorKey(p->DataHandle);
+}
 
 // In window mode with the front screen as draw screen, a client flag of 0
 // reads the desktop (method 1 only while drawing to the window's primary).
@@ -80,6 +91,7 @@ static PieceStep PreparePiece(const GraphRecord *graph, int i, int x1, int y1, c
     Surface3DData *piece = GetSurface3DData(graph->Parts[i]);
     SurfaceData *data = piece ? GetSurfaceData(piece->Data) : nullptr;
     if (!data || !data->Surface) return PieceInvalid;
+    p->Piece = piece;
     p->DataHandle = piece->Data;
     p->Data = data;
     p->X = piece->X;
@@ -135,7 +147,7 @@ static int G_D3D_GetDrawScreenGraphFunction1(int x1, int y1, int x2, int y2, Gra
             WriteLogFormat("Error G_D3D_GetDrawScreenGraphFunction1  BltFast ReturnValue:%d", (int)hr);
             return -1;
         }
-        ApplySurfaceColorKey(p.DataHandle);
+        FinishPiece(&p);
     }
     return 0;
 }
@@ -217,7 +229,7 @@ static int G_D3D_GetDrawScreenGraphFunction2(int x1, int y1, int x2, int y2, Gra
         if (step == PieceInvalid) result = -1;
         if (step != PieceReady) continue;
         result = BlitPieceThroughDC(p.Data->Surface, source, &p, &Method2Texts);
-        if (result == 0) ApplySurfaceColorKey(p.DataHandle);
+        if (result == 0) FinishPiece(&p);
     }
     s.Surface->ReleaseDC(source);
     return result;
@@ -349,7 +361,7 @@ static int CaptureThroughWorkTextures(int x1, int y1, int x2, int y2, GraphRecor
         }
         result = step(work, &p, x1, y1, &s);
         work->Release();
-        if (result == 0) ApplySurfaceColorKey(p.DataHandle);
+        if (result == 0) FinishPiece(&p);
     }
     s.Surface->ReleaseDC(source);
     return result;
@@ -411,7 +423,7 @@ static int G_D3D_GetDrawScreenGraphFunction5(int x1, int y1, int x2, int y2, Gra
         ConvertIntoTexture(to.lpSurface, (int)to.lPitch, 0, 0, from.lpSurface, (int)from.lPitch,
                            GetScreenPixelFormat(), &rect, &p);
         p.Data->Surface->Unlock(&place);
-        ApplySurfaceColorKey(p.DataHandle);
+        FinishPiece(&p);
     }
     workSurface->Unlock(&copied);
     return result;

@@ -2,6 +2,7 @@
 // triangles. A blend graph's texture is placed by the graph's own pixels, so
 // a quad through one is drawn as two affine triangles per piece, at once;
 // without one each piece is mapped bilinearly and drawn as a quad.
+#include "core/log.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_calls.h"
@@ -166,14 +167,19 @@ int G_D3D_DrawPolygonList(ScreenVertex *triangles, int count, GraphRecord *graph
     D3DDeviceRecord *d = CurrentDeviceRecord();
     if (!d) return -1;
     if (count <= 0) return 0;
+    GraphPieces g = {};
+    if (graph) {
+        GetGraphPieces(graph, &g);
+        // The caller's u, v run across the whole graph; one list of triangles
+        // draws through one texture.
+        if (g.PartCount > 1) return WriteLogText("分割されたグラフィックはポリゴンとして描画できません\n");
+    }
     int device = D3D.CurrentDevice;
     if (!d->InScene) G_D3D_BeginDeviceScene(device);
     // The triangles carry no blend-texture coordinates.
     if (d->ForceResend || d->BlendTexture) StoreBlendTexture(d, nullptr, -1, -1);
     const Surface3DData *first = nullptr;
     if (graph) {
-        GraphPieces g;
-        GetGraphPieces(graph, &g);
         PieceTexture t = {};
         first = g.PartCount > 0 ? UsePieceTexture(d, g.Parts[0], &t) : nullptr;
         if (!first) return -1;
@@ -185,16 +191,25 @@ int G_D3D_DrawPolygonList(ScreenVertex *triangles, int count, GraphRecord *graph
     if (uvMode != 1) flags |= DrawFlagGouraud | DrawFlagPerspective | DrawFlagDiffuse | DrawFlagVertexAlpha;
     G_D3D_SetupDrawState(first, flags);
     FlushDevice(d);
-    if (uvMode == 1 && first) {
-        // Each pair of triangles shows piece 0 whole; an odd last one keeps its own.
+    if (first) {
         const ScreenVertex *k = first->Corners;
         float l = k[CornerTopLeft].u, t = k[CornerTopLeft].v, r = k[CornerBottomRight].u, b = k[CornerBottomRight].v;
-        const float u[6] = {l, r, l, r, l, r}, v[6] = {t, t, b, b, b, t};
-        for (int pair = 0; pair < count / 2; pair++)
-            for (int i = 0; i < 6; i++) {
-                triangles[pair * 6 + i].u = u[i];
-                triangles[pair * 6 + i].v = v[i];
+        if (uvMode == 1) {
+            // Each pair of triangles shows piece 0 whole; an odd last one keeps its own.
+            const float u[6] = {l, r, l, r, l, r}, v[6] = {t, t, b, b, b, t};
+            for (int pair = 0; pair < count / 2; pair++)
+                for (int i = 0; i < 6; i++) {
+                    triangles[pair * 6 + i].u = u[i];
+                    triangles[pair * 6 + i].v = v[i];
+                }
+        } else {
+            // 0..1 across the graph onto the graph's part of its texture, as
+            // the piece's own corners place it.
+            for (int i = 0; i < count * 3; i++) {
+                triangles[i].u = l + triangles[i].u * (r - l);
+                triangles[i].v = t + triangles[i].v * (b - t);
             }
+        }
     }
     D3DCalls->DrawPrimitive(d->Device, PrimitiveTriangleList, ScreenVertexFvf, triangles, (uint32_t)count * 3, 0);
     if (D3D.EndSceneAfterDrawFlag) G_D3D_EndScene();

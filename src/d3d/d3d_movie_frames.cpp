@@ -37,7 +37,8 @@ int G_D3D_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph)
             // A derived piece shares its parent's texture at its texture position.
             RECT from = {p->SourceX, p->SourceY, p->SourceX + p->Width, p->SourceY + p->Height};
             RECT to = {p->TextureX, p->TextureY, p->TextureX + p->Width, p->TextureY + p->Height};
-            if (d && d->Surface) DDBlt(d->Surface, &to, yuv, &from, 0, nullptr);
+            if (d && d->Surface && SUCCEEDED(DDBlt(d->Surface, &to, yuv, &from, 0, nullptr)))
+                RepeatPieceTextureEdges(p, {to.left, to.top, to.right, to.bottom});
         } else {
             IntRect from = {p->SourceX, p->SourceY, p->SourceX + p->Width, p->SourceY + p->Height};
             TransferImageToSurface3DData(nullptr, nullptr, nullptr, &from, p->TextureX, p->TextureY, graph->Parts[i],

@@ -7,6 +7,7 @@
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_service.h"
 #include "d3d/d3d_state.h"
+#include "d3d/d3d_texture_edges.h"
 #include "d3d/d3d_tiles.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_setters.h"
@@ -32,9 +33,10 @@ int UnlockSurface3DData(int handle, const IntRect *rect)
     return p ? UnlockSurfaceData(p->Data, rect) : -1;
 }
 
-// The rectangle goes through a work texture of the texture's size and format.
-static int WriteThroughWorkTexture(SurfaceData *d, const IntRect &r, int x, int y, const GraphImage *src,
-                                   const GraphImage *alpha, int keyToAlpha, int alphaFromRed)
+// The rectangle goes through a work texture of the texture's size and format;
+// the area around it (its unused part) follows with its repeated edges.
+static int WriteThroughWorkTexture(SurfaceData *d, const IntRect &r, int x, int y, const IntRect &area,
+                                   const GraphImage *src, const GraphImage *alpha, int keyToAlpha, int alphaFromRed)
 {
     DDSURFACEDESC2 desc;
     memset(&desc, 0, sizeof desc);
@@ -58,14 +60,34 @@ static int WriteThroughWorkTexture(SurfaceData *d, const IntRect &r, int x, int 
                           src->Pitch, &src->Format, alpha ? alpha->Pixels : nullptr, alpha ? alpha->Pitch : 0,
                           alpha ? &alpha->Format : nullptr, x, y, &r, 0, keyToAlpha, d->TransColor,
                           GetColorReduceDitherMode(), 0, alphaFromRed, 0, 0);
+    int bytes = G_D3D_GetTexturePixelFormat(d->FormatIndex)->PixelByte;
+    IntRect written = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+    RepeatWrittenEdges((uint8_t *)locked.lpSurface + (intptr_t)y * locked.lPitch + (intptr_t)x * bytes,
+                       (int)locked.lPitch, bytes, area, written);
     work->Unlock(nullptr);
     DDRestore(d->Surface);
-    int w = r.right - r.left, h = r.bottom - r.top;
-    if (D3DCalls->Load(G_D3D_GetCurrentDeviceInterface(), d->Surface, x, y, work, x, y, x + w, y + h, 0) < 0) {
+    if (D3DCalls->Load(G_D3D_GetCurrentDeviceInterface(), d->Surface, x, y, work, x, y, area.right, area.bottom,
+                       0) < 0) {
         work->Release();
         return ExitWithError("作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました");
     }
     work->Release();
+    return 0;
+}
+
+int RepeatPieceTextureEdges(const Surface3DData *piece, const IntRect &written)
+{
+    SurfaceData *d = piece ? GetSurfaceData(piece->Data) : nullptr;
+    if (!d || !d->Surface) return -1;
+    IntRect area = PieceEdgeRepeatArea(piece, written, d->Width, d->Height);
+    if (area.right == written.right && area.bottom == written.bottom) return 0;
+    int pitch = 0;
+    void *pixels = nullptr;
+    const PixelFormat *format = nullptr;
+    if (LockSurfaceData(piece->Data, &pitch, &pixels, 0, &area, &format) != 0) return -1;
+    const PixelFormat *to = format ? format : G_D3D_GetTexturePixelFormat(d->FormatIndex);
+    RepeatWrittenEdges(pixels, pitch, to->PixelByte, area, written);
+    UnlockSurfaceData(piece->Data, &area);
     return 0;
 }
 
@@ -98,16 +120,22 @@ int TransferImageToSurface3DData(const PixelFormat *format, void *bitmap, void *
     if (!FitWrite(&r, &x, &y, src->Width, src->Height, d->Width, d->Height)) return 0;
     if (alpha && !FitWrite(&r, &x, &y, alpha->Width, alpha->Height, d->Width, d->Height)) return 0;
     IntRect dest = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+    // A write that reaches the graph's right or bottom edge also fills the
+    // texture's unused part beyond it; the lock then reads what it wrote.
+    IntRect area = PieceEdgeRepeatArea(p, dest, d->Width, d->Height);
+    int writeOnly = area.right == dest.right && area.bottom == dest.bottom;
     int pitch = 0;
     void *pixels = nullptr;
     const PixelFormat *lockedFormat = nullptr;
-    if (LockSurfaceData(p->Data, &pitch, &pixels, 1, &dest, &lockedFormat) == 0) {
-        BltConvertPixelFormat(pixels, pitch, lockedFormat ? lockedFormat : textureFormat, src->Pixels, src->Pitch,
-                              &src->Format, alpha ? alpha->Pixels : nullptr, alpha ? alpha->Pitch : 0,
+    if (LockSurfaceData(p->Data, &pitch, &pixels, writeOnly, &area, &lockedFormat) == 0) {
+        const PixelFormat *to = lockedFormat ? lockedFormat : textureFormat;
+        BltConvertPixelFormat(pixels, pitch, to, src->Pixels, src->Pitch, &src->Format,
+                              alpha ? alpha->Pixels : nullptr, alpha ? alpha->Pitch : 0,
                               alpha ? &alpha->Format : nullptr, 0, 0, &r, 0, keyed, d->TransColor,
                               GetColorReduceDitherMode(), 0, alphaFromRed, 0, 0);
-        UnlockSurfaceData(p->Data, &dest);
-    } else if (WriteThroughWorkTexture(d, r, x, y, src, alpha, keyed, alphaFromRed) != 0) {
+        RepeatWrittenEdges(pixels, pitch, to->PixelByte, area, dest);
+        UnlockSurfaceData(p->Data, &area);
+    } else if (WriteThroughWorkTexture(d, r, x, y, area, src, alpha, keyed, alphaFromRed) != 0) {
         return -1;
     }
     ApplySurfaceColorKey(p->Data);

@@ -5,6 +5,7 @@
 
 struct GraphImage;
 struct PixelFormat;
+struct Surface3DData;
 
 // Lock and unlock a piece's texture as LockSurfaceData and UnlockSurfaceData
 // do; -1 for an invalid handle.
@@ -16,3 +17,8 @@ int UnlockSurface3DData(int handle, const IntRect *rect);
 int TransferImageToSurface3DData(const PixelFormat *format, void *bitmap, void *alphaBitmap, const IntRect *source,
                                  int textureX, int textureY, int handle, int bitmapFlag, const GraphImage *image,
                                  const GraphImage *alphaImage, int alphaFromRed, int keyToAlpha);
+// After the rectangle `written` of the piece's texture was filled by other
+// means (a blit, GDI, Load): when it reaches the graph's right or bottom edge,
+// the texture's unused part beyond repeats its last column or row. 0, or -1
+// when the texture is gone or cannot be locked.
+int RepeatPieceTextureEdges(const Surface3DData *piece, const IntRect &written);

@@ -61,6 +61,8 @@ int AddSurface3DData(int textureWidth, int textureHeight, int x, int y, int widt
     p->SourceY = (int16_t)sourceY;
     p->Width = (int16_t)width;
     p->Height = (int16_t)height;
+    p->UsedWidth = parent ? parent->UsedWidth : (int16_t)width;
+    p->UsedHeight = parent ? parent->UsedHeight : (int16_t)height;
     p->Owner = owner;
     BuildCorners(p, texW, texH);
     return AddHandleRecord(&D3D.Pieces, slot, p);

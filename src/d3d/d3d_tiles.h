@@ -13,6 +13,10 @@ struct Surface3DData : HandleRecordHead {
     uint16_t TextureX, TextureY;   // place in the texture
     int16_t SourceX, SourceY;      // top-left in the image the graph is filled from
     int16_t Width, Height;
+    // The graph's part of the texture, from the texture's top-left: a piece's
+    // own size, or its parent's part for a derived piece. What lies beyond it
+    // repeats its last column and row.
+    int16_t UsedWidth, UsedHeight;
     ScreenVertex Corners[4];       // top-left, top-right, bottom-left, bottom-right
     uint8_t DiagonalFlags[4];      // 1: the corner lies on or above the graph's rising diagonal
     int Owner;                     // the graph's handle

@@ -9,6 +9,7 @@ list(APPEND MORVA_PURE_SOURCES
   d3d/d3d_graph_draw_quad.cpp
   d3d/d3d_scene.cpp
   d3d/d3d_state.cpp
+  d3d/d3d_texture_edges.cpp
   d3d/d3d_texture_format.cpp
 )
 list(APPEND MORVA_WIN_SOURCES

@@ -318,6 +318,69 @@ TEST_F(D3DTest, WhatADrawNeedsBecomesItsBlend)
     EXPECT_EQ(1, Device().Perspective);
 }
 
+// The cached stage holds what was sent; arguments of -1 are never sent.
+static bool SentOps(const StageOps &want, const StageOps &cached)
+{
+    const int16_t StageOps::*fields[] = {&StageOps::AlphaOp,  &StageOps::AlphaArg1, &StageOps::AlphaArg2,
+                                         &StageOps::ColorOp,  &StageOps::ColorArg1, &StageOps::ColorArg2};
+    for (auto f : fields)
+        if (want.*f != -1 && want.*f != cached.*f) return false;
+    return true;
+}
+
+// Multiply draws the destination times the source colour, factors with no
+// alpha in them. A keyed graph (an alpha-test texture, its key at alpha 0) or
+// an alpha graph drawn transparent turns each texel towards white by its own
+// alpha, so that key and alpha-0 texels leave the destination as it is, as
+// in software; the parameter is no factor of a multiply, there or here.
+TEST_F(D3DTest, MultiplyTurnsTexelsTowardsWhiteByTheirOwnAlpha)
+{
+    struct Case {
+        const char *Name;
+        int AlphaTest, AlphaChannel, Flags;
+        uint32_t Bright;
+        bool TowardsWhite;
+    } cases[] = {
+        {"keyed graph", 1, 0, DrawFlagTransparent, 0xFFFFFF, true},
+        {"keyed graph on whole pixels", 1, 0, DrawFlagTransparent | DrawFlagWholePixels, 0xFFFFFF, true},
+        {"alpha graph", 0, 1, DrawFlagTransparent, 0xFFFFFF, true},
+        {"alpha graph under a bright", 0, 1, DrawFlagTransparent, 0x808080, true},
+        {"alpha graph drawn opaque", 0, 1, 0, 0xFFFFFF, false},
+        {"graph keyed by colour", 0, 0, DrawFlagTransparent, 0xFFFFFF, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartFakeDevice();
+        Draw.BlendMode = BlendMultiply;
+        Draw.BlendParam = 128;
+        Draw.Bright = c.Bright;
+        SetupDrawStateFor(FakeSurface("tex"), c.AlphaTest, c.AlphaChannel, c.Flags);
+        const RenderStateCache &cache = Device().Cache;
+        EXPECT_EQ(BfZero, cache.SrcBlend);
+        EXPECT_EQ(BfSrcColor, cache.DestBlend);
+        EXPECT_EQ(1u, cache.AlphaBlendEnable);
+        EXPECT_EQ(0xFFFFFFFFu, cache.TextureFactor);
+        int diffuse = c.Bright != 0xFFFFFF;
+        const StageOps &s0 = cache.Stages[0].Ops, &s1 = cache.Stages[1].Ops;
+        EXPECT_EQ(diffuse ? Mo : S1, s0.ColorOp);
+        if (c.TowardsWhite) {
+            EXPECT_EQ(2, cache.StagesInUse);
+            // The texture's alpha alone, then the colour towards the white factor by it.
+            EXPECT_TRUE(SentOps(S(S1, T, _, diffuse ? Mo : S1, T, diffuse ? Df : _), s0));
+            EXPECT_TRUE(SentOps(S(S1, Cu, _, Bca, Cu, Tf), s1));
+        } else {
+            EXPECT_EQ(1, cache.StagesInUse);
+            EXPECT_EQ(Off, s1.ColorOp);
+        }
+    }
+    // Mode 11 keeps its own stages, the parameter (diffuse alpha) among its factors.
+    StartFakeDevice();
+    Draw.BlendMode = 11;
+    Draw.Bright = 0xFFFFFF;
+    SetupDrawStateFor(FakeSurface("tex"), 0, 1, DrawFlagTransparent);
+    EXPECT_TRUE(SentOps(S(Mo, T, Df, S1, T, _), Device().Cache.Stages[0].Ops));
+}
+
 TEST_F(D3DTest, ATextureChangeAloneSendsOneSetTexture)
 {
     SetupDrawStateFor(FakeSurface("a"), 0, 0, 0);

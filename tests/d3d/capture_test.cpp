@@ -374,6 +374,41 @@ TEST_F(CaptureTest, AGraphLargerThanTheRectangle)
     }
 }
 
+// A 48 × 40 graph on a 64 × 64 texture: every method leaves the texture's
+// unused part repeating the graph's last column and row, so that the filter
+// and the edges of turned quads sample the graph's own colours; a capture cut
+// short by the rectangle (method 5) leaves it as it was.
+TEST_F(CaptureTest, TheTexturesUnusedPartRepeatsTheGraphsLastColumnAndRow)
+{
+    for (int method = 1; method <= 5; method++) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        int t = Texture(64, 64, false, 0x000000);
+        GraphRecord *g = PieceOf(t, 0, 0, 48, 40);
+        Surface3DData *p = GetSurface3DData(g->Parts[0]);
+        p->UsedWidth = 48, p->UsedHeight = 40;
+        ASSERT_EQ(0, CaptureWithMethod(method, 100, 50, 148, 90, g, 1));
+        EXPECT_EQ(0, PatternMisses(g, 0, 100, 50, 48, 40, false));
+        int misses = 0;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++) {
+                if (x < 48 && y < 40) continue;
+                uint32_t want = PatternRgb(100 + (x < 48 ? x : 47), 50 + (y < 40 ? y : 39));
+                TexelValue got = ReadTexel(t, x, y);
+                if (got.Rgb != want && misses++ < 3)
+                    ADD_FAILURE() << "texel (" << x << ", " << y << "): " << std::hex << got.Rgb << ", want " << want;
+            }
+        EXPECT_EQ(0, misses);
+    }
+    // Method 5 cut short by the rectangle: nothing reached the edge.
+    int t = Texture(64, 64, false, 0xFF0000);
+    GraphRecord *g = PieceOf(t, 0, 0, 48, 40);
+    Surface3DData *p = GetSurface3DData(g->Parts[0]);
+    p->UsedWidth = 48, p->UsedHeight = 40;
+    ASSERT_EQ(0, CaptureWithMethod(5, 100, 50, 130, 70, g, 1));
+    EXPECT_EQ(0, NotColour(t, 48, 0, 16, 64, 0xFF0000));
+    EXPECT_EQ(0, NotColour(t, 0, 40, 48, 24, 0xFF0000));
+}
+
 TEST_F(CaptureTest, AGraphSharingItsParentsTextureChangesOnlyItsOwnTexels)
 {
     for (int method = 1; method <= 5; method++) {

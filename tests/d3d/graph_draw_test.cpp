@@ -219,8 +219,12 @@ TEST_F(GraphDrawTest, FailuresAndTheFrontScreen)
     EXPECT_EQ(6, Device().Batch.Count);
     broken.Parts[0] = broken.Parts[1];
     EXPECT_EQ(-1, G_D3D_DrawGraphQuad(0, 0, 10, 0, 0, 10, 10, 10, (GraphRecord *)&broken, 0));
+    HostGraph one;
+    GraphRecord *single = MakeGraph(&one, 32, 32, 1, 1);
+    HostGraph brokenOne = one;
+    brokenOne.Parts[0] += 0x10000;
     ScreenVertex tri[3] = {};
-    EXPECT_EQ(-1, G_D3D_DrawPolygonList(tri, 1, (GraphRecord *)&broken, 0, 0, 0));
+    EXPECT_EQ(-1, G_D3D_DrawPolygonList(tri, 1, (GraphRecord *)&brokenOne, 0, 0, 0));
     // Not renderable: 0, nothing queued.
     D3D.NotRenderable = 1;
     EXPECT_EQ(0, G_D3D_DrawGraphAtPoint(0, 0, graph, 0, 1));
@@ -235,7 +239,7 @@ TEST_F(GraphDrawTest, FailuresAndTheFrontScreen)
     EXPECT_EQ(0, G_D3D_DrawGraphAtPoint(0, 0, graph, 0, 1));
     EXPECT_EQ(0, G_D3D_DrawGraphStretched(0, 0, 64, 64, graph, 0, 1));
     EXPECT_EQ(0, G_D3D_DrawGraphQuad(0, 0, 30, 2, 1, 30, 29, 31, graph, 0));
-    EXPECT_EQ(0, G_D3D_DrawPolygonList(tri, 1, graph, 0, 0, 0));
+    EXPECT_EQ(0, G_D3D_DrawPolygonList(tri, 1, single, 0, 0, 0));
     EXPECT_EQ(4, Fake.Counts("END"));
     // A list of no triangles draws nothing.
     Fake.Clear();
@@ -420,5 +424,50 @@ TEST_F(GraphDrawTest, PolygonListsGoAtOnceAndUvModeOneShowsPieceZeroPerPair)
     G_D3D_SetBlendGraphTexture(MakeGraph(&blend, 64, 64, 1, 1, false, BlendTexture), 0, 0);
     ASSERT_EQ(0, G_D3D_DrawPolygonList(tri, 1, graph, 0, 0, 0));
     EXPECT_EQ(nullptr, Device().BlendTexture);
+}
+// u, v of a polygon run 0..1 across the graph: the device gets them on the
+// graph's part of its texture, for a 48 × 40 graph at the top-left of a
+// 128 × 128 texture and for one at (48, 0) of a shared texture (a derived
+// graph's piece). A graph of several pieces is refused before anything is drawn.
+TEST_F(GraphDrawTest, PolygonCoordinatesAcrossTheGraphLandOnItsPartOfTheTexture)
+{
+    HostGraph own, wide, derived;
+    MakeGraph(&own, 48, 40, 1, 1);
+    MakeGraph(&wide, 96, 40, 2, 1, true);
+    derived = HostGraph();
+    derived.Width = 48, derived.Height = 40;
+    derived.Parts[derived.PartCount++] = wide.Parts[1];
+    struct Case {
+        const char *Name;
+        HostGraph *Graph;
+        float X0;  // the graph's left in its texture
+    } cases[] = {{"own texture", &own, 0}, {"shared texture at (48, 0)", &derived, 48}};
+    const float uv[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0.9375f, 0.925f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScreenVertex tri[6];
+        for (int i = 0; i < 6; i++)
+            tri[i] = {uv[i][0] * 96, uv[i][1] * 80, 0, 1, 255, 255, 255, 255, uv[i][0], uv[i][1]};
+        Fake.Clear();
+        ASSERT_EQ(0, G_D3D_DrawPolygonList(tri, 2, (GraphRecord *)c.Graph, 0, 0, 0));
+        ASSERT_EQ(1u, Fake.Draws.size());
+        ASSERT_EQ(6u, Fake.Draws[0].Count);
+        const ScreenVertex *sent = (const ScreenVertex *)Fake.Draws[0].Vertices.data();
+        for (int i = 0; i < 6; i++) {
+            EXPECT_FLOAT_EQ((c.X0 + uv[i][0] * 48) / 128, sent[i].u) << "vertex " << i;
+            EXPECT_FLOAT_EQ(uv[i][1] * 40 / 128, sent[i].v) << "vertex " << i;
+        }
+        // The pixel (90, 74) of a fan over (0, 0)-(96, 80) shows the graph's texel (45, 37).
+        EXPECT_FLOAT_EQ((c.X0 + 45) / 128, sent[5].u);
+        EXPECT_FLOAT_EQ(37.0f / 128, sent[5].v);
+    }
+
+    ScreenVertex tri[3] = {};
+    Fake.Clear();
+    G_D3D_EndScene();
+    EXPECT_EQ(-1, G_D3D_DrawPolygonList(tri, 1, (GraphRecord *)&wide, 0, 0, 0));
+    EXPECT_NE(std::string::npos, LogText().find("分割されたグラフィックはポリゴンとして描画できません"));
+    EXPECT_EQ(0, Fake.Counts("DRAW"));
+    EXPECT_EQ(0, Fake.Counts("BEGIN"));
 }
 #endif

@@ -8,7 +8,11 @@
 #include "d3d/d3d_tiles.h"
 #include "display_fixture.h"
 #include "graphics/dd_seam.h"
+#include "graphics/draw_geometry.h"
 #include "graphics/draw_ops.h"
+#include "graphics/draw_screen.h"
+#include "graphics/draw_setters.h"
+#include "graphics/screen_surfaces.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
 #include "graphics/surface_data.h"
@@ -102,6 +106,30 @@ protected:
         for (int y = y0; y < y0 + h; y++)
             for (int x = x0; x < x0 + w; x++) n += Read(graph, x, y) != At(image, sx + x, sy + y);
         return n;
+    }
+    // The back screen as the draw screen of both renderers, cleared white.
+    void WhiteBack()
+    {
+        ASSERT_EQ(0, SelectDrawScreen(DrawScreenBack));
+        ASSERT_EQ(0, G_D3D_SelectDrawScreen(DrawScreenBack));
+        ASSERT_EQ(0, G_D3D_SetViewportFromRect(&Draw.DrawClipRect));
+        SetBackground(255, 255, 255);
+        ASSERT_EQ(0, ClearDrawTarget());
+    }
+    // The back screen's colour at a point, read after the scene ends.
+    uint32_t Back(int x, int y)
+    {
+        G_D3D_EndScene();
+        int r = 0, g = 0, b = 0;
+        DecodeScreenColor(SurfacePixel(Screen.BackSurface, x, y), &r, &g, &b);
+        return (uint32_t)(r << 16 | g << 8 | b);
+    }
+    // Each channel within the rounding llvmpipe needs.
+    static bool Near(uint32_t want, uint32_t got, int margin = 2)
+    {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (abs((int)(want >> shift & 0xFF) - (int)(got >> shift & 0xFF)) > margin) return false;
+        return true;
     }
     int Usable = 0;
 };
@@ -286,4 +314,131 @@ TEST_F(TileDisplayTest, FillColourFillsEveryPiece)
     EXPECT_EQ(0x0AC81Eu, Read(g, 99, 99, &a));
     EXPECT_EQ(128, a);
     EXPECT_EQ(0x0AC81Eu, Read(g, 0, 0));
+}
+
+// A 48 × 40 graph sits on a 64 × 64 texture: written under a lock or through a
+// work texture, the texture's unused part repeats the graph's last column and
+// row; a rectangle written away from those edges leaves it as it is.
+TEST_F(TileDisplayTest, TheTexturesUnusedPartRepeatsTheGraphsLastColumnAndRow)
+{
+    GraphImage image, other;
+    Pattern(&image, 48, 40);
+    Pattern(&other, 8, 8, false, 77);
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "through a work texture" : "under a lock");
+        int g = Graph(48, 40);
+        const Surface3DData *p = GetSurface3DData(GetGraphRecord(g)->Parts[0]);
+        SurfaceData *d = GetSurfaceData(p->Data);
+        ASSERT_EQ(64, d->Width);
+        ASSERT_EQ(64, d->Height);
+        if (refuse) {
+            LockRefused = d->Surface;
+            DDCallHook = RefuseLock;
+        }
+        ASSERT_EQ(0, Put(g, image));
+        IntRect inside = {0, 0, 8, 8};
+        ASSERT_EQ(0, TransferImageRectToGraph(&other.Format, nullptr, nullptr, "", 0, &other, nullptr, &inside, 10,
+                                              10, g, 0));
+        DDCallHook = nullptr;
+        G_D3D_EndScene();
+        int misses = 0;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++) {
+                if (x < 48 && y < 40) continue;
+                uint32_t want = At(image, x < 48 ? x : 47, y < 40 ? y : 39), got = ReadTexel(p->Data, x, y).Rgb;
+                if (want != got && misses++ < 3)
+                    ADD_FAILURE() << "texel (" << x << ", " << y << "): " << std::hex << got << ", want " << want;
+            }
+        EXPECT_EQ(0, misses);
+        DestroyGraph(g, 0);
+    }
+    FreeGraphImage(&other);
+    FreeGraphImage(&image);
+}
+
+// Multiply (mode 4) at 255 on a white ground: key pixels and texels of alpha
+// 0 leave the ground white, as software leaves it; every other pixel shows
+// the texel (white times it).
+TEST_F(TileDisplayTest, MultiplyLeavesTheGroundUnderKeyAndAlphaZeroTexels)
+{
+    GraphImage image;
+    Pattern(&image, 48, 40, true);
+    for (int alpha : {0, 1}) {
+        SCOPED_TRACE(alpha ? "alpha graph" : "keyed graph");
+        int g = Graph(48, 40, alpha);
+        ASSERT_EQ(0, Put(g, image));
+        WhiteBack();
+        ChangeBlendMode(BlendMultiply, 255);
+        ASSERT_EQ(0, DrawGraphAtPoint(20, 10, g, 1));
+        ChangeBlendMode(BlendNone, 255);
+        int misses = 0;
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 48; x++) {
+                uint32_t want = (x + y) % 7 == 0 ? 0xFFFFFFu : At(image, x, y), got = Back(20 + x, 10 + y);
+                if (!Near(want, got) && misses++ < 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << got << ", want " << want;
+            }
+        EXPECT_EQ(0, misses);
+        DestroyGraph(g, 0);
+    }
+    FreeGraphImage(&image);
+}
+
+// A polygon's u, v run 0..1 across the graph: a fan over (0, 0)-(96, 80) shows
+// a 48 × 40 graph (on a 64 × 64 texture) at twice its size. A graph of several
+// pieces is refused with its log line and draws nothing.
+TEST_F(TileDisplayTest, PolygonCoordinatesRunAcrossTheGraph)
+{
+    GraphImage image;
+    Pattern(&image, 48, 40);
+    int g = Graph(48, 40);
+    ASSERT_EQ(0, Put(g, image));
+    WhiteBack();
+    PolygonVertex v[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
+                          {96, 0, 1, 0, 255, 255, 255, 255},
+                          {96, 80, 1, 1, 255, 255, 255, 255},
+                          {0, 80, 0, 1, 255, 255, 255, 255}};
+    ASSERT_EQ(0, DrawPolygonPrimitive(v, 4, PolygonTriangleFan, g, 0));
+    EXPECT_TRUE(Near(At(image, 45, 37), Back(90, 74))) << std::hex << Back(90, 74);
+    EXPECT_TRUE(Near(At(image, 1, 1), Back(2, 2))) << std::hex << Back(2, 2);
+    EXPECT_TRUE(Near(At(image, 24, 20), Back(48, 40))) << std::hex << Back(48, 40);
+
+    D3D.PieceSizeOverride = 32;
+    int cut = Graph(48, 40);
+    ASSERT_GT(GetGraphRecord(cut)->PartCount, 1);
+    WhiteBack();
+    EXPECT_EQ(-1, DrawPolygonPrimitive(v, 4, PolygonTriangleFan, cut, 0));
+    EXPECT_EQ(0xFFFFFFu, Back(48, 40));
+    EXPECT_NE(std::string::npos, Log->Text().find("分割されたグラフィックはポリゴンとして描画できません"));
+    FreeGraphImage(&image);
+}
+
+// A graph of one colour drawn stretched three times under the bilinear filter
+// keeps that colour to its last column and row, and turned on a white ground
+// its edges show its colour or the ground, never the texture's unused part.
+TEST_F(TileDisplayTest, FilteredAndTurnedDrawsSampleOnlyTheGraphsColours)
+{
+    GraphImage image;
+    ASSERT_EQ(0, CreateXRGB8888GraphImage(48, 40, &image));
+    for (int y = 0; y < 40; y++)
+        for (int x = 0; x < 48; x++) ((uint32_t *)((uint8_t *)image.Pixels + y * image.Pitch))[x] = 0xC8285A;
+    int g = Graph(48, 40);
+    ASSERT_EQ(0, Put(g, image));
+    WhiteBack();
+    SetDrawFilter(1);
+    ASSERT_EQ(0, DrawGraphStretched(10, 10, 154, 130, g, 0));
+    SetDrawFilter(0);
+    for (const int *p : {(const int[]){153, 70}, (const int[]){80, 129}, (const int[]){153, 129}, (const int[]){80, 70}})
+        EXPECT_TRUE(Near(0xC8285A, Back(p[0], p[1]))) << p[0] << ", " << p[1] << ": " << std::hex << Back(p[0], p[1]);
+
+    WhiteBack();
+    ASSERT_EQ(0, DrawGraphQuad(260, 100, 330, 140, 290, 190, 220, 150, g, 1));
+    int dark = 0;
+    for (int y = 90; y < 200; y++)
+        for (int x = 210; x < 340; x++) {
+            uint32_t c = Back(x, y);
+            dark += (c >> 16) < 100 && (c >> 8 & 0xFF) < 100 && (c & 0xFF) < 100;
+        }
+    EXPECT_EQ(0, dark);
+    FreeGraphImage(&image);
 }

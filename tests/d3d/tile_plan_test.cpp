@@ -2,6 +2,7 @@
 // device with counted stand-in textures.
 #include "d3d_fixture.h"
 #ifdef MORVA_HOST
+#include "d3d/d3d_texture_edges.h"
 #include "d3d/d3d_tiles.h"
 #include "d3d/d3d_values.h"
 #include "d3d/host/d3d_host.h"
@@ -193,5 +194,37 @@ TEST_F(TilePlanTest, TopSlotCounterWrapAndAFailedTexture)
     EXPECT_EQ(0, DeleteAllSurface3DData());
     EXPECT_EQ(0, D3D.Pieces.Count);
     EXPECT_EQ(nullptr, GetSurface3DData(first));
+}
+
+// The used part of a texture is its graph's: a derived piece, and one derived
+// from it, keep their first parent's size, so that a write into them that
+// reaches that graph's edge fills the texture beyond it and no other does.
+TEST_F(TilePlanTest, DerivedPiecesKnowTheirTexturesUsedPart)
+{
+    int h = AddSurface3DData(64, 64, 0, 0, 48, 40, 0, 0, 7, nullptr, 0, 0, nullptr);
+    ASSERT_NE(-1, h);
+    Surface3DData *p = GetSurface3DData(h);
+    EXPECT_EQ(48, p->UsedWidth);
+    EXPECT_EQ(40, p->UsedHeight);
+    int d = AddSurface3DData(0, 0, 0, 0, 32, 24, 16, 16, 8, p, 16, 16, nullptr);
+    ASSERT_NE(-1, d);
+    Surface3DData *q = GetSurface3DData(d);
+    int e = AddSurface3DData(0, 0, 0, 0, 8, 8, 8, 0, 9, q, 8, 0, nullptr);
+    ASSERT_NE(-1, e);
+    Surface3DData *r = GetSurface3DData(e);
+    for (const Surface3DData *s : {q, r}) {
+        EXPECT_EQ(48, s->UsedWidth);
+        EXPECT_EQ(40, s->UsedHeight);
+    }
+    // The derived piece at (16, 16) of 32 × 24 ends on the graph's edges.
+    IntRect written = {q->TextureX, q->TextureY, q->TextureX + q->Width, q->TextureY + q->Height};
+    IntRect area = PieceEdgeRepeatArea(q, written, 64, 64);
+    EXPECT_EQ(64, area.right);
+    EXPECT_EQ(64, area.bottom);
+    // The one inside it at (24, 16) of 8 × 8 ends on neither.
+    written = {r->TextureX, r->TextureY, r->TextureX + r->Width, r->TextureY + r->Height};
+    area = PieceEdgeRepeatArea(r, written, 64, 64);
+    EXPECT_EQ(32, area.right);
+    EXPECT_EQ(24, area.bottom);
 }
 #endif
