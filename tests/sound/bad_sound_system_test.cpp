@@ -98,7 +98,8 @@ TEST(BadSoundSystem, EachFileEndsInMinusOneOrPlaysAndTheProgramGoesOn)
         std::string dir = std::string("bad-") + Files[i].name;
         ChildResult child = RunTestInChild(filter.c_str(), "MORVA_BAD_SOUND_CHILD", dir.c_str());
         EXPECT_EQ(child.ExitCode, 0u) << Files[i].name << "\n" << child.Log;
-        if (Files[i].wholeText)
+        if (Files[i].wholeText) {
             EXPECT_NE(child.Log.find(Files[i].wholeText), std::string::npos) << Files[i].name << "\n" << child.Log;
+        }
     }
 }

@@ -62,7 +62,9 @@ TEST_F(BadSoundDecoderTest, FormatsNoBufferTakesAreRefusedBeforeTheAcmSeesThem)
         FakeAcmLog = FakeAcmState{};
         DecoderOverMemory d(c.file);
         EXPECT_EQ(d.Result, c.opens ? 0 : -1) << c.name;
-        if (!c.opens) EXPECT_EQ(FakeAcmLog.Suggestions, 0) << c.name;
+        if (!c.opens) {
+            EXPECT_EQ(FakeAcmLog.Suggestions, 0) << c.name;
+        }
     }
 }
 
