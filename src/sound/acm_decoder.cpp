@@ -51,12 +51,62 @@ int OpenAcmStreams(SoundDecoder *d, bool mpeg)
         a.SpareStream = nullptr;
         return -1;
     }
+    out.AvgBytesPerSec = (uint32_t)FormatBytesPerSecond(&out);
     d->Output = out;
     d->BlockSize = mpeg ? (int)(out.AvgBytesPerSec * 4u / 3u) : (int)out.AvgBytesPerSec;
     a.SpareOutput = (uint8_t *)MV_ALLOC(d->BlockSize);
     if (!a.SpareOutput) return -1;
     d->Kind = SoundDecoderAcm;
     return 0;
+}
+
+uint16_t Le16(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+// The ADPCM codecs divide by the samples per block and read the block by the
+// format's word: a block must hold its header and the samples it claims, and
+// MS ADPCM must carry its coefficient table. Each answers true when the codec
+// may see the format (the extra bytes are known to be present).
+bool MsAdpcmUsable(const WaveFormat &f, const uint8_t *format)
+{
+    if (f.ExtraSize < 4 || f.BitsPerSample != 4 || f.Channels > 2) return false;
+    int samples = Le16(format + 18), coefficients = Le16(format + 20);
+    if (coefficients < 7 || 4 + 4 * coefficients > f.ExtraSize) return false;
+    int header = 7 * f.Channels;
+    return f.BlockAlign > header && samples >= 2 && samples <= (f.BlockAlign - header) * 2 / f.Channels + 2;
+}
+
+bool ImaAdpcmUsable(const WaveFormat &f, const uint8_t *format)
+{
+    if (f.ExtraSize < 2 || f.BitsPerSample != 4 || f.Channels > 2) return false;
+    int samples = Le16(format + 18), header = 4 * f.Channels;
+    return f.BlockAlign > header && samples >= 1 && samples <= (f.BlockAlign - header) * 2 / f.Channels + 1;
+}
+
+// PCM the PCM opener refused may still convert, but only in whole frames.
+bool PcmUsable(const WaveFormat &f, const uint8_t *)
+{
+    return f.BitsPerSample != 0 && f.BlockAlign == f.Channels * ((f.BitsPerSample + 7) / 8);
+}
+
+const struct {
+    uint16_t Tag;
+    bool (*Usable)(const WaveFormat &f, const uint8_t *format);
+} CodecChecks[] = {
+    {WaveFormatPcm, PcmUsable},
+    {0x0002, MsAdpcmUsable},
+    {0x0011, ImaAdpcmUsable},
+};
+
+// Whether a compressed source format may go to the ACM at all: a rate a
+// buffer could play, and the fields its codec divides by.
+bool SourceFormatUsable(const uint8_t *format)
+{
+    WaveFormat f;
+    memcpy(&f, format, sizeof f);
+    if (f.SamplesPerSec < SoundRateMin || f.SamplesPerSec > SoundRateMax) return false;
+    for (const auto &check : CodecChecks)
+        if (check.Tag == f.FormatTag) return check.Usable(f, format);
+    return true;
 }
 
 int Fail(SoundDecoder *d)
@@ -93,6 +143,7 @@ int OpenWaveAcmDecoder(SoundDecoder *d)
     int extra = a.SourceFormat[16] | a.SourceFormat[17] << 8;
     if (extra > size - 18) PutLe(a.SourceFormat + 16, size > 18 ? size - 18 : 0, 2);
     a.TotalSamples = -1;
+    if (!SourceFormatUsable(a.SourceFormat)) return Fail(d);
     return OpenAcmStreams(d, false) == 0 ? 0 : Fail(d);
 }
 

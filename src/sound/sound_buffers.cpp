@@ -1,5 +1,6 @@
 #include "sound/sound_buffers.h"
 #include "core/log.h"
+#include "core/size_check.h"
 #include "core/routines.h"
 #include "sound/sound_state.h"
 #include "sound/stream_sound.h"
@@ -15,8 +16,11 @@ int CreateSoundBuffers(const WaveFormat *format, int bytes, int kind, int count,
             VoiceBufferDesc desc = {VoiceFlagsNormal, bytes, format};
             if (CreateVoiceBuffer(&r->Buffers[0], &desc) != 0) {
                 desc.Flags = VoiceFlagsNormalRetry;  // a device without frequency control or global focus
-                if (CreateVoiceBuffer(&r->Buffers[0], &desc) != 0)
-                    return ExitWithError("DirectSoundBuffer の作成に失敗しました");
+                if (CreateVoiceBuffer(&r->Buffers[0], &desc) != 0) {
+                    // A format or size the device will not take: the sound fails, the program goes on.
+                    WriteLogText("DirectSoundBuffer の作成に失敗しました");
+                    return -1;
+                }
             }
             made = 1;
             while (made < count && made < MaxSoundBuffers &&
@@ -25,9 +29,14 @@ int CreateSoundBuffers(const WaveFormat *format, int bytes, int kind, int count,
         }
         r->BufferCount = made;
     } else {
-        VoiceBufferDesc desc = {VoiceFlagsStream, (int)format->AvgBytesPerSec * 6, format};
-        if (CreateVoiceBuffer(&r->Buffers[0], &desc) != 0)
-            return ExitWithError("ストリーム風サウンドバッファの作成に失敗しました");
+        // Six seconds of the format, by its block align and rate.
+        int ring = 0;
+        bool made = CheckedBlockSize(FormatBytesPerSecond(format), 6, &ring) == 0;
+        VoiceBufferDesc desc = {VoiceFlagsStream, ring, format};
+        if (!made || CreateVoiceBuffer(&r->Buffers[0], &desc) != 0) {
+            WriteLogText("ストリーム風サウンドバッファの作成に失敗しました");
+            return -1;
+        }
         r->BufferCount = 1;
     }
     r->Kind = kind;

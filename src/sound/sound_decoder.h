@@ -58,7 +58,8 @@ int ReadWaveChunks(SoundDecoder *decoder, uint8_t **fmt);
 // zero channel count, rate, block align or byte rate. A 16-byte PCM chunk gets
 // its bits per sample from the block align. Returns 0 or -1.
 int CheckWaveFmtChunk(const uint8_t *fmt, int size, WaveFormat *format);
-// An output format whose 6-second ring and one-second block the sizes allow.
+// An output format a DirectSound buffer takes (PCM, a rate in its range, the
+// block align of the channels and bits) whose 6-second ring the sizes allow.
 int CheckOutputFormat(const WaveFormat *format);
 
 // Reads PCM WAVE data straight into the caller's buffer: the bytes read, at

@@ -19,5 +19,21 @@ static_assert(sizeof(WaveFormat) == 18, "WaveFormat is the 18-byte WAVEFORMATEX"
 
 const uint16_t WaveFormatPcm = 1;
 
+// What a DirectSound secondary buffer takes (DSBFREQUENCY_MIN and _MAX, and
+// DSBSIZE_MIN; the target build checks them against dsound.h). DirectSound
+// refuses anything else, and a rate outside the range crashes its mixer.
+enum : uint32_t {
+    SoundRateMin = 100,
+    SoundRateMax = 200000,
+    SoundBufferMinBytes = 4,
+};
+
+// The bytes one second of the format takes, from its block align and rate:
+// the header's byte rate is only a hint and may lie.
+inline int64_t FormatBytesPerSecond(const WaveFormat *format)
+{
+    return (int64_t)format->BlockAlign * format->SamplesPerSec;
+}
+
 // A PCM format of the given rate, channels and bits.
 WaveFormat MakePcmWaveFormat(int rate, int channels, int bits);

@@ -88,8 +88,8 @@ static int DecodeImage(const void *image, int imageSize, WaveFormat *format, uin
     } else {
         if (DecodeWholeSound(&decoder, format, pcm, pcmSize) != 0) {
             WriteLogFormat("音声ファイルを格納するメモリ領域の確保に失敗しました");
-        } else if (*pcmSize == 0) {
-            // DirectSound refuses an empty buffer, and its refusal would end the process.
+        } else if (*pcmSize < (int)SoundBufferMinBytes) {
+            // DirectSound refuses an empty buffer, or one below its smallest size.
             MV_FREE(*pcm);
             WriteLogFormat("音声ファイルを格納するメモリ領域の確保に失敗しました");
         } else {

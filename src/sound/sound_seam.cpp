@@ -14,6 +14,8 @@ static_assert(offsetof(WaveFormat, BlockAlign) == offsetof(WAVEFORMATEX, nBlockA
 static_assert(offsetof(WaveFormat, BitsPerSample) == offsetof(WAVEFORMATEX, wBitsPerSample), "wBitsPerSample");
 static_assert(offsetof(WaveFormat, ExtraSize) == offsetof(WAVEFORMATEX, cbSize), "cbSize");
 static_assert(sizeof(DSBUFFERDESC) == 36, "DSBUFFERDESC is 36 bytes");
+static_assert(SoundRateMin == DSBFREQUENCY_MIN && SoundRateMax == DSBFREQUENCY_MAX, "DirectSound's rate range");
+static_assert(SoundBufferMinBytes == DSBSIZE_MIN, "DirectSound's smallest buffer");
 
 HRESULT (*SoundObjectFactoryHook)(REFCLSID clsid, DWORD context, REFIID iid, void **out);
 

@@ -32,7 +32,7 @@ int FillPosition(const FillCursor *c)
     return c->Free1 > 0 ? c->LockStart + c->Size1 - c->Free1 : c->Size2 - c->Free2;
 }
 
-int BytesPerSecond(const SoundRecord *r) { return (int)r->Format.AvgBytesPerSec; }
+int BytesPerSecond(const SoundRecord *r) { return (int)FormatBytesPerSecond(&r->Format); }
 
 SoundRecord *StreamRecord(int handle)
 {
@@ -321,7 +321,10 @@ int AddSreamSound(DataStream *source, int repeatCount, int handle, int storeMode
                       memcmp(&share->Format, &format, sizeof format) != 0))
             share = nullptr;
         if (!share) {
-            CreateSoundBuffers(&format, 0, SoundKindStream, 1, handle);
+            if (CreateSoundBuffers(&format, 0, SoundKindStream, 1, handle) != 0) {
+                ReleasePiece(p, 0);
+                return -1;
+            }
             r->Owner = -1;
         } else {
             r->Kind = SoundKindStream;

@@ -43,8 +43,11 @@ MixFrame Midpoint(MixFrame c, MixFrame n) { return {c.a + (n.a - c.a) / 2, c.b +
 bool Mixable(const VoiceBuffer *buffer)
 {
     const WaveFormat &f = buffer->Format;
+    // Frames are read whole: a block align below the channels' samples would
+    // read past the end of the block at its last frame.
     return (f.SamplesPerSec == 44100 || f.SamplesPerSec == 22050) && (f.BitsPerSample == 16 || f.BitsPerSample == 8) &&
-           (f.Channels == 1 || f.Channels == 2) && buffer->Pcm && buffer->Length > 0;
+           (f.Channels == 1 || f.Channels == 2) && f.BlockAlign >= f.Channels * f.BitsPerSample / 8 && buffer->Pcm &&
+           buffer->Length > 0;
 }
 
 void MixFullRate(const VoiceBuffer *buffer, int frameCount, int16_t *out)

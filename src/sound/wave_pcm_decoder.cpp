@@ -76,9 +76,14 @@ int CheckWaveFmtChunk(const uint8_t *fmt, int size, WaveFormat *format)
 
 int CheckOutputFormat(const WaveFormat *format)
 {
+    // What a DirectSound buffer takes: a rate in its range and whole frames of
+    // the channels and bits (each sample in whole bytes, as RIFF lays PCM out).
+    const WaveFormat &f = *format;
+    if (f.FormatTag != WaveFormatPcm || f.Channels == 0 || f.BitsPerSample == 0) return -1;
+    if (f.SamplesPerSec < SoundRateMin || f.SamplesPerSec > SoundRateMax) return -1;
+    if (f.BlockAlign != f.Channels * ((f.BitsPerSample + 7) / 8)) return -1;
     int bytes;
-    if (format->BlockAlign == 0 || format->AvgBytesPerSec == 0) return -1;
-    return CheckedBlockSize(format->AvgBytesPerSec, 6, &bytes);
+    return CheckedBlockSize(FormatBytesPerSecond(format), 6, &bytes);
 }
 
 int OpenWavePcmDecoder(SoundDecoder *decoder)
@@ -87,11 +92,16 @@ int OpenWavePcmDecoder(SoundDecoder *decoder)
     if (ReadWaveChunks(decoder, &fmt) != 0) return -1;
     WaveFormat format;
     int ok = CheckWaveFmtChunk(fmt, decoder->FmtSize, &format) == 0 && format.FormatTag == WaveFormatPcm &&
-             format.BitsPerSample != 0 && CheckOutputFormat(&format) == 0;
+             CheckOutputFormat(&format) == 0;
     MV_FREE(fmt);
     if (!ok) return -1;
+    format.AvgBytesPerSec = (uint32_t)FormatBytesPerSecond(&format);
     decoder->Output = format;
-    decoder->BlockSize = (int)format.AvgBytesPerSec;
+    // One second a step, but never more than the data: whole frames, at least one.
+    int64_t block = format.AvgBytesPerSec;
+    int64_t data = ((int64_t)decoder->DataSize + format.BlockAlign - 1) / format.BlockAlign * format.BlockAlign;
+    if (block > data) block = data > 0 ? data : format.BlockAlign;
+    decoder->BlockSize = (int)block;
     decoder->Kind = SoundDecoderWavePcm;
     return 0;
 }

@@ -137,9 +137,12 @@ TEST_F(AcmDecoderTest, CompressedWaveDecodesInSmallStepsAndSeeksBackThroughTheSp
     f.FormatTag = 0x11;  // IMA ADPCM, as the fake sees it
     f.BlockAlign = 256;
     f.AvgBytesPerSec = 11100;
+    f.ExtraSize = 2;
+    Bytes fmt = FmtBody(f);
+    PutLe(fmt, 505, 2);  // samples per block: what 256 mono bytes hold
     Bytes data(9000);
     for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)(i * 7 + 3);
-    DecoderOverMemory d(RiffWave({Chunk("fmt ", FmtBody(f, 20)), Chunk("fact", Bytes(4, 0)), Chunk("data", data)}));
+    DecoderOverMemory d(RiffWave({Chunk("fmt ", fmt), Chunk("fact", Bytes(4, 0)), Chunk("data", data)}));
     ASSERT_EQ(d.Result, 0);
     EXPECT_EQ(d.Decoder.Kind, SoundDecoderAcm);
     EXPECT_EQ(d.Decoder.Output.SamplesPerSec, 22050u);

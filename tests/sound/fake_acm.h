@@ -9,12 +9,14 @@
 struct FakeAcmState {
     int OpenStreams = 0;
     int Conversions = 0;
+    int Suggestions = 0;   // source formats the ACM was shown
     bool RefuseSuggest = false;
 };
 inline FakeAcmState FakeAcmLog;
 
 inline int FakeSuggest(const void *source, WaveFormat *pcm)
 {
+    FakeAcmLog.Suggestions++;
     if (FakeAcmLog.RefuseSuggest) return -1;
     WaveFormat f;
     memcpy(&f, source, sizeof f);

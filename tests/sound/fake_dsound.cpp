@@ -1,4 +1,5 @@
 #include "fake_dsound.h"
+#include "dsound_rules.h"
 #include "fake_com.h"
 #include "sound/sound_seam.h"
 #include <algorithm>
@@ -128,7 +129,9 @@ struct FakeDevice : FakeObject<IDirectSound> {
         if (silent && f->FailSilentBuffer) return DSERR_OUTOFMEMORY;
         if (std::find(f->RefusedFlags.begin(), f->RefusedFlags.end(), desc->dwFlags) != f->RefusedFlags.end())
             return DSERR_CONTROLUNAVAIL;
-        if (desc->dwBufferBytes == 0) return DSERR_INVALIDPARAM;  // as DirectSound refuses it
+        WaveFormat format;
+        memcpy(&format, desc->lpwfxFormat, sizeof format);
+        if (DirectSoundRefusesBuffer(desc->dwBufferBytes, format)) return DSERR_INVALIDPARAM;  // as DirectSound does
         auto s = std::make_shared<FakeBufferState>();
         s->Flags = desc->dwFlags;
         s->Bytes = desc->dwBufferBytes;

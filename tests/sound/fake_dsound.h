@@ -1,6 +1,7 @@
 // A recording fake of DirectSound for tests under Wine: the device and its
 // buffers live in memory, the play cursor moves only when the test moves it
-// (SetCurrentPosition), and any step can be made to fail. Installed through the
+// (SetCurrentPosition), and any step can be made to fail. Secondary buffers
+// that DirectSound would refuse are refused (dsound_rules.h). Installed through the
 // sound object factory, so the library's own DirectSound code runs over it.
 #pragma once
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The sound device and buffer creation over the DirectSound fake under Wine:
 // the primary format from the caps, the failures that are only logged and the
 // ones that leave no device, DirectMusic's fallback, buffer creation and its
-// fatal failure (in a child process), play type 0 pumping the message step,
+// refusal (the sound fails, the program goes on), play type 0 pumping the message step,
 // and sounds from files and archive members.
 #include "sound_fixture.h"
 #include "core/library.h"
@@ -202,58 +202,29 @@ TEST_F(DeviceTest, NormalSoundsGetOneBufferAndDuplicatesStreamsASixSecondRing)
     EXPECT_EQ(Fake.Buffers[0]->Bytes, 6u * 176400);
 }
 
-// The child side of the fatal case: a device that refuses every normal buffer.
-TEST(SoundDeviceChild, FirstBufferRefused)
-{
-    const char *which = getenv("MORVA_SOUND_CHILD");
-    if (!which) GTEST_SKIP() << "runs only as the child of TheFirstBufferFailingEndsTheProcess";
-    LogCapture log;
-    FillStreamTables();
-    FakeSoundDevice fake;
-    fake.RefusedFlags = {VoiceFlagsNormal, VoiceFlagsNormalRetry, VoiceFlagsStream};
-    InstallFakeSound(&fake);
-    ASSERT_EQ(OpenSoundDevice(), 0);
-    SetSoundStoreMode(which[0] == 's' ? 2 : 0);
-    Bytes w = WaveFile(Stereo44k, PositionPcm(Stereo44k, 16, 1));
-    CreateSoundFromImage(w.data(), (int)w.size(), 1, -1);
-    ADD_FAILURE() << "the process went on";
-}
-
-TEST(SoundDevice, TheFirstBufferFailingEndsTheProcess)
+// A device that takes no buffer at all: the sound fails with its log line,
+// nothing is left behind, and the program goes on to make the next one.
+TEST_F(DeviceTest, TheFirstBufferRefusedFailsTheSoundAndTheProgramGoesOn)
 {
     struct {
-        const char *kind, *text;
-    } cases[] = {{"normal", "DirectSoundBuffer の作成に失敗しました"},
-                 {"stream", "ストリーム風サウンドバッファの作成に失敗しました"}};
-    char exe[MAX_PATH], dir[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, sizeof exe);
-    GetCurrentDirectoryA(sizeof dir, dir);
+        int storeMode;
+        const char *text;
+    } cases[] = {{0, "DirectSoundBuffer の作成に失敗しました"}, {2, "ストリーム風サウンドバッファの作成に失敗しました"}};
+    ASSERT_EQ(OpenSoundDevice(), 0);
+    Bytes w = WaveFile(Stereo44k, PositionPcm(Stereo44k, 16, 1));
     for (auto c : cases) {
-        std::string childDir = std::string(dir) + "\\child-" + c.kind;
-        CreateDirectoryA(childDir.c_str(), nullptr);
-        DeleteFileA((childDir + "\\Log.txt").c_str());
-        std::string cmd = std::string("\"") + exe + "\" --gtest_filter=SoundDeviceChild.FirstBufferRefused";
-        SetEnvironmentVariableA("MORVA_SOUND_CHILD", c.kind);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi;
-        ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, childDir.c_str(), &si, &pi));
-        SetEnvironmentVariableA("MORVA_SOUND_CHILD", nullptr);
-        WaitForSingleObject(pi.hProcess, 60000);
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-        EXPECT_EQ(code, 0xFFFFFFFFu) << c.kind;
-        FILE *f = fopen((childDir + "\\Log.txt").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        fclose(f);
-        EXPECT_NE(text.find(std::string(c.text) + "\r\n"), std::string::npos) << c.kind;
+        Log.Clear();
+        Fake.RefusedFlags = {VoiceFlagsNormal, VoiceFlagsNormalRetry, VoiceFlagsStream};
+        SetSoundStoreMode(c.storeMode);
+        EXPECT_EQ(CreateSoundFromImage(w.data(), (int)w.size(), 1, -1), -1) << c.storeMode;
+        EXPECT_TRUE(Log.Has(c.text)) << c.storeMode;
+        EXPECT_EQ(SoundSys.Sounds.Count, 0) << c.storeMode;
+        Fake.RefusedFlags.clear();
+        int h = CreateSoundFromImage(w.data(), (int)w.size(), 1, -1);
+        EXPECT_NE(h, -1) << c.storeMode;
+        DeleteSoundHandle(h, 0);
     }
+    SetSoundStoreMode(0);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // What the sound tests share: the device opened over the emulation (natively
-// and under Wine) or over the DirectSound fake (under Wine), the log of the
+// and under Wine) or over the DirectSound fake (under Wine; natively the fake
+// voice-buffer device, for the tests that name that back end), the log of the
 // build at hand, and WAVE files made from PCM whose samples tell their place.
 #pragma once
 #include "core/memory.h"
@@ -24,6 +25,7 @@
 #include "mva_writer.h"
 #else
 #include "core/host/log_host.h"
+#include "fake_voice_device.h"
 #endif
 
 typedef std::vector<uint8_t> Bytes;
@@ -54,6 +56,8 @@ struct SoundDeviceScope {
     SoundBackend Backend;
 #ifdef _WIN32
     FakeSoundDevice Fake;
+#else
+    FakeVoiceDevice Fake;  // the device form natively: the fake in the voice-buffer seam
 #endif
     explicit SoundDeviceScope(SoundBackend backend) : Backend(backend) {}
 
@@ -74,7 +78,8 @@ struct SoundDeviceScope {
         InstallFakeSound(&Fake);
         return OpenSoundDevice() == 0;
 #else
-        return false;
+        InstallFakeVoiceDevice(&Fake);
+        return true;
 #endif
     }
 
@@ -89,6 +94,9 @@ struct SoundDeviceScope {
 #ifdef _WIN32
         CloseSoundDevice();
         UninstallFakeSound();
+#else
+        DeleteAllSoundHandles();
+        UninstallFakeVoiceDevice();
 #endif
     }
 };

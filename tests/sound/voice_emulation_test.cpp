@@ -2,6 +2,7 @@
 // block, the volume and pan levels, and the mixer against its rules.
 #include "sound_fixture.h"
 #include <math.h>
+#include <string.h>
 
 namespace {
 
@@ -158,4 +159,25 @@ TEST_F(VoiceEmulationTest, ADuplicateHasABlockOfItsOwn)
     ReleaseVoiceBuffer(&d);
     EXPECT_EQ(d.Valid, 0);
     EXPECT_EQ(PlayVoiceBuffer(&d, 0), -1);
+}
+
+// A block align shorter than the channels' samples would read the last frame
+// past the end of the block: such a buffer mixes nothing, yet moves on.
+TEST_F(VoiceEmulationTest, FramesShorterThanTheirSamplesAreNotMixed)
+{
+    struct {
+        int rate, channels, bits, align;
+    } cases[] = {{44100, 2, 16, 1}, {22050, 2, 16, 2}, {44100, 1, 16, 1}, {44100, 2, 8, 1}};
+    for (auto c : cases) {
+        WaveFormat f = MakePcmWaveFormat(c.rate, c.channels, c.bits);
+        f.BlockAlign = (uint16_t)c.align;
+        EmulatedBuffer e(f, 8);
+        memset(e.B.Pcm, 0x40, 8 * c.align);
+        e.B.Playing = 1;
+        int16_t out[32] = {};
+        MixVoiceBuffer(&e.B, 16, out);
+        for (int i = 0; i < 32; i++) EXPECT_EQ(out[i], 0) << c.rate << " " << c.channels << " " << c.bits << " " << i;
+        EXPECT_EQ(e.B.Position, 8);
+        EXPECT_EQ(e.B.Playing, 0);
+    }
 }

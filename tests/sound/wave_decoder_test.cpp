@@ -88,9 +88,7 @@ TEST_F(WaveDecoderTest, FmtChunksWithoutTheirFieldsAreRefused)
         {"no bits in 18 bytes", [] { WaveFormat g = MakePcmWaveFormat(44100, 2, 16); g.BitsPerSample = 0; return g; }(),
          18},
         {"a compressed tag", [] { WaveFormat g = MakePcmWaveFormat(44100, 2, 16); g.FormatTag = 2; return g; }(), 18},
-        {"a byte rate past the size limit",
-         [] { WaveFormat g = MakePcmWaveFormat(44100, 2, 16); g.AvgBytesPerSec = 0x7FFFFFFF; return g; }(), 18},
-    };
+    };  // a byte rate past the size limit is only a hint: bad_sound_test.cpp
     for (auto &c : cases) {
         DecoderOverMemory o(RiffWave({Chunk("fmt ", FmtBody(c.format, c.fmtSize)), Chunk("data", Bytes(64, 3))}));
         EXPECT_EQ(o.Result, -1) << c.name;
@@ -117,7 +115,7 @@ TEST_F(WaveDecoderTest, ASixteenByteFmtGetsItsBitsFromTheBlockAlign)
     ASSERT_EQ(o.Result, 0);
     EXPECT_EQ(o.Decoder.Output.BitsPerSample, 16);
     EXPECT_EQ(o.Decoder.Output.ExtraSize, 0);
-    EXPECT_EQ(o.Decoder.BlockSize, 176400);
+    EXPECT_EQ(o.Decoder.BlockSize, 40) << "a second a step, but no more than the data";
     EXPECT_EQ(o.Decoder.Kind, SoundDecoderWavePcm);
 }
 

@@ -1,5 +1,8 @@
 // Random files through the sound decoders over a memory stream: open, read,
-// seek back and forth, decode whole and close. Whatever the bytes, nothing may
+// seek back and forth, decode whole and close; then as sounds, loaded whole
+// and streamed, through the buffer creation over the device fake in the
+// voice-buffer seam, which refuses what DirectSound refuses (a refusal that
+// ended the program would stop the target). Whatever the bytes, nothing may
 // crash, hang or stay allocated. Built twice: with the stand-in ACM installed
 // (WAVE, compressed WAVE and the MP3 scan) and without it (the Ogg reader).
 #include "core/memory.h"
@@ -7,6 +10,11 @@
 #include "file/stream.h"
 #include "sound/sound_decoder.h"
 #include "../fake_acm.h"
+#include "../fake_voice_device.h"
+#include "core/host/log_host.h"
+#include "sound/sound_handle.h"
+#include "sound/sound_state.h"
+#include "sound/stream_sound.h"
 #include "fuzz_support.h"
 #include <stdint.h>
 
@@ -41,6 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CloseSoundDecoder(&d);
     }
     CloseMemoryStream(m);
+
+    // As sounds: whole (store mode 0) and streamed from the image (mode 2).
+    FakeVoiceDevice device;
+    device.MaxBytes = 256 << 10;  // little buffer memory: low rates stream, larger rings are refused
+    InstallFakeVoiceDevice(&device);
+    for (int mode : {0, 2}) {
+        SetSoundStoreMode(mode);
+        int h = CreateSoundFromImage(data, (int)size, 2, -1);
+        if (h != -1) {
+            PlaySoundHandle(h, 1, 1);
+            RefillStreamSounds();
+            DeleteSoundHandle(h, 0);
+        }
+    }
+    UninstallFakeVoiceDevice();
+    ClearHostLog();
+    if (device.Live != 0) FuzzFail("sound decoders", "a device buffer stayed alive");
     if (TrackedBlockCount() != blocks) FuzzFail("sound decoders", "a tracked block stayed allocated");
     if (FakeAcmLog.OpenStreams != 0) FuzzFail("sound decoders", "an ACM stream stayed open");
     return 0;
