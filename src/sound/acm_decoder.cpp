@@ -85,7 +85,7 @@ bool ImaAdpcmUsable(const WaveFormat &f, const uint8_t *format)
 // PCM the PCM opener refused may still convert, but only in whole frames.
 bool PcmUsable(const WaveFormat &f, const uint8_t *)
 {
-    return f.BitsPerSample != 0 && f.BlockAlign == f.Channels * ((f.BitsPerSample + 7) / 8);
+    return HasWholeFrames(&f);
 }
 
 const struct {

@@ -28,6 +28,14 @@ enum : uint32_t {
     SoundBufferMinBytes = 4,
 };
 
+// Whether the block align is one frame of the channels and bits, each sample in
+// whole bytes as RIFF lays PCM out: the only frames a buffer and the mixer take.
+inline bool HasWholeFrames(const WaveFormat *format)
+{
+    return format->BitsPerSample != 0 &&
+           format->BlockAlign == format->Channels * ((format->BitsPerSample + 7) / 8);
+}
+
 // The bytes one second of the format takes, from its block align and rate:
 // the header's byte rate is only a hint and may lie.
 inline int64_t FormatBytesPerSecond(const WaveFormat *format)

@@ -81,7 +81,7 @@ int CheckOutputFormat(const WaveFormat *format)
     const WaveFormat &f = *format;
     if (f.FormatTag != WaveFormatPcm || f.Channels == 0 || f.BitsPerSample == 0) return -1;
     if (f.SamplesPerSec < SoundRateMin || f.SamplesPerSec > SoundRateMax) return -1;
-    if (f.BlockAlign != f.Channels * ((f.BitsPerSample + 7) / 8)) return -1;
+    if (!HasWholeFrames(&f)) return -1;
     int bytes;
     return CheckedBlockSize(FormatBytesPerSecond(format), 6, &bytes);
 }
