@@ -1,6 +1,7 @@
 // Loading a 60-s 44.1 kHz stereo WAV as a sound through the real DirectSound
-// device, beside ReadFile and one copy into a DirectSound buffer made by hand,
-// in the same process.
+// device, beside ReadFile of its data and one copy into a DirectSound buffer
+// made by hand, the two sides interleaved in one run.
+#include "compare.h"
 #include "file/archive_cache.h"
 #include "file/file_access.h"
 #include "file/stream.h"
@@ -49,51 +50,67 @@ bool Prepare()
     return ready;
 }
 
+// What the peer keeps, as a sound keeps its PCM block and its buffer.
+struct PlainSound {
+    uint8_t *Data = nullptr;
+    IDirectSoundBuffer *Buffer = nullptr;
+    void Free()
+    {
+        free(Data);
+        Data = nullptr;
+        if (Buffer) Buffer->Release();
+        Buffer = nullptr;
+    }
+};
+
+// The plainest equal work: the file's data read once with ReadFile into a new
+// block of its size, and one copy into a buffer made and locked by hand.
+bool PlainLoad(PlainSound *p)
+{
+    HANDLE h = CreateFileA(FileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    p->Data = (uint8_t *)malloc(Bytes);
+    DWORD done = 0;
+    bool ok = p->Data && SetFilePointer(h, 44, nullptr, FILE_BEGIN) == 44 &&
+              ReadFile(h, p->Data, Bytes, &done, nullptr) && done == (DWORD)Bytes;
+    CloseHandle(h);
+    if (!ok) return false;
+    WaveFormat f = MakePcmWaveFormat(44100, 2, 16);
+    DSBUFFERDESC desc = {};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
+                   DSBCAPS_GLOBALFOCUS;
+    desc.dwBufferBytes = Bytes;
+    desc.lpwfxFormat = (WAVEFORMATEX *)&f;
+    if (FAILED(SoundSys.DirectSound->CreateSoundBuffer(&desc, &p->Buffer, nullptr))) return false;
+    void *p1, *p2;
+    DWORD s1, s2;
+    if (FAILED(p->Buffer->Lock(0, Bytes, &p1, &s1, &p2, &s2, 0))) return false;
+    memcpy(p1, p->Data, s1);
+    p->Buffer->Unlock(p1, s1, p2, s2);
+    return true;
+}
+
+// Both sides in turn in one run; each frees what it made before its next pass.
 void BM_LoadAsSound(benchmark::State &state)
 {
     if (!Prepare()) return state.SkipWithError("no sound device");
-    for (auto _ : state) {
-        int h = CreateSoundFromFile(FileName, 1, -1);
-        if (h == -1) return state.SkipWithError("load failed");
-        state.PauseTiming();
-        DeleteSoundHandle(h, 0);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * (int64_t)Bytes);
+    int handle = -1;
+    PlainSound plain;
+    bool ok = true;
+    benchcompare::RunSides(state,
+                           {{"morva", [&] { ok &= (handle = CreateSoundFromFile(FileName, 1, -1)) != -1; },
+                             [&] {
+                                 if (handle != -1) DeleteSoundHandle(handle, 0);
+                                 handle = -1;
+                             }},
+                            {"readfile_copy", [&] { ok &= PlainLoad(&plain); }, [&] { plain.Free(); }}},
+                           (double)Bytes);
+    if (handle != -1) DeleteSoundHandle(handle, 0);
+    plain.Free();
+    if (!ok) state.SkipWithError("a load failed");
 }
-BENCHMARK(BM_LoadAsSound)->Unit(benchmark::kMillisecond);
-
-// ReadFile of the whole file and one copy into a buffer made and locked by hand.
-void BM_ReadFileAndOneCopy(benchmark::State &state)
-{
-    if (!Prepare()) return state.SkipWithError("no sound device");
-    WaveFormat f = MakePcmWaveFormat(44100, 2, 16);
-    std::vector<uint8_t> file(44 + Bytes);
-    for (auto _ : state) {
-        HANDLE h = CreateFileA(FileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        DWORD done = 0;
-        ReadFile(h, file.data(), (DWORD)file.size(), &done, nullptr);
-        CloseHandle(h);
-        DSBUFFERDESC desc = {};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
-                       DSBCAPS_GLOBALFOCUS;
-        desc.dwBufferBytes = Bytes;
-        desc.lpwfxFormat = (WAVEFORMATEX *)&f;
-        IDirectSoundBuffer *b = nullptr;
-        if (FAILED(SoundSys.DirectSound->CreateSoundBuffer(&desc, &b, nullptr))) return state.SkipWithError("buffer");
-        void *p1, *p2;
-        DWORD s1, s2;
-        b->Lock(0, Bytes, &p1, &s1, &p2, &s2, 0);
-        memcpy(p1, file.data() + 44, s1);
-        b->Unlock(p1, s1, p2, s2);
-        state.PauseTiming();
-        b->Release();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * (int64_t)Bytes);
-}
-BENCHMARK(BM_ReadFileAndOneCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+BENCHMARK(BM_LoadAsSound)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
