@@ -24,17 +24,16 @@ static const SoundDecoderKindOps *OpsOf(const SoundDecoder *decoder)
     }
 }
 
-int OpenSoundDecoder(DataStream *stream, SoundDecoder *decoder)
+// Tries the openers from first to last, then sets up the block buffer.
+static int OpenWith(DataStream *stream, SoundDecoder *decoder, int (*const *first)(SoundDecoder *),
+                    int (*const *last)(SoundDecoder *))
 {
     memset(decoder, 0, sizeof *decoder);
     decoder->Source = *stream;
     bool opened = false;
-    for (int (*open)(SoundDecoder *) : Openers) {
+    for (; first != last && !opened; first++) {
         stream->Functions.Seek(stream->Handle, 0, 0);
-        if (open(decoder) == 0) {
-            opened = true;
-            break;
-        }
+        opened = (*first)(decoder) == 0;
     }
     if (!opened) return -1;
     decoder->Open = decoder->End = 0;
@@ -46,6 +45,16 @@ int OpenSoundDecoder(DataStream *stream, SoundDecoder *decoder)
     decoder->BlockValid = decoder->BlockRead = decoder->OutputPosition = 0;
     decoder->Open = 1;
     return 0;
+}
+
+int OpenSoundDecoder(DataStream *stream, SoundDecoder *decoder)
+{
+    return OpenWith(stream, decoder, Openers, Openers + sizeof Openers / sizeof *Openers);
+}
+
+int OpenSoundDecoderForPcmWave(DataStream *stream, SoundDecoder *decoder)
+{
+    return OpenWith(stream, decoder, Openers, Openers + 1);
 }
 
 int SeekSoundDecoder(SoundDecoder *decoder, int sample)

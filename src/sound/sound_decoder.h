@@ -42,6 +42,10 @@ struct SoundDecoderKindOps {
 };
 
 int OpenSoundDecoder(DataStream *stream, SoundDecoder *decoder);
+// The same for RIFF WAVE with PCM data only (the first kind tried), so that a
+// reader can take such data straight from its file and leave every other kind,
+// whose openers may read far into the stream, to a whole image in memory.
+int OpenSoundDecoderForPcmWave(DataStream *stream, SoundDecoder *decoder);
 int SeekSoundDecoder(SoundDecoder *decoder, int sample);
 int ReadSoundDecoder(SoundDecoder *decoder, void *buffer, int bytes);
 int CloseSoundDecoder(SoundDecoder *decoder);

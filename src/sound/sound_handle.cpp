@@ -1,6 +1,7 @@
 #include "sound/sound_handle.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "file/file_access.h"
 #include "file/memory_stream.h"
 #include "sound/sound_buffers.h"
 #include "sound/sound_state.h"
@@ -44,6 +45,97 @@ static void RemoveSoundRecord(int handle)
 // Store mode 1 has no meaning: nothing is made under it.
 static bool StoreModeUsable() { return SoundSys.Create.StoreMode != SoundStoreUnsettled; }
 
+static void LogWholeSoundFailed() { WriteLogFormat("音声ファイルを格納するメモリ領域の確保に失敗しました"); }
+
+// What making a sound from a file ends in, besides a handle.
+enum {
+    SoundMakeFailed = -1,   // the file was read, the sound could not be made
+    SoundFileUnread = -2,   // the file could not be opened or read whole
+    NotPcmWaveFile = -3,    // left to the whole-image path
+};
+
+// DirectSound refuses an empty buffer, or one below its smallest size: such a
+// sound fails as a failed decode, and its block is freed.
+static bool TooShortForBuffer(uint8_t *pcm, int pcmSize)
+{
+    if (pcmSize >= (int)SoundBufferMinBytes) return false;
+    MV_FREE(pcm);
+    LogWholeSoundFailed();
+    return true;
+}
+
+// Copies the PCM into one buffer through its lock.
+static void FillNormalBuffer(VoiceBuffer *buffer, const uint8_t *pcm, int size)
+{
+    void *p1, *p2;
+    int s1, s2;
+    if (LockVoiceBuffer(buffer, 0, size, &p1, &s1, &p2, &s2) != 0) {
+        WriteLogText("サウンドデータの転送に失敗しました_1");
+        return;
+    }
+    int first = s1 < size ? s1 : size;
+    memcpy(p1, pcm, first);
+    if (p2 && size > first) memcpy(p2, pcm + first, size - first < s2 ? size - first : s2);
+    if (UnlockVoiceBuffer(buffer, p1, s1, p2, s2) != 0) WriteLogText("サウンドデータの転送に失敗しました_2");
+}
+
+// Gives the record made for a normal sound its buffers, each filled with the
+// PCM, which the record owns from then on. On failure the block and the record
+// are freed.
+static int MakeNormalSound(int handle, const WaveFormat *format, uint8_t *pcm, int pcmSize, int bufferCount)
+{
+    if (CreateSoundBuffers(format, pcmSize, SoundKindNormal, bufferCount, handle) != 0) {
+        MV_FREE(pcm);
+        RemoveSoundRecord(handle);
+        return -1;
+    }
+    SoundRecord *r = GetSoundRecord(handle);
+    r->Format = *format;
+    r->PcmSize = pcmSize;
+    r->Pcm = pcm;
+    for (int i = 0; i < r->BufferCount; i++) FillNormalBuffer(&r->Buffers[i], pcm, pcmSize);
+    return handle;
+}
+
+// A RIFF WAVE file of PCM: its data read once, straight from the file into the
+// sound's PCM block, with no image of the whole file between. Other files, and
+// files that cannot be opened, are left to the whole-image path.
+static int CreateSoundFromPcmWaveFile(const char *fileName, int bufferCount)
+{
+    int file = OpenDataFile(fileName, 0, 1, 0);
+    if (!file) return NotPcmWaveFile;  // the whole-image path logs the failed open
+    DataStream s = {*GetFileStreamTable(), FileStreamHandle(file)};
+    SoundDecoder decoder;
+    if (OpenSoundDecoderForPcmWave(&s, &decoder) != 0) {
+        CloseDataFile(file);
+        return NotPcmWaveFile;
+    }
+    int handle = AddSoundData(-1);
+    WaveFormat format;
+    uint8_t *pcm = nullptr;
+    int pcmSize = 0;
+    if (handle == -1) {
+        handle = SoundMakeFailed;
+    } else if (DecodeWholeSound(&decoder, &format, &pcm, &pcmSize) != 0) {
+        LogWholeSoundFailed();
+        RemoveSoundRecord(handle);
+        handle = SoundMakeFailed;
+    } else if (pcmSize != GetSoundDecoderPcmSize(&decoder)) {
+        // The data size was cut to the bytes the file holds: a read that came
+        // short failed, as a short read of the whole file does.
+        MV_FREE(pcm);
+        RemoveSoundRecord(handle);
+        handle = SoundFileUnread;
+    } else if (TooShortForBuffer(pcm, pcmSize)) {
+        RemoveSoundRecord(handle);
+        handle = SoundMakeFailed;
+    }
+    CloseSoundDecoder(&decoder);
+    CloseDataFile(file);
+    if (handle < 0) return handle;
+    return MakeNormalSound(handle, &format, pcm, pcmSize, bufferCount);
+}
+
 int CreateSoundFromFile(const char *fileName, int bufferCount, int shareHandle)
 {
     if (!IsSoundDeviceOpen() || !StoreModeUsable()) return -1;
@@ -58,15 +150,22 @@ int CreateSoundFromFile(const char *fileName, int bufferCount, int shareHandle)
         PrimeStreamSound(handle);
         return handle;
     }
-    uint8_t *image;
-    int size;
-    if (ReadSoundFileData(fileName, &image, &size) != 0) {
+    int handle = CreateSoundFromPcmWaveFile(fileName, bufferCount);
+    if (handle == NotPcmWaveFile) {
+        uint8_t *image;
+        int size;
+        if (ReadSoundFileData(fileName, &image, &size) != 0) {
+            handle = SoundFileUnread;
+        } else {
+            handle = CreateSoundFromImage(image, size, bufferCount, -1);
+            MV_FREE(image);
+        }
+    }
+    if (handle == SoundFileUnread) {
         WriteLogFormat("右記の音声ファイルのロードに失敗しました_1：%s", fileName);
         return -1;
     }
-    int handle = CreateSoundFromImage(image, size, bufferCount, -1);
-    if (handle == -1) WriteLogFormat("右記の音声ファイルのロードに失敗しました_2：%s", fileName);
-    MV_FREE(image);
+    if (handle == SoundMakeFailed) WriteLogFormat("右記の音声ファイルのロードに失敗しました_2：%s", fileName);
     return handle;
 }
 
@@ -86,34 +185,14 @@ static int DecodeImage(const void *image, int imageSize, WaveFormat *format, uin
     if (OpenSoundDecoder(&s, &decoder) != 0) {
         WriteLogFormat("音声ファイルのＰＣＭへの変換に失敗しました");
     } else {
-        if (DecodeWholeSound(&decoder, format, pcm, pcmSize) != 0) {
-            WriteLogFormat("音声ファイルを格納するメモリ領域の確保に失敗しました");
-        } else if (*pcmSize < (int)SoundBufferMinBytes) {
-            // DirectSound refuses an empty buffer, or one below its smallest size.
-            MV_FREE(*pcm);
-            WriteLogFormat("音声ファイルを格納するメモリ領域の確保に失敗しました");
-        } else {
+        if (DecodeWholeSound(&decoder, format, pcm, pcmSize) != 0)
+            LogWholeSoundFailed();
+        else if (!TooShortForBuffer(*pcm, *pcmSize))
             result = 0;
-        }
         CloseSoundDecoder(&decoder);
     }
     CloseMemoryStream(m);
     return result;
-}
-
-// Copies the PCM into one buffer through its lock.
-static void FillNormalBuffer(VoiceBuffer *buffer, const uint8_t *pcm, int size)
-{
-    void *p1, *p2;
-    int s1, s2;
-    if (LockVoiceBuffer(buffer, 0, size, &p1, &s1, &p2, &s2) != 0) {
-        WriteLogText("サウンドデータの転送に失敗しました_1");
-        return;
-    }
-    int first = s1 < size ? s1 : size;
-    memcpy(p1, pcm, first);
-    if (p2 && size > first) memcpy(p2, pcm + first, size - first < s2 ? size - first : s2);
-    if (UnlockVoiceBuffer(buffer, p1, s1, p2, s2) != 0) WriteLogText("サウンドデータの転送に失敗しました_2");
 }
 
 int CreateSoundFromImage(const void *image, int imageSize, int bufferCount, int shareHandle)
@@ -136,17 +215,7 @@ int CreateSoundFromImage(const void *image, int imageSize, int bufferCount, int 
         RemoveSoundRecord(handle);
         return -1;
     }
-    if (CreateSoundBuffers(&format, pcmSize, SoundKindNormal, bufferCount, handle) != 0) {
-        MV_FREE(pcm);
-        RemoveSoundRecord(handle);
-        return -1;
-    }
-    SoundRecord *r = GetSoundRecord(handle);
-    r->Format = format;
-    r->PcmSize = pcmSize;
-    r->Pcm = pcm;
-    for (int i = 0; i < r->BufferCount; i++) FillNormalBuffer(&r->Buffers[i], pcm, pcmSize);
-    return handle;
+    return MakeNormalSound(handle, &format, pcm, pcmSize, bufferCount);
 }
 
 int DeleteSoundHandle(int handle, int)
