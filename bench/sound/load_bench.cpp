@@ -1,7 +1,7 @@
 // Loading a 60-s 44.1 kHz stereo WAV as a sound through the real DirectSound
 // device, beside ReadFile of its data and one copy into a DirectSound buffer
 // made by hand, the two sides interleaved in one run.
-#include "compare.h"
+#include "load_sides.h"
 #include "file/archive_cache.h"
 #include "file/file_access.h"
 #include "file/stream.h"
@@ -91,24 +91,11 @@ bool PlainLoad(PlainSound *p)
     return true;
 }
 
-// Both sides in turn in one run; each frees what it made before its next pass.
 void BM_LoadAsSound(benchmark::State &state)
 {
     if (!Prepare()) return state.SkipWithError("no sound device");
-    int handle = -1;
     PlainSound plain;
-    bool ok = true;
-    benchcompare::RunSides(state,
-                           {{"morva", [&] { ok &= (handle = CreateSoundFromFile(FileName, 1, -1)) != -1; },
-                             [&] {
-                                 if (handle != -1) DeleteSoundHandle(handle, 0);
-                                 handle = -1;
-                             }},
-                            {"readfile_copy", [&] { ok &= PlainLoad(&plain); }, [&] { plain.Free(); }}},
-                           (double)Bytes);
-    if (handle != -1) DeleteSoundHandle(handle, 0);
-    plain.Free();
-    if (!ok) state.SkipWithError("a load failed");
+    RunLoadSides(state, FileName, Bytes, "readfile_copy", [&] { return PlainLoad(&plain); }, [&] { plain.Free(); });
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 // pages again from the heap (each side pays for its reads and copies only).
 // Only glibc can be told which; elsewhere both arms get the platform's way.
 // The setting is the whole process's, hence a program of its own.
-#include "compare.h"
+#include "load_sides.h"
 #include "file/file_access.h"
 #include "file/stream.h"
 #include "sound/sound_format.h"
@@ -162,20 +162,8 @@ void BM_LoadWholeSound(benchmark::State &state)
 {
     if (!Prepare()) return state.SkipWithError("no fixture file");
     SetLargeBlocks(state.range(0) != 0);
-    int handle = -1;
     PlainSound plain;
-    bool ok = true;
-    benchcompare::RunSides(state,
-                           {{"morva", [&] { ok &= (handle = CreateSoundFromFile(FilePath.c_str(), 1, -1)) != -1; },
-                             [&] {
-                                 if (handle != -1) DeleteSoundHandle(handle, 0);
-                                 handle = -1;
-                             }},
-                            {"plain", [&] { ok &= PlainLoad(&plain); }, [&] { plain.Free(); }}},
-                           (double)Bytes);
-    if (handle != -1) DeleteSoundHandle(handle, 0);
-    plain.Free();
-    if (!ok) state.SkipWithError("a load failed");
+    RunLoadSides(state, FilePath.c_str(), Bytes, "plain", [&] { return PlainLoad(&plain); }, [&] { plain.Free(); });
 }
 
 }  // namespace
