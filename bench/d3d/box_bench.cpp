@@ -18,26 +18,16 @@ namespace {
 
 const int BoxesPerFrame = 10000;
 
-// Six vertices per box into a buffer of the batch's size, nothing else.
+// Six vertices per box, nothing else.
 void PlainBoxFrame(const std::vector<IntRect> &boxes)
 {
-    static ColorVertex buffer[ColorVertexCapacity];
-    uint32_t colour = 0xFFFF00FF;
-    int count = 0;
-    for (const IntRect &r : boxes) {
-        if (count + 6 > ColorVertexCapacity) {
-            benchmark::DoNotOptimize(buffer);
-            count = 0;
-        }
-        ColorVertex *v = buffer + count;
+    PlainFrame<ColorVertex, ColorVertexCapacity>(boxes, [](ColorVertex *v, const IntRect &r) {
         float l = (float)r.left, t = (float)r.top, rt = (float)r.right, b = (float)r.bottom;
         v[0].x = l, v[0].y = t, v[1].x = rt, v[1].y = t, v[2].x = l, v[2].y = b;
         v[3].x = rt, v[3].y = b, v[4].x = l, v[4].y = b, v[5].x = rt, v[5].y = t;
         for (int i = 0; i < 6; i++) v[i].z = 0.2f;
-        v[0].Diffuse = v[3].Diffuse = colour;
-        count += 6;
-    }
-    benchmark::DoNotOptimize(buffer);
+        v[0].Diffuse = v[3].Diffuse = 0xFFFF00FF;
+    });
 }
 
 void RunBoxes(benchmark::State &state)

@@ -28,27 +28,17 @@ int SpriteTexture(const Surface3DData *, PieceTexture *out)
     return 0;
 }
 
-// Six textured vertices per sprite into a buffer of the batch's size, nothing else.
+// Six textured vertices per sprite, nothing else.
 void PlainSpriteFrame(const std::vector<IntRect> &places)
 {
-    static ScreenVertex buffer[ScreenVertexCapacity];
-    uint32_t colour = 0xFFFFFFFF;
-    int count = 0;
-    for (const IntRect &r : places) {
-        if (count + 6 > ScreenVertexCapacity) {
-            benchmark::DoNotOptimize(buffer);
-            count = 0;
-        }
-        ScreenVertex *v = buffer + count;
+    PlainFrame<ScreenVertex, ScreenVertexCapacity>(places, [](ScreenVertex *v, const IntRect &r) {
         float l = (float)r.left - 0.5f, t = (float)r.top - 0.5f, rt = l + 32, b = t + 32;
         const float x[6] = {l, rt, l, rt, l, rt}, y[6] = {t, t, b, b, b, t};
         const float u[6] = {0, 1, 0, 1, 0, 1}, tv[6] = {0, 0, 1, 1, 1, 0};
         for (int i = 0; i < 6; i++) v[i].x = x[i], v[i].y = y[i], v[i].z = 0.2f, v[i].u = u[i], v[i].v = tv[i];
-        SetScreenVertexColour(&v[0], colour);
-        SetScreenVertexColour(&v[3], colour);
-        count += 6;
-    }
-    benchmark::DoNotOptimize(buffer);
+        SetScreenVertexColour(&v[0], 0xFFFFFFFF);
+        SetScreenVertexColour(&v[3], 0xFFFFFFFF);
+    });
 }
 
 // alpha: 0 plain, 1 the graph's alpha channel blended.

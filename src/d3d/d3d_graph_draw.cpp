@@ -140,8 +140,8 @@ void WriteBlendVertices(BlendVertex *v, const Corner c[4], float z, uint32_t col
 
 // The common case of a sprite: a piece wholly inside the clip, no blend
 // graph. Written field by field, without the corner records.
-MORVA_BATCH_INLINE void WriteUnclippedScreenVertices(ScreenVertex *v, const RectPlacement &p, const Surface3DData *piece,
-                                         float z, uint32_t colour)
+MORVA_BATCH_INLINE void WriteUnclippedScreenVertices(ScreenVertex *v, const RectPlacement &p,
+                                                     const Surface3DData *piece, float z, uint32_t colour)
 {
     const ScreenVertex *k = piece->Corners;
     float l = p.X0 + p.Sx * k[CornerTopLeft].x, r = p.X0 + p.Sx * k[CornerTopRight].x;
@@ -203,7 +203,7 @@ __attribute__((noinline)) void WritePlacedPiece(void *room, int format, const Re
 // One piece into the batch in the layout it holds, with the device's states
 // in force.
 MORVA_BATCH_INLINE void QueuePiece(D3DDeviceRecord *d, const RectPlacement &p, const Surface3DData *piece,
-                       const PieceTexture &t)
+                                   const PieceTexture &t)
 {
     int format = d->Batch.Format;
     if (format != VertexFormatScreen && format != VertexFormatBlend) return;
@@ -237,7 +237,8 @@ int DrawPlacedPieces(D3DDeviceRecord *d, const GraphPieces &g, const RectPlaceme
         }
         // A graph of one piece whose states all stand starts a run.
         const PieceTexture &t = first.Texture;
-        if (g.PartCount == 1 && d->InScene && NeedsInForce(d, WorkOutNeeds(t.Surface, t.AlphaTest, t.AlphaChannel, flags)))
+        if (g.PartCount == 1 && d->InScene &&
+            NeedsInForce(d, WorkOutNeeds(t.Surface, t.AlphaTest, t.AlphaChannel, flags)))
             BeginDrawRun(d, g.Parts[0], first.Piece, t.Width, t.Height, flags);
     }
     if (D3D.EndSceneAfterDrawFlag) G_D3D_EndScene();
@@ -268,7 +269,8 @@ __attribute__((noinline)) int SetUpRect(D3DDeviceRecord *d, const GraphPieces &g
 // Both rectangle draws once the destination is placed: a graph of one piece
 // that continues the device's run is written at once, anything else is set
 // up piece by piece.
-MORVA_BATCH_INLINE int DrawRect(D3DDeviceRecord *d, const GraphPieces &g, int flags, int clip, const RectPlacement &p)
+MORVA_BATCH_INLINE int DrawRect(D3DDeviceRecord *d, const GraphPieces &g, int flags, int clip,
+                                const RectPlacement &p)
 {
     if (g.PartCount != 1 || !ContinuesDrawRun(d, g.Parts[0], flags)) return SetUpRect(d, g, flags, clip, p);
     if (clip == 2) return 0;
@@ -277,10 +279,6 @@ MORVA_BATCH_INLINE int DrawRect(D3DDeviceRecord *d, const GraphPieces &g, int fl
     if (D3D.EndSceneAfterDrawFlag) G_D3D_EndScene();
     return 0;
 }
-
-} // namespace
-
-namespace {
 
 // The whole point draw: every check, the set-up unless it continues the
 // device's run, clipping, each piece.

@@ -69,7 +69,7 @@ inline bool ContinuesDrawRun(const D3DDeviceRecord *d, int key, int flags)
 // started, the draw screen renderable and no scene ends after each draw.
 inline D3DDeviceRecord *RunDevice()
 {
-    if (!D3D.Direct3D || D3D.NotRenderable || D3D.EndSceneAfterDrawFlag) return nullptr;
+    if (!D3D.Direct3D || (D3D.NotRenderable | D3D.EndSceneAfterDrawFlag)) return nullptr;
     return UsableDevice(D3D.CurrentDevice);
 }
 

@@ -127,7 +127,8 @@ std::vector<Step> FrameSteps()
         // The blend mode, its parameter and the bright between two draws.
         blend(BlendAlpha, 128), sprite(210, 210), sprite(220, 220), blend(BlendAlpha, 64), sprite(230, 230),
         box(1, 1, 9, 9, 0xFFFFFF), box(2, 2, 9, 9, 0xFFFFFF),
-        change([] { Draw.Bright = 0x808080, G_D3D_RefreshDiffuseColor(); }), sprite(240, 240), box(3, 3, 9, 9, 0xFFFFFF),
+        change([] { Draw.Bright = 0x808080, G_D3D_RefreshDiffuseColor(); }), sprite(240, 240),
+        box(3, 3, 9, 9, 0xFFFFFF),
         change([] { Draw.Bright = BrightWhite, G_D3D_RefreshDiffuseColor(); }), blend(BlendNone, 255),
         // Another graph, its own texture; an alpha-channel one; a stretch.
         [](Graphs &g) { return G_D3D_DrawGraphAtPoint(300, 300, g.B.Graph(), 1, 1); }, sprite(310, 310),
@@ -149,7 +150,8 @@ std::vector<Step> FrameSteps()
         change([] { Draw.Filter = 1, G_D3D_SetDrawFilter(1); }), sprite(90, 400), sprite(100, 400, 0),
         change([] { Draw.Filter = 0, G_D3D_SetDrawFilter(0); }),
         change([] { Draw.CullMode = 1; }), sprite(110, 400), change([] { Draw.CullMode = 0; }),
-        change([] { Draw.VertexAlpha = 1; }), sprite(120, 400), box(0, 0, 5, 5, 1), change([] { Draw.VertexAlpha = 0; }),
+        change([] { Draw.VertexAlpha = 1; }), sprite(120, 400), box(0, 0, 5, 5, 1),
+        change([] { Draw.VertexAlpha = 0; }),
         // Where the vertices land: the offset, the Z value, the clip.
         change([] { Draw.DrawOffsetRect = {7, 9, 647, 489}, Draw.DrawZValue2D = 0.5f; }), sprite(130, 400),
         box(10, 10, 20, 20, 1),
