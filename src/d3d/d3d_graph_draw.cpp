@@ -312,10 +312,12 @@ __attribute__((noinline)) int DrawGraphAtPointSetUp(int x, int y, GraphRecord *g
 // other draw goes the whole way.
 int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, int coordKind)
 {
-    D3DDeviceRecord *d = RunDevice();
-    if (!d || coordKind != 1) return DrawGraphAtPointSetUp(x, y, graph, transparent, coordKind);
+    if (coordKind != 1 || !RunDevice()) return DrawGraphAtPointSetUp(x, y, graph, transparent, coordKind);
     GraphPieces g;
     GetGraphPieces(graph, &g);
+    // The device found usable above; taken after the call, which keeps fewer
+    // values alive across it.
+    D3DDeviceRecord *d = &D3D.Devices[D3D.CurrentDevice & 0xFFFF];
     const IntRect &c = Draw.DrawClipRect;
     bool inside = x >= c.left && y >= c.top && x + g.Width <= c.right && y + g.Height <= c.bottom;
     int flags = (transparent == 1 ? DrawFlagTransparent : 0) | (Draw.ZEnable ? DrawFlagZ : 0) | DrawFlagWholePixels;
