@@ -1,7 +1,9 @@
 // Boxes through the Direct3D box draw over a device that does nothing (so the
 // figure is the renderer's own cost: clip, colour, state checks, six vertices
-// into the batch), beside a plain loop writing the same six vertices. Frames
-// of 10,000 boxes of one state, sent at the end of the scene.
+// into the batch), timed in turn with a plain loop writing the same six
+// vertices (bench/compare.h). Frames of 10,000 boxes of one state, sent at
+// the end of the scene.
+#include "compare.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_device.h"
@@ -15,52 +17,42 @@
 namespace {
 
 const int BoxesPerFrame = 10000;
-void BM_Direct3DBoxes(benchmark::State &state)
+
+// Six vertices per box, nothing else.
+void PlainBoxFrame(const std::vector<IntRect> &boxes)
+{
+    PlainFrame<ColorVertex, ColorVertexCapacity>(boxes, [](ColorVertex *v, const IntRect &r) {
+        float l = (float)r.left, t = (float)r.top, rt = (float)r.right, b = (float)r.bottom;
+        v[0].x = l, v[0].y = t, v[1].x = rt, v[1].y = t, v[2].x = l, v[2].y = b;
+        v[3].x = rt, v[3].y = b, v[4].x = l, v[4].y = b, v[5].x = rt, v[5].y = t;
+        for (int i = 0; i < 6; i++) v[i].z = 0.2f;
+        v[0].Diffuse = v[3].Diffuse = 0xFFFF00FF;
+    });
+}
+
+void RunBoxes(benchmark::State &state)
 {
     StartIdleDevice();
     static const std::vector<IntRect> boxes = FrameBoxes(BoxesPerFrame, 12345);
     DrawPrimitiveCalls = 0;
-    for (auto _ : state) {
-        for (const IntRect &r : boxes) G_D3D_DrawFilledRect(r.left, r.top, r.right, r.bottom, 0xF81F);
-        G_D3D_EndScene();
-    }
-    state.SetItemsProcessed(state.iterations() * BoxesPerFrame);
-    state.counters["s/box"] = benchmark::Counter((double)state.iterations() * BoxesPerFrame,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["DrawPrimitive/frame"] = (double)DrawPrimitiveCalls / (double)state.iterations();
+    int frames = 0;
+    std::vector<benchcompare::Side> sides = {
+        {"morva",
+         [&] {
+             for (const IntRect &r : boxes) G_D3D_DrawFilledRect(r.left, r.top, r.right, r.bottom, 0xF81F);
+             G_D3D_EndScene();
+             frames++;
+         }},
+        {"loop", [] { PlainBoxFrame(boxes); }},
+    };
+    benchcompare::RunSides(state, sides, BoxesPerFrame);
+    ReportAgainstLoop(state, frames);
     StopIdleDevice();
 }
 
-// Six vertices per box into a buffer of the batch's size, nothing else.
-void BM_PlainSixVertices(benchmark::State &state)
-{
-    static ColorVertex buffer[ColorVertexCapacity];
-    static const std::vector<IntRect> boxes = FrameBoxes(BoxesPerFrame, 12345);
-    uint32_t colour = 0xFFFF00FF;
-    for (auto _ : state) {
-        int count = 0;
-        for (const IntRect &r : boxes) {
-            if (count + 6 > ColorVertexCapacity) {
-                benchmark::DoNotOptimize(buffer);
-                count = 0;
-            }
-            ColorVertex *v = buffer + count;
-            float l = (float)r.left, t = (float)r.top, rt = (float)r.right, b = (float)r.bottom;
-            v[0].x = l, v[0].y = t, v[1].x = rt, v[1].y = t, v[2].x = l, v[2].y = b;
-            v[3].x = rt, v[3].y = b, v[4].x = l, v[4].y = b, v[5].x = rt, v[5].y = t;
-            for (int i = 0; i < 6; i++) v[i].z = 0.2f;
-            v[0].Diffuse = v[3].Diffuse = colour;
-            count += 6;
-        }
-        benchmark::DoNotOptimize(buffer);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * BoxesPerFrame);
-    state.counters["s/box"] = benchmark::Counter((double)state.iterations() * BoxesPerFrame,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+const bool Registered = [] {
+    benchcompare::Register("d3d/boxes", RunBoxes);
+    return true;
+}();
 
 } // namespace
-
-BENCHMARK(BM_Direct3DBoxes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainSixVertices)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 // screen, the same every run.
 #pragma once
 #include "graphics/rect.h"
+#include <benchmark/benchmark.h>
 #include <vector>
 
 inline std::vector<IntRect> FrameBoxes(int count, uint32_t seed)
@@ -13,4 +14,23 @@ inline std::vector<IntRect> FrameBoxes(int count, uint32_t seed)
         boxes.push_back({x, y, x + 32, y + 32});
     }
     return boxes;
+}
+
+// The plain loop a draw is timed against: six vertices per box, written by
+// write(vertices, box), into a buffer of the batch's capacity that starts
+// again when full, and nothing else.
+template <typename Vertex, int Capacity, typename Write>
+void PlainFrame(const std::vector<IntRect> &boxes, Write write)
+{
+    static Vertex buffer[Capacity];
+    int count = 0;
+    for (const IntRect &r : boxes) {
+        if (count + 6 > Capacity) {
+            benchmark::DoNotOptimize(buffer);
+            count = 0;
+        }
+        write(buffer + count, r);
+        count += 6;
+    }
+    benchmark::DoNotOptimize(buffer);
 }

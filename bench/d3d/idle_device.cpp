@@ -73,3 +73,11 @@ void StopIdleDevice()
     D3D.Direct3D = nullptr;
     D3DCalls = KeptCalls;
 }
+
+void ReportAgainstLoop(benchmark::State &state, int frames)
+{
+    double morva = state.counters["morva"], ratio = state.counters["morva/loop"];
+    state.counters["ns/item"] = morva > 0 ? 1e9 / morva : 0;
+    state.counters["x loop"] = ratio > 0 ? 1 / ratio : 0;
+    state.counters["DrawPrimitive/frame"] = frames > 0 ? (double)DrawPrimitiveCalls / frames : 0;
+}

@@ -8,3 +8,11 @@ extern int DrawPrimitiveCalls;
 void StartIdleDevice();
 // Deletes the device and puts the previous call table back.
 void StopIdleDevice();
+
+namespace benchmark {
+class State;
+}
+// After benchcompare::RunSides of the sides "morva" and "loop": Morva's time
+// per item in ns, its time over the loop's ("morva/loop" inverted: the goal
+// is at most 2) and the DrawPrimitive calls per frame.
+void ReportAgainstLoop(benchmark::State &state, int frames);

@@ -2,15 +2,27 @@
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_links.h"
+#include "d3d/d3d_run.h"
 #include "d3d/d3d_tiles.h"
 #include "graphics/draw_state.h"
 #include <math.h>
 #include <string.h>
 
-void ResetBatch(D3DDeviceRecord *d)
+static void EmptyBatch(D3DDeviceRecord *d)
 {
     d->Batch.Count = 0;
     d->Batch.WritePointer = (uint8_t *)d->Buffers[d->Batch.Format];
+}
+
+void ResetBatch(D3DDeviceRecord *d)
+{
+    EmptyBatch(d);
+    ForgetDrawRun(d);
+}
+
+void ForgetAllDrawRuns()
+{
+    for (D3DDeviceRecord &d : D3D.Devices) ForgetDrawRun(&d);
 }
 
 static void DrawQueued(D3DDeviceRecord *d)
@@ -26,10 +38,11 @@ void FlushDevice(D3DDeviceRecord *d)
     ResetBatch(d);
 }
 
+// A full buffer changes no state: the run goes on.
 void DrawQueuedForRoom(D3DDeviceRecord *d)
 {
     DrawQueued(d);
-    ResetBatch(d);
+    EmptyBatch(d);
 }
 
 int G_D3D_FlushDeviceBatch(int device)

@@ -23,9 +23,12 @@ int G_D3D_DrawVertexGrid(const ScreenVertex *vertices, int width, int height, in
 void FlushDevice(D3DDeviceRecord *d);
 // Sends the batch whatever the quit and no-draw flags say, and empties it.
 void DrawQueuedForRoom(D3DDeviceRecord *d);
+// Every batch writer inlines these two whatever the compiler makes of the
+// branches before them (clang takes a call after a few error checks as cold).
+#define MORVA_BATCH_INLINE inline __attribute__((always_inline))
 // Makes room for six vertices of a triangle list and answers where they go:
 // another primitive queued, or a full buffer, is drawn first.
-inline void *MakeBatchRoom(D3DDeviceRecord *d)
+MORVA_BATCH_INLINE void *MakeBatchRoom(D3DDeviceRecord *d)
 {
     if (d->Batch.Count > 0 && (d->Batch.Primitive != PrimitiveTriangleList ||
                                d->Batch.Count + 6 > VertexFormatCapacity[d->Batch.Format]))
@@ -33,10 +36,11 @@ inline void *MakeBatchRoom(D3DDeviceRecord *d)
     d->Batch.Primitive = PrimitiveTriangleList;
     return d->Batch.WritePointer;
 }
-inline void AdvanceBatch(D3DDeviceRecord *d, int n)
+MORVA_BATCH_INLINE void AdvanceBatch(D3DDeviceRecord *d, int n)
 {
     d->Batch.WritePointer += n * VertexFormatSize[d->Batch.Format];
     d->Batch.Count += n;
 }
-// Empties the batch at the start of the current format's buffer.
+// Empties the batch at the start of the current format's buffer, and forgets
+// the device's run of draws.
 void ResetBatch(D3DDeviceRecord *d);

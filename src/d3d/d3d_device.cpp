@@ -3,6 +3,7 @@
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_calls.h"
+#include "d3d/d3d_run.h"
 #include "graphics/draw_state.h"
 #include <string.h>
 
@@ -94,7 +95,12 @@ static int SetCachedState(int device, int D3DDeviceRecord::*field, int value, ui
     D3DDeviceRecord *d = UsableDevice(device);
     if (!d) return -1;
     if (InForce(d, d->*field == value)) return 0;
-    if (flushFirst) FlushDevice(d);
+    // Sending the batch forgets the run of draws; a state sent without it
+    // must too.
+    if (flushFirst)
+        FlushDevice(d);
+    else
+        ForgetDrawRun(d);
     if (SendState(d, state, sent) < 0 && checked) return -1;
     d->*field = value;
     return 0;

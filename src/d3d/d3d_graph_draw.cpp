@@ -9,6 +9,7 @@
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_links.h"
+#include "d3d/d3d_run.h"
 #include "d3d/d3d_tiles.h"
 #include "graphics/draw_state.h"
 #include <string.h>
@@ -139,8 +140,8 @@ void WriteBlendVertices(BlendVertex *v, const Corner c[4], float z, uint32_t col
 
 // The common case of a sprite: a piece wholly inside the clip, no blend
 // graph. Written field by field, without the corner records.
-inline void WriteUnclippedScreenVertices(ScreenVertex *v, const RectPlacement &p, const Surface3DData *piece,
-                                         float z, uint32_t colour)
+MORVA_BATCH_INLINE void WriteUnclippedScreenVertices(ScreenVertex *v, const RectPlacement &p,
+                                                     const Surface3DData *piece, float z, uint32_t colour)
 {
     const ScreenVertex *k = piece->Corners;
     float l = p.X0 + p.Sx * k[CornerTopLeft].x, r = p.X0 + p.Sx * k[CornerTopRight].x;
@@ -199,10 +200,24 @@ __attribute__((noinline)) void WritePlacedPiece(void *room, int format, const Re
         WriteBlendVertices((BlendVertex *)room, c, z, colour);
 }
 
-int DrawPlacedPieces(D3DDeviceRecord *d, const GraphPieces &g, const RectPlacement &p, const FirstPiece &first)
+// One piece into the batch in the layout it holds, with the device's states
+// in force.
+MORVA_BATCH_INLINE void QueuePiece(D3DDeviceRecord *d, const RectPlacement &p, const Surface3DData *piece,
+                                   const PieceTexture &t)
 {
-    float z = Draw.DrawZValue2D;
-    uint32_t colour = D3D.DiffuseColor;
+    int format = d->Batch.Format;
+    if (format != VertexFormatScreen && format != VertexFormatBlend) return;
+    void *room = MakeBatchRoom(d);
+    if (format == VertexFormatScreen && !p.Clamp)
+        WriteUnclippedScreenVertices((ScreenVertex *)room, p, piece, Draw.DrawZValue2D, D3D.DiffuseColor);
+    else
+        WritePlacedPiece(room, format, p, piece, t, Draw.DrawZValue2D, D3D.DiffuseColor);
+    AdvanceBatch(d, 6);
+}
+
+int DrawPlacedPieces(D3DDeviceRecord *d, const GraphPieces &g, const RectPlacement &p, const FirstPiece &first,
+                     int flags)
+{
     int format = d->Batch.Format;
     if (format == VertexFormatScreen || format == VertexFormatBlend) {
         PieceTexture other;
@@ -218,15 +233,13 @@ int DrawPlacedPieces(D3DDeviceRecord *d, const GraphPieces &g, const RectPlaceme
             }
             if (d->BlendDirty || d->TextureDirty) G_D3D_ApplyBlendState(D3D.CurrentDevice);
             // A texture change can recompile the layout; write what the batch holds.
-            int now = d->Batch.Format;
-            if (now != VertexFormatScreen && now != VertexFormatBlend) continue;
-            void *room = MakeBatchRoom(d);
-            if (now == VertexFormatScreen && !p.Clamp)
-                WriteUnclippedScreenVertices((ScreenVertex *)room, p, piece, z, colour);
-            else
-                WritePlacedPiece(room, now, p, piece, *t, z, colour);
-            AdvanceBatch(d, 6);
+            QueuePiece(d, p, piece, *t);
         }
+        // A graph of one piece whose states all stand starts a run.
+        const PieceTexture &t = first.Texture;
+        if (g.PartCount == 1 && d->InScene &&
+            NeedsInForce(d, WorkOutNeeds(t.Surface, t.AlphaTest, t.AlphaChannel, flags)))
+            BeginDrawRun(d, g.Parts[0], first.Piece, t.Width, t.Height, flags);
     }
     if (D3D.EndSceneAfterDrawFlag) G_D3D_EndScene();
     return 0;
@@ -242,9 +255,34 @@ int ClipCase(int left, int top, int right, int bottom)
     return 1;
 }
 
-} // namespace
+// A draw that begins a run, or takes no part in one.
+__attribute__((noinline)) int SetUpRect(D3DDeviceRecord *d, const GraphPieces &g, int flags, int clip,
+                                        const RectPlacement &p)
+{
+    FirstPiece first;
+    int open = OpenRectDraw(d, g, flags, &first);
+    if (open != 1) return open;
+    if (clip == 2) return 0;
+    return DrawPlacedPieces(d, g, p, first, flags);
+}
 
-int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, int coordKind)
+// Both rectangle draws once the destination is placed: a graph of one piece
+// that continues the device's run is written at once, anything else is set
+// up piece by piece.
+MORVA_BATCH_INLINE int DrawRect(D3DDeviceRecord *d, const GraphPieces &g, int flags, int clip,
+                                const RectPlacement &p)
+{
+    if (g.PartCount != 1 || !ContinuesDrawRun(d, g.Parts[0], flags)) return SetUpRect(d, g, flags, clip, p);
+    if (clip == 2) return 0;
+    const DrawRun &r = d->Run;
+    QueuePiece(d, p, r.Piece, {d->Texture, 0, 0, r.TextureWidth, r.TextureHeight});
+    if (D3D.EndSceneAfterDrawFlag) G_D3D_EndScene();
+    return 0;
+}
+
+// The whole point draw: every check, the set-up unless it continues the
+// device's run, clipping, each piece.
+__attribute__((noinline)) int DrawGraphAtPointSetUp(int x, int y, GraphRecord *graph, int transparent, int coordKind)
 {
     if (!D3D.Direct3D) return -1;
     if (D3D.NotRenderable) return 0;
@@ -256,12 +294,7 @@ int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, in
     GetGraphPieces(graph, &g);
     int flags = (transparent == 1 ? DrawFlagTransparent : 0) | (Draw.ZEnable ? DrawFlagZ : 0) |
                 (coordKind == 1 ? DrawFlagWholePixels : 0);
-    FirstPiece first;
-    int open = OpenRectDraw(d, g, flags, &first);
-    if (open != 1) return open;
-
     int clip = ClipCase(x, y, x + g.Width, y + g.Height);
-    if (clip == 2) return 0;
     RectPlacement p = {fx - 0.5f + (float)Draw.DrawOffsetRect.left, fy - 0.5f + (float)Draw.DrawOffsetRect.top,
                        1.0f, 1.0f, clip == 1, 0, 0, 0, 0};
     if (p.Clamp) {
@@ -269,7 +302,35 @@ int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, in
         float ox = (float)Draw.DrawOffsetRect.left, oy = (float)Draw.DrawOffsetRect.top;
         p.Left = c[0] + ox, p.Top = c[1] + oy, p.Right = c[2] + ox, p.Bottom = c[3] + oy;
     }
-    return DrawPlacedPieces(d, g, p, first);
+    return DrawRect(d, g, flags, clip, p);
+}
+
+} // namespace
+
+// A sprite of the device's run (one piece, integer position, wholly inside
+// the clip, ScreenVertexes with room in the batch) is written at once; any
+// other draw goes the whole way.
+int G_D3D_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, int coordKind)
+{
+    if (coordKind != 1 || !RunDevice()) return DrawGraphAtPointSetUp(x, y, graph, transparent, coordKind);
+    GraphPieces g;
+    GetGraphPieces(graph, &g);
+    // The device found usable above; taken after the call, which keeps fewer
+    // values alive across it.
+    D3DDeviceRecord *d = &D3D.Devices[D3D.CurrentDevice & 0xFFFF];
+    const IntRect &c = Draw.DrawClipRect;
+    bool inside = x >= c.left && y >= c.top && x + g.Width <= c.right && y + g.Height <= c.bottom;
+    int flags = (transparent == 1 ? DrawFlagTransparent : 0) | (Draw.ZEnable ? DrawFlagZ : 0) | DrawFlagWholePixels;
+    if (!inside || g.PartCount != 1 || d->Batch.Format != VertexFormatScreen || !RunHasRoom(d, ScreenVertexCapacity) ||
+        !ContinuesDrawRun(d, g.Parts[0], flags))
+        return DrawGraphAtPointSetUp(x, y, graph, transparent, coordKind);
+    RectPlacement p = {(float)x - 0.5f + (float)Draw.DrawOffsetRect.left,
+                       (float)y - 0.5f + (float)Draw.DrawOffsetRect.top, 1.0f, 1.0f, false, 0, 0, 0, 0};
+    WriteUnclippedScreenVertices((ScreenVertex *)d->Batch.WritePointer, p, d->Run.Piece, Draw.DrawZValue2D,
+                                 D3D.DiffuseColor);
+    d->Batch.WritePointer += 6 * sizeof(ScreenVertex);
+    d->Batch.Count += 6;
+    return 0;
 }
 
 int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph, int transparent, int coordKind)
@@ -288,12 +349,7 @@ int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph,
     GetGraphPieces(graph, &g);
     int flags = (transparent == 1 ? DrawFlagTransparent : 0) | (Draw.ZEnable ? DrawFlagZ : 0) |
                 (coordKind == 1 && Draw.Filter != 1 ? DrawFlagWholePixels : 0);
-    FirstPiece first;
-    int open = OpenRectDraw(d, g, flags, &first);
-    if (open != 1) return open;
-
     int clip = ClipCase(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
-    if (clip == 2) return 0;
     float ox = (float)Draw.DrawOffsetRect.left, oy = (float)Draw.DrawOffsetRect.top;
     RectPlacement p = {fx1 - 0.5f + ox, fy1 - 0.5f + oy, (fx2 - fx1) / (float)g.Width, (fy2 - fy1) / (float)g.Height,
                        clip == 1, 0, 0, 0, 0};
@@ -303,5 +359,5 @@ int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph,
         const float *c = Draw.DrawClipRectF;
         p.Left = c[0] - 0.5f + ox, p.Top = c[1] - 0.5f + oy, p.Right = c[2] - 0.5f + ox, p.Bottom = c[3] - 0.5f + oy;
     }
-    return DrawPlacedPieces(d, g, p, first);
+    return DrawRect(d, g, flags, clip, p);
 }

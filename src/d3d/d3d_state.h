@@ -29,6 +29,21 @@ struct RenderStateCache {
     TextureStageRecord Stages[4];
 };
 
+struct Surface3DData;
+
+// The set-up the batch's last draw found in force: its key (a piece handle,
+// or DrawRunBox for the filled box), its flags and the draw-state values the
+// set-up read, copied as they lie in the draw state (d3d_run.h).
+struct DrawRun {
+    int Key;
+    int Flags;                   // D3DDrawFlags with DrawRunLive; 0 while there is no run
+    int ZSettings[4];            // ZEnable, ZWrite, ZCompare, CullMode
+    int FilterAndBlend[2];       // Filter, BlendMode
+    int VertexAlpha, BrightWhite;
+    const Surface3DData *Piece;  // the key's piece, looked up as the run began
+    int TextureWidth, TextureHeight;  // its texture's size (the device's texture is the piece's)
+};
+
 // Vertices queued for one DrawPrimitive: the next free vertex of the current
 // format's buffer, the count, the format and the primitive.
 struct VertexBatch {
@@ -68,6 +83,7 @@ struct D3DDeviceRecord {
     int Perspective, Lighting, ColorKey;
 
     VertexBatch Batch;
+    DrawRun Run;
     D3DViewportRecord Viewport;
     void *Buffers[3];      // per vertex format, the start of its buffer
     ColorVertex ColorVertices[ColorVertexCapacity];

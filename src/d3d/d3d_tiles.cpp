@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "d3d/d3d_links.h"
+#include "d3d/d3d_run.h"
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_values.h"
 
@@ -72,6 +73,8 @@ int DeleteSurface3DData(int handle)
 {
     Surface3DData *p = GetSurface3DData(handle);
     if (!p) return -1;
+    // A run of draws of this piece ends with it.
+    ForgetAllDrawRuns();
     ReleasePieceTexture(p->Data);
     MV_FREE(RemoveHandleRecord(&D3D.Pieces, HandleSlot(handle)));
     return 0;
