@@ -15,9 +15,6 @@
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <jpeglib.h>
 #include <png.h>
 
@@ -110,16 +107,6 @@ void PlainJpeg(const Bytes &file)
     jpeg_destroy_decompress(&cinfo);
     benchmark::DoNotOptimize(block[0]);
     MV_FREE(block);
-}
-
-// glibc moves its threshold for mapping blocks by itself after each freed
-// mapping, so that of two blocks of nearly one size one may come from fresh
-// pages every time and the other not: both sides get heap blocks here.
-void PinAllocator()
-{
-#ifdef M_MMAP_THRESHOLD
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-#endif
 }
 
 // The loader and the plain decode of one file in turn; rates are pixels per second.

@@ -73,6 +73,7 @@ void StbLoad(const Bytes &file)
 // The loader, and natively stb_image, in turn on one file; rates are pixels per second.
 void CompareLoaders(benchmark::State &state, int kind)
 {
+    PinAllocator();
     FillStreamTables();
     const Bytes &file = File(kind);
     ImageLoader loader = kind <= Bmp24 ? DecodeBMPImage : DecodeTGAImage;
