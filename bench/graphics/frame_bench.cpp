@@ -291,6 +291,7 @@ void RunDirectDraw(benchmark::State &state, int bits)
 {
     LibraryFrames library = {false, bits};
     if (!library.Start()) return state.SkipWithError("the library did not start");
+    TimedFrames(library, WarmFrames);
     RECT client;
     GetClientRectOnScreen(&client);
     const int screenBits = library.ScreenBits();
