@@ -62,8 +62,8 @@ void RunSides(benchmark::State &state, const std::vector<Side> &sides, double it
 }
 
 void ReportTimes(benchmark::State &state, const std::vector<std::string> &names,
-            const std::vector<std::vector<double>> &times, double itemsPerPass,
-            const std::vector<std::string> &fastestOf)
+                 const std::vector<std::vector<double>> &times, double itemsPerPass,
+                 const std::vector<std::string> &fastestOf)
 {
     const size_t n = names.size();
     if (n == 0 || times[0].empty()) return;
