@@ -6,11 +6,15 @@ namespace benchcompare {
 
 namespace {
 
+// The middle value; for an even count the mean of the two middle values, so
+// that neither half's outliers decide it.
 double Median(std::vector<double> v)
 {
     if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
+    const size_t h = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + h, v.end());
+    if (v.size() % 2) return v[h];
+    return (v[h] + *std::max_element(v.begin(), v.begin() + h)) / 2;
 }
 
 // The median over iterations of one side's pass time over another's.
@@ -52,22 +56,31 @@ void RunSides(benchmark::State &state, const std::vector<Side> &sides, double it
         }
         turn++;
     }
-    if (times[0].empty()) return;
+    std::vector<std::string> names;
+    for (const Side &s : sides) names.push_back(s.Name);
+    ReportTimes(state, names, times, itemsPerPass, fastestOf);
+}
+
+void ReportTimes(benchmark::State &state, const std::vector<std::string> &names,
+                 const std::vector<std::vector<double>> &times, double itemsPerPass,
+                 const std::vector<std::string> &fastestOf)
+{
+    const size_t n = names.size();
+    if (n == 0 || times[0].empty()) return;
     std::vector<double> medians(n);
     for (size_t i = 0; i < n; i++) {
         medians[i] = Median(times[i]);
-        state.counters[sides[i].Name] = medians[i] > 0 ? itemsPerPass / medians[i] : 0;
+        state.counters[names[i]] = medians[i] > 0 ? itemsPerPass / medians[i] : 0;
     }
-    for (size_t i = 1; i < n; i++)
-        state.counters[sides[0].Name + "/" + sides[i].Name] = PairedRatio(times[i], times[0]);
+    for (size_t i = 1; i < n; i++) state.counters[names[0] + "/" + names[i]] = PairedRatio(times[i], times[0]);
     size_t best = n;
     for (size_t i = 1; i < n; i++)
-        if (std::find(fastestOf.begin(), fastestOf.end(), sides[i].Name) != fastestOf.end() &&
+        if (std::find(fastestOf.begin(), fastestOf.end(), names[i]) != fastestOf.end() &&
             (best == n || medians[i] < medians[best]))
             best = i;
     if (best < n) {
-        state.counters[sides[0].Name + "/fastest"] = PairedRatio(times[best], times[0]);
-        state.SetLabel("fastest: " + sides[best].Name);
+        state.counters[names[0] + "/fastest"] = PairedRatio(times[best], times[0]);
+        state.SetLabel("fastest: " + names[best]);
     }
 }
 

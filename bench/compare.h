@@ -5,9 +5,12 @@
 // such as a destination that a blend would otherwise drive to one flat colour.
 // The load of the rest of the machine then weighs on all sides alike.
 //
-// Counters: "<side>" is each side's items per second at its median pass time;
+// Counters: "<side>" is each side's items per second at its median pass time
+// (for an even count of passes, the mean of the two middle ones);
 // "<first>/<side>" is the median over iterations of that side's pass time over
-// the first side's pass time (above 1: the first side is faster).
+// the first side's pass time (above 1: the first side is faster). A part of
+// each pass timed on its own (a frame's present) is reported beside, its sides
+// named "<side>@<part>"; scripts/bench-table shows it as a row of its own.
 #pragma once
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -36,6 +39,13 @@ double Now();
 // had the shortest median pass, named in the label.
 void RunSides(benchmark::State &state, const std::vector<Side> &sides, double itemsPerPass,
               const std::vector<std::string> &fastestOf = {});
+
+// Sets the counters above from pass times the caller took itself (times[i][j]:
+// side i's pass in iteration j), for a part of the pass that RunSides cannot
+// time alone.
+void ReportTimes(benchmark::State &state, const std::vector<std::string> &names,
+                 const std::vector<std::vector<double>> &times, double itemsPerPass,
+                 const std::vector<std::string> &fastestOf = {});
 
 // Registers a comparison timed on the wall clock (the only fine clock under
 // Wine), with the minimum time per benchmark given.

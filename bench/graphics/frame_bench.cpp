@@ -3,14 +3,19 @@
 // platform's own loop doing the same work in one process: DirectDraw output
 // beside a raw DirectDraw 7 loop (colour-fill Blt, depth-fill Blt, Blt to the
 // window), software rendering beside a raw GDI loop (the colour and depth
-// blocks filled by memset, SetDIBitsToDevice). The GDI loop draws into the
+// blocks filled by the processor's string store, as the library's software
+// clear fills them, then SetDIBitsToDevice). The GDI loop draws into the
 // library's window, frame by frame in turn with the library. Two DirectDraw
 // objects presenting at once upset Wine's X11 output, so the raw DirectDraw
 // loop runs in blocks of frames while the library is ended, on a window of its
-// own at the same place, alternating with blocks of the library's frames.
+// own at the same place, alternating with blocks of the library's frames;
+// each side, once made again, draws some frames untimed before its block, as
+// a new DirectDraw object's first frames cost several times a steady one.
 // Each case sets the desktop to 16 or 32 bits and asks for screens of that
 // depth; "screen_bits" is the depth of the screen that was measured. Rates
-// are frames per second.
+// are frames per second: "morva" and "raw_..." the whole frame,
+// "morva@present" and "raw_...@present" its present alone (the flip, the Blt
+// to the window, SetDIBitsToDevice), each timed within the same frames.
 #include "compare.h"
 #include "graphics/display.h"
 #include "graphics/display_mode.h"
@@ -88,7 +93,7 @@ struct RawDirectDraw {
         return SUCCEEDED(Back->AddAttachedSurface(Z));
     }
 
-    void Frame()
+    void Work()
     {
         MessageStep();
         DDBLTFX fx;
@@ -98,6 +103,10 @@ struct RawDirectDraw {
         Back->Blt(&whole, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
         fx.dwFillDepth = 0xFFFF;
         Z->Blt(&whole, nullptr, nullptr, DDBLT_DEPTHFILL | DDBLT_WAIT, &fx);
+    }
+    void Present()
+    {
+        RECT whole = {0, 0, Width, Height};
         POINT at = {0, 0};
         ClientToScreen(Window, &at);
         RECT to = {at.x, at.y, at.x + Width, at.y + Height};
@@ -117,8 +126,18 @@ struct RawDirectDraw {
     }
 };
 
-// The raw GDI frame: colour and depth blocks in memory, filled with memset
-// (the background is black, the depth 0xFFFF), shown with SetDIBitsToDevice.
+// Whole 32-bit words stored with the processor's string store: the store the
+// library's software clear uses on blocks of this size, written plainly, so
+// that both sides clear at the same speed (the C runtime's memset is slower
+// under Wine).
+void StoreWords(void *p, size_t bytes, uint32_t pattern)
+{
+    size_t words = bytes / 4;
+    __asm__ volatile("rep stosl" : "+D"(p), "+c"(words) : "a"(pattern) : "memory");
+}
+
+// The raw GDI frame: colour and depth blocks in memory (the background is
+// black, the depth 0xFFFF), shown with SetDIBitsToDevice.
 struct RawGdi {
     HWND Window = nullptr;
     std::vector<uint8_t> Colour, Depth;
@@ -144,11 +163,14 @@ struct RawGdi {
         Info.Masks[2] = bits == 16 ? 0x001F : 0x0000FF;
     }
 
-    void Frame()
+    void Work()
     {
         MessageStep();
-        memset(Colour.data(), 0, Colour.size());
-        memset(Depth.data(), 0xFF, Depth.size());
+        StoreWords(Colour.data(), Colour.size(), 0);
+        StoreWords(Depth.data(), Depth.size(), 0xFFFFFFFF);
+    }
+    void Present()
+    {
         HDC dc = GetDC(Window);
         SetDIBitsToDevice(dc, 0, 0, Width, Height, 0, 0, 0, Height, Colour.data(), (const BITMAPINFO *)&Info,
                           DIB_RGB_COLORS);
@@ -202,12 +224,12 @@ struct LibraryFrames {
         Started = true;
         return true;
     }
-    void Frame()
+    void Work()
     {
         Quit |= ApiProcessMessage() == -1;
         ApiClearDrawTarget();
-        ApiFlipScreen();
     }
+    void Present() { ApiFlipScreen(); }
     void End()
     {
         if (Started) ApiEndLibrary();
@@ -215,6 +237,23 @@ struct LibraryFrames {
     }
     int ScreenBits() const { return Software ? Screen.BackImage.Format->ColorBitDepth : Screen.ColorDepth; }
 };
+
+// Frames of one side; the seconds their presents took. The present is timed
+// alone inside the frame that the comparison times whole.
+template <class Frames> double TimedFrames(Frames &side, int count)
+{
+    double present = 0;
+    for (int i = 0; i < count; i++) {
+        side.Work();
+        const double t0 = benchcompare::Now();
+        side.Present();
+        present += benchcompare::Now() - t0;
+    }
+    return present;
+}
+
+// A side's first frames after its start, untimed.
+const int WarmFrames = 30;
 
 void Report(benchmark::State &state, int screenBits)
 {
@@ -229,7 +268,14 @@ void RunSoftware(benchmark::State &state, int bits)
     {
         RawGdi gdi;
         gdi.Open(Sys.MainWindow, library.ScreenBits());
-        benchcompare::RunSides(state, {{"morva", [&] { library.Frame(); }}, {"raw_gdi", [&] { gdi.Frame(); }}}, 1.0);
+        TimedFrames(library, WarmFrames);
+        TimedFrames(gdi, WarmFrames);
+        std::vector<std::vector<double>> present(2);
+        benchcompare::RunSides(state,
+                               {{"morva", [&] { present[0].push_back(TimedFrames(library, 1)); }},
+                                {"raw_gdi", [&] { present[1].push_back(TimedFrames(gdi, 1)); }}},
+                               1.0);
+        benchcompare::ReportTimes(state, {"morva@present", "raw_gdi@present"}, present, 1.0);
     }
     if (library.Quit) state.SkipWithError("the window was closed");
     Report(state, library.ScreenBits());
@@ -237,39 +283,44 @@ void RunSoftware(benchmark::State &state, int bits)
 }
 
 // Blocks of frames: each side's pass is FramesPerBlock frames, its start (or
-// the other side's end) before it untimed.
-const int FramesPerBlock = 100;
+// the other side's end) and its first frames before it untimed. An odd number
+// of blocks (the benchmark's iterations) gives each side one middle block.
+const int FramesPerBlock = 100, Blocks = 51;
 
 void RunDirectDraw(benchmark::State &state, int bits)
 {
     LibraryFrames library = {false, bits};
     if (!library.Start()) return state.SkipWithError("the library did not start");
+    TimedFrames(library, WarmFrames);
     RECT client;
     GetClientRectOnScreen(&client);
     const int screenBits = library.ScreenBits();
     std::unique_ptr<RawDirectDraw> raw;
     bool failed = false;
+    std::vector<std::vector<double>> present(2);
     benchcompare::RunSides(state,
                            {{"morva",
-                             [&] {
-                                 for (int i = 0; i < FramesPerBlock && library.Started; i++) library.Frame();
-                             },
+                             [&] { present[0].push_back(library.Started ? TimedFrames(library, FramesPerBlock) : 0); },
                              [&] {
                                  raw.reset();
-                                 if (!library.Started) failed |= !library.Start();
+                                 if (library.Started) return;
+                                 failed |= !library.Start();
+                                 if (library.Started) TimedFrames(library, WarmFrames);
                              }},
-                            {"raw_directdraw",
-                             [&] {
-                                 for (int i = 0; i < FramesPerBlock && raw; i++) raw->Frame();
-                             },
+                            {"raw_directdraw", [&] { present[1].push_back(raw ? TimedFrames(*raw, FramesPerBlock) : 0); },
                              [&] {
                                  library.End();
-                                 if (!raw) {
-                                     raw.reset(new RawDirectDraw);
-                                     if (!raw->Open(client)) failed = true;
+                                 if (raw) return;
+                                 raw.reset(new RawDirectDraw);
+                                 if (!raw->Open(client)) {
+                                     failed = true;
+                                     raw.reset();
+                                     return;
                                  }
+                                 TimedFrames(*raw, WarmFrames);
                              }}},
                            FramesPerBlock);
+    benchcompare::ReportTimes(state, {"morva@present", "raw_directdraw@present"}, present, FramesPerBlock);
     raw.reset();
     library.End();
     if (failed) return state.SkipWithError("a start failed");
@@ -282,5 +333,5 @@ void RunDirectDraw(benchmark::State &state, int bits)
 static void BM_FrameDirectDraw(benchmark::State &state) { RunDirectDraw(state, (int)state.range(0)); }
 static void BM_FrameSoftware(benchmark::State &state) { RunSoftware(state, (int)state.range(0)); }
 // Hardware first: once chosen, software rendering stays for the rest of the process.
-BENCHMARK(BM_FrameDirectDraw)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_FrameDirectDraw)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(Blocks);
 BENCHMARK(BM_FrameSoftware)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(500);

@@ -1,21 +1,20 @@
 // DecodePNGImage and DecodeJPEGImage from a memory stream beside a plain
 // decode of the same bytes by the same library, with the same transforms,
-// into one block: photograph-like RGB pictures of 256 × 256 and 1024 × 1024.
+// into one block, in turn within one run (bench/compare.h): photograph-like
+// RGB pictures of 256 × 256 and 1024 × 1024.
 // The plain decodes take their blocks from Morva's allocator too: under Wine
 // the C runtime's heap and the process heap that Morva uses differ by more
 // than the glue does. On a busy machine compare them with repetitions in
 // random interleaving (--benchmark_repetitions=30
 // --benchmark_enable_random_interleaving=true).
 #include "loader_bench_files.h"
+#include "compare.h"
 #include "core/memory.h"
 #include <benchmark/benchmark.h>
 #include <map>
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <jpeglib.h>
 #include <png.h>
 
@@ -110,35 +109,22 @@ void PlainJpeg(const Bytes &file)
     MV_FREE(block);
 }
 
-// glibc moves its threshold for mapping blocks by itself after each freed
-// mapping, so that of two blocks of nearly one size one may come from fresh
-// pages every time and the other not: both sides get heap blocks here.
-void PinAllocator()
-{
-#ifdef M_MMAP_THRESHOLD
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-#endif
-}
-
-void Run(benchmark::State &state, const Bytes &(*fileOf)(int side), void (*decode)(const Bytes &), const char *who)
+// The loader and the plain decode of one file in turn; rates are pixels per second.
+void Compare(benchmark::State &state, const Bytes &(*fileOf)(int side), void (*loader)(const Bytes &),
+             const char *plainName, void (*plain)(const Bytes &))
 {
     PinAllocator();
     FillStreamTables();
     int side = (int)state.range(0);
     const Bytes &file = fileOf(side);
-    for (auto _ : state) decode(file);
-    state.counters["Mpixels/s"] = benchmark::Counter((double)side * side * state.iterations() / 1e6, benchmark::Counter::kIsRate);
-    state.SetLabel(who);
+    benchcompare::RunSides(state, {{"morva", [&] { loader(file); }}, {plainName, [&] { plain(file); }}},
+                           (double)side * side);
 }
 
-void BM_PngLoader(benchmark::State &state) { Run(state, PngFile, PngLoader, "DecodePNGImage"); }
-void BM_PngPlain(benchmark::State &state) { Run(state, PngFile, PlainPng, "libpng, plain"); }
-void BM_JpegLoader(benchmark::State &state) { Run(state, JpegFile, JpegLoader, "DecodeJPEGImage"); }
-void BM_JpegPlain(benchmark::State &state) { Run(state, JpegFile, PlainJpeg, "libjpeg, plain"); }
+void BM_PngLoader(benchmark::State &state) { Compare(state, PngFile, PngLoader, "libpng", PlainPng); }
+void BM_JpegLoader(benchmark::State &state) { Compare(state, JpegFile, JpegLoader, "libjpeg", PlainJpeg); }
 
-BENCHMARK(BM_PngLoader)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngPlain)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegLoader)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegPlain)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLoader)->Arg(256)->Arg(1024)->UseRealTime()->MinTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegLoader)->Arg(256)->Arg(1024)->UseRealTime()->MinTime(0.3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

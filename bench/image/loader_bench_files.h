@@ -6,6 +6,9 @@
 #include "image/image_loader.h"
 #include "image_writers.h"
 #include <string.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 // A photograph-like picture; with `levels` below 256 its colours are cut to so
 // many steps, which gives run-length codes runs to find.
@@ -33,4 +36,18 @@ inline int LoadOnce(ImageLoader loader, const Bytes &file)
     int bytes = g.Pitch * g.Height;
     FreeGraphImage(&g);
     return bytes;
+}
+
+// glibc moves its threshold for mapping blocks by itself after each freed
+// mapping, so that of two blocks of nearly one size one may come from fresh
+// pages every time and the other not; and it gives the heap's top back after
+// each large free, so that every pass would touch fresh pages (costly on some
+// virtual machines). Both sides get heap blocks that stay, whichever loader
+// benchmark ran first.
+inline void PinAllocator()
+{
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }

@@ -1,7 +1,10 @@
 // The BMP and TGA loaders on bottom-up 1024 × 1024 files (8- and 24-bit BMP;
 // 24- and 32-bit TGA, raw and run-length encoded), and natively stb_image's
-// stbi_load_from_memory on the same bytes.
+// stbi_load_from_memory on the same bytes, in turn within one run.
 #include "loader_bench_files.h"
+#include "compare.h"
+#include <stdlib.h>
+#include <string>
 #include <benchmark/benchmark.h>
 #include <vector>
 #if MORVA_BENCH_OTHERS
@@ -55,40 +58,41 @@ const Bytes &File(int kind)
     return f;
 }
 
-void Report(benchmark::State &state, int kind, const char *who)
+#if MORVA_BENCH_OTHERS
+// stb_image's decode of the bytes, as many channels as the file has.
+void StbLoad(const Bytes &file)
 {
-    state.counters["Mpixels/s"] = benchmark::Counter((double)Side * Side * state.iterations() / 1e6, benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(who) + ": " + KindNames[kind]);
+    int w, h, comp;
+    stbi_uc *p = stbi_load_from_memory(file.data(), (int)file.size(), &w, &h, &comp, 0);
+    if (!p) abort();
+    benchmark::DoNotOptimize(p);
+    stbi_image_free(p);
 }
+#endif
 
-void BM_MorvaLoader(benchmark::State &state)
+// The loader, and natively stb_image, in turn on one file; rates are pixels per second.
+void CompareLoaders(benchmark::State &state, int kind)
 {
+    PinAllocator();
     FillStreamTables();
-    int kind = (int)state.range(0);
     const Bytes &file = File(kind);
     ImageLoader loader = kind <= Bmp24 ? DecodeBMPImage : DecodeTGAImage;
-    for (auto _ : state) {
-        if (LoadOnce(loader, file) < 0) state.SkipWithError("no image");
-    }
-    Report(state, kind, kind <= Bmp24 ? "DecodeBMPImage" : "DecodeTGAImage");
-}
-BENCHMARK(BM_MorvaLoader)->DenseRange(0, KindCount - 1)->Unit(benchmark::kMillisecond);
-
+    std::vector<benchcompare::Side> sides = {{"morva", [&] {
+                                                  if (LoadOnce(loader, file) < 0) abort();
+                                              }}};
 #if MORVA_BENCH_OTHERS
-void BM_StbImage(benchmark::State &state)
-{
-    int kind = (int)state.range(0);
-    const Bytes &file = File(kind);
-    for (auto _ : state) {
-        int w, h, comp;
-        stbi_uc *p = stbi_load_from_memory(file.data(), (int)file.size(), &w, &h, &comp, 0);
-        if (!p) state.SkipWithError("no image");
-        benchmark::DoNotOptimize(p);
-        stbi_image_free(p);
-    }
-    Report(state, kind, "stbi_load_from_memory");
-}
-BENCHMARK(BM_StbImage)->DenseRange(0, KindCount - 1)->Unit(benchmark::kMillisecond);
+    sides.emplace_back("stb_image", [&] { StbLoad(file); });
 #endif
+    benchcompare::RunSides(state, sides, (double)Side * Side);
+    state.SetLabel(KindNames[kind]);
+}
+const char *const KindKeys[KindCount] = {"bmp8", "bmp24", "tga24", "tga24_rle", "tga32", "tga32_rle"};
+const bool Registered = [] {
+    for (int kind = 0; kind < KindCount; kind++)
+        benchcompare::Register(std::string("BM_Loader/") + KindKeys[kind],
+                               [kind](benchmark::State &state) { CompareLoaders(state, kind); })
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace

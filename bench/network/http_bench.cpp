@@ -1,9 +1,11 @@
 // A 16 MiB download from a server on 127.0.0.1 under Wine: into memory through
 // a download stepped by ProcessMessage in a tight loop, beside a plain blocking
 // socket that sends the same request and receives the same response into a
-// new block. Each round connects, asks and takes the whole response.
+// new block, in turn within one run. Each round connects, asks and takes the
+// whole response; rates are bytes of body per second.
 #include "support/download_entry.h"
 #include "support/loopback.h"
+#include "compare.h"
 #include "core/lock.h"
 #include "core/memory.h"
 #include "morva/morva.h"
@@ -63,7 +65,22 @@ struct BodyServer {
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(peer.Port) + "/body"; }
 };
 
-void BM_DownloadMorva(benchmark::State &state)
+// One plain download: connect, ask, take the whole response into a new block,
+// as a memory download makes one for its caller (first touching 16 MiB is a
+// large part of the time under Wine); the bytes taken.
+int PlainDownload(int port, const std::string &request)
+{
+    char *fresh = (char *)HeapAlloc(GetProcessHeap(), 0, BodySize + 4096);
+    SOCKET s = ConnectLoopback(port);
+    SendAll(s, request.data(), (int)request.size());
+    int got = 0, k;
+    while ((k = recv(s, fresh + got, BodySize + 4096 - got, 0)) > 0) got += k;
+    closesocket(s);
+    HeapFree(GetProcessHeap(), 0, fresh);
+    return got;
+}
+
+void BM_Download(benchmark::State &state)
 {
     Sys = SystemState{};
     Sys.WindowMode = 1;
@@ -75,55 +92,43 @@ void BM_DownloadMorva(benchmark::State &state)
         BodyServer server;
         EnterLibraryLock();
         const std::string url = server.Url();
+        const std::string request = "GET /body HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.peer.Port) +
+                                    "\r\nConnection: close\r\n\r\n";
         PlatformRecv = NetCalls.Recv;
         NetCalls.Recv = CountingRecv;
         Receives = Peeks = 0;
-        int64_t steps = 0;
-        for (auto _ : state) {
-            void *body = nullptr;
-            int i = StartTestDownload(url.c_str(), HttpGet, nullptr, &body);
-            if (i < 0) {
-                state.SkipWithError("no download");
-                break;
-            }
-            for (; Http.Slots[i]->Result == -1; steps++) ProcessMessage();
-            if (Http.Slots[i]->Result != 0) state.SkipWithError("the download failed");
-            DeleteDownload(i);
-            MV_FREE(body);
-        }
+        int64_t steps = 0, downloads = 0;
+        bool failed = false;
+        benchcompare::RunSides(state,
+                               {{"morva",
+                                 [&] {
+                                     void *body = nullptr;
+                                     int i = StartTestDownload(url.c_str(), HttpGet, nullptr, &body);
+                                     if (i < 0) {
+                                         failed = true;
+                                         return;
+                                     }
+                                     for (; Http.Slots[i]->Result == -1; steps++) ProcessMessage();
+                                     failed |= Http.Slots[i]->Result != 0;
+                                     DeleteDownload(i);
+                                     MV_FREE(body);
+                                     downloads++;
+                                 }},
+                                {"plain_winsock",
+                                 [&] { failed |= PlainDownload(server.peer.Port, request) < BodySize; }}},
+                               BodySize);
         NetCalls.Recv = PlatformRecv;
         LeaveLibraryLock();
-        // Where the time goes: message steps, receives and peeks per download.
-        const double n = (double)std::max<int64_t>(1, state.iterations());
+        if (failed) state.SkipWithError("a download failed");
+        // Where Morva's time goes: message steps, receives and peeks per download.
+        const double n = (double)std::max<int64_t>(1, downloads);
         state.counters["steps"] = (double)steps / n;
         state.counters["receives"] = (double)Receives / n;
         state.counters["peeks"] = (double)Peeks / n;
     }
-    state.SetBytesProcessed(state.iterations() * (int64_t)BodySize);
     ApiEndLibrary();
-}
-
-void BM_DownloadPlainWinsock(benchmark::State &state)
-{
-    BodyServer server;
-    const std::string request =
-        "GET /body HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.peer.Port) + "\r\nConnection: close\r\n\r\n";
-    for (auto _ : state) {
-        // A new block for each body, as a memory download makes one for its
-        // caller: first touching 16 MiB is a large part of the time under Wine.
-        char *fresh = (char *)HeapAlloc(GetProcessHeap(), 0, BodySize + 4096);
-        SOCKET s = ConnectLoopback(server.peer.Port);
-        SendAll(s, request.data(), (int)request.size());
-        int got = 0, k;
-        while ((k = recv(s, fresh + got, BodySize + 4096 - got, 0)) > 0) got += k;
-        closesocket(s);
-        HeapFree(GetProcessHeap(), 0, fresh);
-        if (got < BodySize) state.SkipWithError("short response");
-    }
-    state.SetBytesProcessed(state.iterations() * (int64_t)BodySize);
 }
 
 }  // namespace
 
-BENCHMARK(BM_DownloadMorva)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DownloadPlainWinsock)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Download)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);

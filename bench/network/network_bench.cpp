@@ -1,12 +1,15 @@
 // Messages over 127.0.0.1 under Wine, through Morva (NetWorkSend and
-// NetWorkRecv, the message step serving the notifications) and through a plain
-// blocking Winsock socket moving the same framed bytes to the same peer:
+// NetWorkRecv, the message step serving the notifications) beside a plain
+// blocking Winsock socket moving the same framed bytes to the same kind of
+// peer, in turn within one run (bench/compare.h); rates are messages per
+// second, "<side>_MB/s" the bytes of their bodies:
 // - Send: messages to a peer that drains them;
 // - Recv: messages from a peer that sends them as fast as it can;
 // - Echo: one message each way per round (the round trip).
 // A last pair runs one message each way on each of 4000 live connections and
 // on one.
 #include "support/loopback.h"
+#include "compare.h"
 #include "core/lock.h"
 #include "morva/morva.h"
 #include "window/message_step.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,39 +90,52 @@ struct PlainConnection {
     }
 };
 
-void BM_EchoMorva(benchmark::State &state)
+// Each comparison holds both connections, Morva's and the plain socket's, each
+// with a peer of its own, and times passes of a few hundred KiB (at least 4
+// messages) on each in turn. A pass ends when its work is done: for Send, when
+// the peer has taken every byte of its messages.
+int MessagesPerPass(int size) { return std::max(4, (256 << 10) / size); }
+int RoundsPerPass(int size) { return std::max(4, std::min(256, (1 << 20) / size)); }
+
+// Beside each side's messages per second, the bytes of their bodies.
+void BodyRates(benchmark::State &state, int size)
 {
-    const int size = (int)state.range(0);
-    MorvaConnection c;
-    if (c.h == -1) return state.SkipWithError("no connection");
-    std::thread echo(EchoFramed, c.peer.Conn);
-    std::vector<char> msg(size, 'm'), back(size);
-    for (auto _ : state) {
-        NetWorkSend(c.h, msg.data(), size);
-        while (GetNetWorkDataLength(c.h) < size) ProcessMessage();
-        NetWorkRecv(c.h, back.data(), size);
-    }
-    Counters(state, state.iterations() * 2, state.iterations() * 2 * (int64_t)size);
-    CloseNetWorkHandle(c.h);
-    echo.join();
+    for (const char *side : {"morva", "plain_winsock"})
+        state.counters[std::string(side) + "_MB/s"] = state.counters[side] * size / 1e6;
 }
 
-void BM_EchoPlainWinsock(benchmark::State &state)
+void BM_Echo(benchmark::State &state)
 {
-    const int size = (int)state.range(0);
-    PlainConnection c;
-    if (!c.ok) return state.SkipWithError("no connection");
-    std::thread echo(EchoFramed, c.peer.Conn);
-    std::vector<char> msg(4 + size, 'm'), back(4 + size);
-    memcpy(msg.data(), &size, 4);
-    for (auto _ : state) {
-        SendAll(c.c, msg.data(), 4 + size);
-        RecvAll(c.c, back.data(), 4 + size);
-    }
-    Counters(state, state.iterations() * 2, state.iterations() * 2 * (int64_t)size);
-    closesocket(c.c);
-    c.c = INVALID_SOCKET;
-    echo.join();
+    const int size = (int)state.range(0), rounds = RoundsPerPass(size);
+    MorvaConnection m;
+    PlainConnection p;
+    if (m.h == -1 || !p.ok) return state.SkipWithError("no connection");
+    std::thread echoMorva(EchoFramed, m.peer.Conn), echoPlain(EchoFramed, p.peer.Conn);
+    std::vector<char> msg(size, 'm'), back(size), framed(4 + size, 'm'), framedBack(4 + size);
+    memcpy(framed.data(), &size, 4);
+    benchcompare::RunSides(state,
+                           {{"morva",
+                             [&] {
+                                 for (int i = 0; i < rounds; i++) {
+                                     NetWorkSend(m.h, msg.data(), size);
+                                     while (GetNetWorkDataLength(m.h) < size) ProcessMessage();
+                                     NetWorkRecv(m.h, back.data(), size);
+                                 }
+                             }},
+                            {"plain_winsock",
+                             [&] {
+                                 for (int i = 0; i < rounds; i++) {
+                                     SendAll(p.c, framed.data(), 4 + size);
+                                     RecvAll(p.c, framedBack.data(), 4 + size);
+                                 }
+                             }}},
+                           2.0 * rounds);
+    BodyRates(state, size);
+    CloseNetWorkHandle(m.h);
+    closesocket(p.c);
+    p.c = INVALID_SOCKET;
+    echoMorva.join();
+    echoPlain.join();
 }
 
 // A peer that takes everything and counts it.
@@ -163,75 +180,75 @@ struct Feed {
     }
 };
 
-void BM_SendMorva(benchmark::State &state)
+void BM_Send(benchmark::State &state)
 {
-    const int size = (int)state.range(0);
-    MorvaConnection c;
-    if (c.h == -1) return state.SkipWithError("no connection");
-    Drain drain(c.peer.Conn);
-    std::vector<char> msg(size, 's');
-    NetWorkRecord *r = GetNetWorkRecord(c.h);
+    const int size = (int)state.range(0), count = MessagesPerPass(size);
+    MorvaConnection m;
+    PlainConnection p;
+    if (m.h == -1 || !p.ok) return state.SkipWithError("no connection");
+    Drain drainMorva(m.peer.Conn), drainPlain(p.peer.Conn);
+    std::vector<char> msg(size, 's'), framed(4 + size, 's');
+    memcpy(framed.data(), &size, 4);
+    NetWorkRecord *r = GetNetWorkRecord(m.h);
     const int queued = std::max(4 << 20, 4 * size);  // how far the program may run ahead
-    for (auto _ : state) {
-        NetWorkSend(c.h, msg.data(), size);
-        while (r->SendRing.Stored > queued) ProcessMessage();
-    }
-    const int64_t total = state.iterations() * (int64_t)size;
-    while (r->SendRing.Stored > 0) ProcessMessage();
-    while (drain.bytes < total) Sleep(0);  // the words on top are not counted
-    Counters(state, state.iterations(), total);
-    shutdown(c.peer.Conn, SD_BOTH);
-    drain.thread.join();
+    const int64_t passBytes = (int64_t)count * (4 + size);  // as the peer gets them, length words included
+    int64_t morvaSent = 0, plainSent = 0;
+    benchcompare::RunSides(state,
+                           {{"morva",
+                             [&] {
+                                 for (int i = 0; i < count; i++) {
+                                     NetWorkSend(m.h, msg.data(), size);
+                                     while (r->SendRing.Stored > queued) ProcessMessage();
+                                 }
+                                 while (r->SendRing.Stored > 0) ProcessMessage();
+                                 morvaSent += passBytes;
+                                 while (drainMorva.bytes < morvaSent) Sleep(0);
+                             }},
+                            {"plain_winsock",
+                             [&] {
+                                 for (int i = 0; i < count; i++) SendAll(p.c, framed.data(), 4 + size);
+                                 plainSent += passBytes;
+                                 while (drainPlain.bytes < plainSent) Sleep(0);
+                             }}},
+                           count);
+    BodyRates(state, size);
+    shutdown(m.peer.Conn, SD_BOTH);
+    closesocket(p.c);
+    p.c = INVALID_SOCKET;
+    drainMorva.thread.join();
+    drainPlain.thread.join();
 }
 
-void BM_SendPlainWinsock(benchmark::State &state)
+void BM_Recv(benchmark::State &state)
 {
-    const int size = (int)state.range(0);
-    PlainConnection c;
-    if (!c.ok) return state.SkipWithError("no connection");
-    Drain drain(c.peer.Conn);
-    std::vector<char> msg(4 + size, 's');
-    memcpy(msg.data(), &size, 4);
-    for (auto _ : state) SendAll(c.c, msg.data(), 4 + size);
-    const int64_t total = state.iterations() * (int64_t)size;
-    while (drain.bytes < total) Sleep(0);
-    Counters(state, state.iterations(), total);
-    closesocket(c.c);
-    c.c = INVALID_SOCKET;
-    drain.thread.join();
-}
-
-void BM_RecvMorva(benchmark::State &state)
-{
-    const int size = (int)state.range(0);
-    MorvaConnection c;
-    if (c.h == -1) return state.SkipWithError("no connection");
-    Feed feed(c.peer.Conn, size);
+    const int size = (int)state.range(0), count = MessagesPerPass(size);
+    MorvaConnection m;
+    PlainConnection p;
+    if (m.h == -1 || !p.ok) return state.SkipWithError("no connection");
+    Feed feedMorva(m.peer.Conn, size), feedPlain(p.peer.Conn, size);
     std::vector<char> msg(size);
-    for (auto _ : state) {
-        while (GetNetWorkDataLength(c.h) < size) ProcessMessage();
-        NetWorkRecv(c.h, msg.data(), size);
-        feed.taken++;
-    }
-    Counters(state, state.iterations(), state.iterations() * (int64_t)size);
-    feed.End(c.peer.Conn);
-}
-
-void BM_RecvPlainWinsock(benchmark::State &state)
-{
-    const int size = (int)state.range(0);
-    PlainConnection c;
-    if (!c.ok) return state.SkipWithError("no connection");
-    Feed feed(c.peer.Conn, size);
-    std::vector<char> msg(size);
-    for (auto _ : state) {
-        int32_t n;
-        RecvAll(c.c, &n, 4);
-        RecvAll(c.c, msg.data(), n);
-        feed.taken++;
-    }
-    Counters(state, state.iterations(), state.iterations() * (int64_t)size);
-    feed.End(c.peer.Conn);
+    benchcompare::RunSides(state,
+                           {{"morva",
+                             [&] {
+                                 for (int i = 0; i < count; i++) {
+                                     while (GetNetWorkDataLength(m.h) < size) ProcessMessage();
+                                     NetWorkRecv(m.h, msg.data(), size);
+                                     feedMorva.taken++;
+                                 }
+                             }},
+                            {"plain_winsock",
+                             [&] {
+                                 for (int i = 0; i < count; i++) {
+                                     int32_t n;
+                                     RecvAll(p.c, &n, 4);
+                                     RecvAll(p.c, msg.data(), n);
+                                     feedPlain.taken++;
+                                 }
+                             }}},
+                           count);
+    BodyRates(state, size);
+    feedMorva.End(m.peer.Conn);
+    feedPlain.End(p.peer.Conn);
 }
 
 // One message each way on each of n connections accepted on a listening record.
@@ -315,10 +332,7 @@ void BM_RoundOnConnections(benchmark::State &state)
 }  // namespace
 
 #define MESSAGE_SIZES ->Arg(16)->Arg(1024)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime()->MinTime(1.0)
-BENCHMARK(BM_SendMorva) MESSAGE_SIZES;
-BENCHMARK(BM_SendPlainWinsock) MESSAGE_SIZES;
-BENCHMARK(BM_RecvMorva) MESSAGE_SIZES;
-BENCHMARK(BM_RecvPlainWinsock) MESSAGE_SIZES;
-BENCHMARK(BM_EchoMorva)->Arg(16)->Arg(1024)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_EchoPlainWinsock)->Arg(16)->Arg(1024)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Send) MESSAGE_SIZES;
+BENCHMARK(BM_Recv) MESSAGE_SIZES;
+BENCHMARK(BM_Echo) MESSAGE_SIZES;
 BENCHMARK(BM_RoundOnConnections)->Arg(1)->Arg(4000)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);

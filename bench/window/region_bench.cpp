@@ -1,86 +1,87 @@
 // A window region from a 640×480 mask (solid, vertical stripes 8 pixels wide,
 // a one-pixel checkerboard, noise of half density; 8- and 32-bit pixels)
-// beside one ExtCreateRegion of the same rectangles, made beforehand: the
-// scan of the mask is what Morva adds to the system's own work. Rates are
-// masks per second.
+// beside the system's own work on the same rectangles, made beforehand by
+// Morva's scan and handed over as CreateRegionFromMask hands them (groups of
+// 64 rectangles in one ExtCreateRegion each, the groups' regions joined two
+// by two with CombineRgn): the scan of the mask is what Morva adds to the
+// system's work (MaskScan measures it alone). Rates are masks per second.
 #include "compare.h"
+#include "core/memory.h"
+#include "region_masks.h"
 #include "window/menu_cursor.h"
+#include "window/region_mask.h"
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-const int Width = 640, Height = 480;
+const int Group = 64;
 
-bool Inside(const char *kind, int x, int y, std::mt19937 &rng)
+// One region description of up to Group rectangles.
+HRGN GroupRegion(const MaskRect *rects, int count)
 {
-    std::string k = kind;
-    if (k == "solid") return true;
-    if (k == "stripes") return x / 8 % 2 == 0;
-    if (k == "checkerboard") return (x + y) % 2 == 0;
-    return rng() % 2 == 0;
+    struct {
+        RGNDATAHEADER Header;
+        RECT Rects[Group];
+    } data;
+    RECT bound = {0, 0, 0, 0};
+    for (int i = 0; i < count; i++) {
+        SetRect(&data.Rects[i], rects[i].Left, rects[i].Top, rects[i].Right, rects[i].Bottom);
+        UnionRect(&bound, &bound, &data.Rects[i]);
+    }
+    data.Header.dwSize = sizeof data.Header;
+    data.Header.iType = RDH_RECTANGLES;
+    data.Header.nCount = (DWORD)count;
+    data.Header.nRgnSize = (DWORD)(count * sizeof(RECT));
+    data.Header.rcBound = bound;
+    return ExtCreateRegion(nullptr, (DWORD)(sizeof data.Header + count * sizeof(RECT)), (const RGNDATA *)&data);
 }
 
-// The same rectangles as one region description.
-std::vector<char> RegionDataOf(const std::vector<unsigned char> &mask, int bpp)
+// The region of the rectangles: the groups in order, the first power of two of
+// them joined with the rest, so that regions of equal size meet.
+HRGN RegionOfGroups(const MaskRect *rects, int count)
 {
-    std::vector<RECT> rects;
-    for (int y = 0; y < Height; y++)
-        for (int x = 0; x < Width;) {
-            if (!mask[(y * Width + x) * bpp]) {
-                x++;
-                continue;
-            }
-            int end = x;
-            while (end < Width && mask[(y * Width + end) * bpp]) end++;
-            rects.push_back({x, y, end, y + 1});
-            x = end;
-        }
-    std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
-    RGNDATAHEADER *h = (RGNDATAHEADER *)data.data();
-    h->dwSize = sizeof *h;
-    h->iType = RDH_RECTANGLES;
-    h->nCount = (DWORD)rects.size();
-    h->nRgnSize = (DWORD)(rects.size() * sizeof(RECT));
-    SetRect(&h->rcBound, 0, 0, Width, Height);
-    memcpy(data.data() + sizeof *h, rects.data(), rects.size() * sizeof(RECT));
-    return data;
+    if (count <= Group) return GroupRegion(rects, count);
+    int groups = (count + Group - 1) / Group, left = 1;
+    while (left * 2 < groups) left *= 2;
+    HRGN a = RegionOfGroups(rects, left * Group);
+    HRGN b = RegionOfGroups(rects + left * Group, count - left * Group);
+    CombineRgn(a, a, b, RGN_OR);
+    DeleteObject(b);
+    return a;
 }
 
 void Register(const char *kind, int bpp)
 {
-    auto mask = std::make_shared<std::vector<unsigned char>>(Width * Height * bpp, 0);
-    std::mt19937 rng(7);
-    for (int y = 0; y < Height; y++)
-        for (int x = 0; x < Width; x++)
-            if (Inside(kind, x, y, rng)) (*mask)[(y * Width + x) * bpp] = 1;
-    auto data = std::make_shared<std::vector<char>>(RegionDataOf(*mask, bpp));
+    auto mask = std::make_shared<std::vector<unsigned char>>(BenchMask(kind, bpp));
+    int count = 0;
+    void *block = CollectMaskRects(MaskWidth, MaskHeight, mask->data(), MaskWidth * bpp, bpp, 0, &count);
+    auto rects = std::make_shared<std::vector<MaskRect>>((const MaskRect *)block, (const MaskRect *)block + count);
+    MV_FREE(block);
     std::string name = std::string("CreateRegionFromMask/") + kind + "/" + std::to_string(bpp * 8);
-    benchcompare::Register(name, [mask, data, bpp](benchmark::State &state) {
+    benchcompare::Register(name, [mask, rects, bpp](benchmark::State &state) {
         std::vector<benchcompare::Side> sides = {
             {"morva",
              [&] {
-                 HRGN r = CreateRegionFromMask(Width, Height, mask->data(), Width * bpp, bpp);
+                 HRGN r = CreateRegionFromMask(MaskWidth, MaskHeight, mask->data(), MaskWidth * bpp, bpp);
                  DeleteObject(r);
              }},
-            {"ExtCreateRegion",
+            {"system_calls",
              [&] {
-                 HRGN r = ExtCreateRegion(nullptr, (DWORD)data->size(), (const RGNDATA *)data->data());
+                 HRGN r = RegionOfGroups(rects->data(), (int)rects->size());
                  DeleteObject(r);
              }},
         };
-        state.counters["rects"] = ((const RGNDATAHEADER *)data->data())->nCount;
+        state.counters["rects"] = (double)rects->size();
         benchcompare::RunSides(state, sides, 1);
     });
 }
 
-// The system's own call takes minutes on the checkerboard and the noise under
-// Wine (its time grows with the square of the rectangles), so those two run
-// with 8-bit pixels only; the pixel size weighs only on the scan.
+// The pixel size weighs only on the scan (MaskScan measures every kind at
+// both), so the costlier kinds run with 8-bit pixels only.
 const bool Registered = [] {
-    for (const char *kind : {"solid", "stripes", "checkerboard", "noise"}) Register(kind, 1);
+    for (const char *kind : BenchMaskKinds) Register(kind, 1);
     for (const char *kind : {"solid", "stripes"}) Register(kind, 4);
     return true;
 }();
