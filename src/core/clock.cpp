@@ -4,9 +4,19 @@
 #include <mmsystem.h>
 #include <x86intrin.h>
 
+static int PlatformMilliseconds() { return (int)timeGetTime(); }
+static void PlatformWait(int ms) { Sleep((DWORD)ms); }
+int (*MillisecondClockHook)() = PlatformMilliseconds;
+void (*MillisecondWaitHook)(int ms) = PlatformWait;
+
 int GetMillisecondCount(int)
 {
-    return (int)timeGetTime();
+    return MillisecondClockHook();
+}
+
+void WaitMilliseconds(int ms)
+{
+    MillisecondWaitHook(ms);
 }
 
 // ticks * 1000000 / frequency with an exact 128-bit intermediate.

@@ -9,6 +9,12 @@ struct DateTimeFields {
 
 // timeGetTime: milliseconds since Windows started, wrapping after about 49.7 days.
 int GetMillisecondCount(int unused = 0);
+// Sleeps for ms milliseconds of that count.
+void WaitMilliseconds(int ms);
+// Where both come from: timeGetTime and Sleep, or a test's stand-ins, so that
+// a rule about the time between two events can be checked without real time.
+extern int (*MillisecondClockHook)();
+extern void (*MillisecondWaitHook)(int ms);
 // From the time-stamp counter (flag 1, once started), the performance counter,
 // or the millisecond count times 1000.
 uint64_t GetMicrosecondCount(int useTsc = 0);

@@ -213,9 +213,9 @@ int ApplyScreenMode(int width, int height, int depth, int force, int refresh, in
     int now = GetMillisecondCount();
     int elapsed = now - Screen.LastModeChange;
     if (Screen.LastModeChange != 0 && elapsed < 2000)
-        Sleep(2000 - elapsed + 60);
+        WaitMilliseconds(2000 - elapsed + 60);
     else
-        Sleep(60);
+        WaitMilliseconds(60);
     Screen.LastModeChange = GetMillisecondCount();
 
     DestroyAllGraphs(1);

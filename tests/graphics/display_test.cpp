@@ -12,6 +12,7 @@
 #include "graphics/present.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/window_link.h"
+#include "fake_clock.h"
 #include <math.h>
 #include <string>
 
@@ -249,10 +250,15 @@ TEST_F(DisplayTest, FullScreenModeFallbacksAfterStart)
     Seam.Answer = [](DDCall *c) -> HRESULT {
         return c->Id == DDCallSetDisplayMode && !(c->Width == 640 && c->Depth == 16) ? DDERR_INVALIDMODE : DD_OK;
     };
-    // Mode changes start at least 2 s apart, counted from the start of the last one.
-    int previous = Screen.LastModeChange;
-    EXPECT_EQ(-2, ApplyScreenMode(800, 600, 32, 0, -1));
-    EXPECT_GE(Screen.LastModeChange - previous, 2000);
+    // Mode changes start at least 2 s apart, counted from the start of the last
+    // one in the library's own clock: the fake one, so that the rule is seen
+    // without the platform's clock and its sleeps having to agree under load.
+    {
+        FakeClock clock;
+        int previous = Screen.LastModeChange;
+        EXPECT_EQ(-2, ApplyScreenMode(800, 600, 32, 0, -1));
+        EXPECT_GE(Screen.LastModeChange - previous, 2000);
+    }
     EXPECT_EQ(16, Screen.ColorDepth);
     EXPECT_EQ(640, Screen.Width);
     EXPECT_NE(nullptr, Screen.BackSurface);

@@ -4,7 +4,7 @@
 // window is inactive, and the two flags of the window's private messages.
 #include "input_fixture.h"
 #include "log_text.h"
-#include <chrono>
+#include "later_activation.h"
 #include <thread>
 
 using std::string;
@@ -13,11 +13,6 @@ using Calls = std::vector<string>;
 namespace {
 
 Calls CallsSince(size_t from) { return Calls(Fake.Calls.begin() + from, Fake.Calls.end()); }
-
-double MillisecondsSince(std::chrono::steady_clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
 
 }  // namespace
 
@@ -141,30 +136,28 @@ TEST_F(FakeInputTest, AVibrationTimingOutWhileInactiveEndsWithoutWaiting)
     Activate(false);
     FakeNow += 20;
 
-    // One step on another thread, as the message thread runs it.
+    // One step on another thread, as the message thread runs it. Neither it
+    // nor the timers below wait for the window: each returns before a rescue
+    // that re-activates the window after 10 s, far longer than a step takes
+    // on a machine at full load.
     int result = 1;
-    auto t0 = std::chrono::steady_clock::now();
-    std::thread([&] { result = ProcessMessage(); }).join();
-    EXPECT_LT(MillisecondsSince(t0), 2000);
+    {
+        LaterActivation rescue(Sys.MainWindow, 10000);
+        std::thread([&] { result = ProcessMessage(); }).join();
+        EXPECT_FALSE(rescue.Sent()) << "the step waited for the window";
+    }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Input.Pads[0].VibrationRequested, 0);
     EXPECT_EQ(Input.Pads[0].VibrationPower, 10000);
 
-    // The timers on the application thread, outside a step, do not wait either
-    // (a second thread would re-activate the window after a long while).
+    // The timers on the application thread, outside a step, do not wait either.
     StartJoypadVibration(1, 10000, 10);
     FakeNow += 20;
-    HWND w = Sys.MainWindow;
-    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread rescue([w, done] {
-        if (WaitForSingleObject(done, 3000) == WAIT_TIMEOUT) PostMessageA(w, WM_ACTIVATE, WA_ACTIVE, 0);
-    });
-    t0 = std::chrono::steady_clock::now();
-    UpdateJoypadVibrationTimers();
-    EXPECT_LT(MillisecondsSince(t0), 2000);
-    SetEvent(done);
-    rescue.join();
-    CloseHandle(done);
+    {
+        LaterActivation rescue(Sys.MainWindow, 10000);
+        UpdateJoypadVibrationTimers();
+        EXPECT_FALSE(rescue.Sent()) << "the timers waited for the window";
+    }
     EXPECT_EQ(Input.Pads[0].VibrationRequested, 0);
     Activate(true);
 }

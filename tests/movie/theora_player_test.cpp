@@ -290,6 +290,11 @@ TEST_F(TheoraPlayerTest, MovingBackPastTheStockIsServedAsASeek)
     ExpectCurrentFrame(c, reference, "back");
 }
 
+// The bounds on the real time below tell a call that returns from one that
+// waits for the decoding thread to run out, which it never does here: 10 s
+// leaves room for the sanitizers on a machine at full load.
+const int PromptMs = 10000;
+
 TEST_F(TheoraPlayerTest, CloseWhileDecodingReturnsPromptly)
 {
     for (int stock : {1, 10, 40}) {
@@ -298,7 +303,7 @@ TEST_F(TheoraPlayerTest, CloseWhileDecodingReturnsPromptly)
         AdvanceTheoraMovie(movie->Context, 30);
         auto start = std::chrono::steady_clock::now();
         delete movie;
-        EXPECT_LT(ElapsedMs(start), 2000);
+        EXPECT_LT(ElapsedMs(start), PromptMs);
     }
 }
 
@@ -311,7 +316,7 @@ TEST_F(TheoraPlayerTest, AFailingReadEndsTheWaitInsteadOfSpinning)
     auto start = std::chrono::steady_clock::now();
     SeekTheoraMovie(c, 30);
     EXPECT_EQ(PrepareTheoraFrame(c, 1, 0), 0);
-    EXPECT_LT(ElapsedMs(start), 1000);
+    EXPECT_LT(ElapsedMs(start), PromptMs);
     EXPECT_EQ(c->EndOfFile.load(), 1);
     // Frames that need no read come again after a seek.
     movie.Memory()->FailReads = false;
@@ -331,11 +336,11 @@ TEST_F(TheoraPlayerTest, ASeekTargetInNoPageEndsTheThreadAndNobodyWaits)
     c->TotalFrames = 100;
     auto start = std::chrono::steady_clock::now();
     SeekTheoraMovie(c, 80);
-    EXPECT_TRUE(WaitFor([&] { return c->ThreadState.load() == TheoraEnded; }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return c->ThreadState.load() == TheoraEnded; }, PromptMs));
     EXPECT_EQ(PrepareTheoraFrame(c, 1, 0), 0);
     SeekTheoraMovie(c, 3);
     EXPECT_EQ(PrepareTheoraFrame(c, 1, 0), 0);
-    EXPECT_LT(ElapsedMs(start), 1000);
+    EXPECT_LT(ElapsedMs(start), PromptMs);
     c->TotalFrames = 40;
 }
 

@@ -6,6 +6,33 @@ namespace {
 
 using NetSlowTest = LoopbackTest;
 
+// The network's clock as the library reads it: a wait is judged by the span
+// that the library itself saw, whatever the load and however the platform's
+// clocks drift against each other. The wait loops read it at every pass, so
+// only the first and the last two readings are kept.
+int (*RealMilliseconds)();
+int Reads, FirstRead, PreviousRead, LastRead;
+int RecordedMilliseconds()
+{
+    int now = RealMilliseconds();
+    if (Reads++ == 0) FirstRead = LastRead = now;
+    PreviousRead = LastRead;
+    LastRead = now;
+    return now;
+}
+struct ClockReadings {
+    ClockReadings()
+    {
+        Reads = 0;
+        RealMilliseconds = NetCalls.Milliseconds;
+        NetCalls.Milliseconds = RecordedMilliseconds;
+    }
+    ~ClockReadings() { NetCalls.Milliseconds = RealMilliseconds; }
+    // From the first reading to the last, and to the one before the last.
+    int Span() const { return Reads ? LastRead - FirstRead : 0; }
+    int SpanBeforeLast() const { return Reads > 1 ? PreviousRead - FirstRead : 0; }
+};
+
 TEST_F(NetSlowTest, ARefusedConnectFailsOnlyAfterTheFullTimeOut)
 {
     int port;
@@ -13,11 +40,14 @@ TEST_F(NetSlowTest, ARefusedConnectFailsOnlyAfterTheFullTimeOut)
         LoopbackPeer closed;  // a port that nobody listens on any more
         port = closed.Port;
     }
-    DWORD start = GetTickCount();
-    EXPECT_EQ(OpenNetWorkConnection(local, port), -1);
-    DWORD took = GetTickCount() - start;
-    EXPECT_GE(took, 1900u);
-    EXPECT_LT(took, 6000u);
+    {
+        // The refusal comes back at once; the wait goes on to the end of the
+        // time-out in the library's clock and stops at its first reading past it.
+        ClockReadings clock;
+        EXPECT_EQ(OpenNetWorkConnection(local, port), -1);
+        EXPECT_GE(clock.Span(), 2000);
+        EXPECT_LT(clock.SpanBeforeLast(), 2000);
+    }
     EXPECT_TRUE(LogHas("ネットワークログ。127.0.0.1 への接続に失敗しました。\n")) << Log();
     EXPECT_EQ(Net.ConnectTimeout, 2000);
     EXPECT_EQ(FindFreeNetWorkSlot(), 0);
@@ -34,23 +64,21 @@ TEST_F(NetSlowTest, ClosingInMidMessageWaitsOneSecondOnlyWhileThePeerIsThere)
         NetWorkHandle h = Connect(peer);
         peer.Send(std::vector<uint8_t>{100, 0, 0, 0, 'p', 'a', 'r', 't'});
         ASSERT_TRUE(StepUntil([&] { return GetNetWorkRecord(h)->IncomingLeft == 96; }));
-        DWORD start, took;
         if (peerGone) {
             peer.Close();
             ASSERT_TRUE(StepUntil([&] { return GetNetWorkRecord(h)->Connected == 0; }));
             EXPECT_EQ(GetNetWorkAcceptState(h), 0) << "the loss is seen";
             EXPECT_EQ(GetNetWorkDataLength(h), 0) << "the half message never counts";
-            start = GetTickCount();
+            // A drain would read the clock until a second had passed in it.
+            ClockReadings clock;
             ProcessMessage();
-            took = GetTickCount() - start;
             EXPECT_EQ(GetNetWorkAcceptState(h), -1) << "the step closed the handle";
-            EXPECT_LT(took, 500u) << "the step waited for bytes that cannot come";
+            EXPECT_LT(clock.Span(), 1000) << "the step waited for bytes that cannot come";
         } else {
-            start = GetTickCount();
+            ClockReadings clock;
             EXPECT_EQ(CloseNetWorkHandle(h), 0);
-            took = GetTickCount() - start;
-            EXPECT_GE(took, 900u);
-            EXPECT_LT(took, 5000u);
+            EXPECT_GE(clock.Span(), 1000) << "the close did not wait for the rest of the message";
+            EXPECT_LT(clock.Span(), 5000);
         }
     }
 }

@@ -1,7 +1,9 @@
 #include "capture.h"
 #include <math.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
+#include <algorithm>
 
 static uint32_t Le(const uint8_t *p, int n)
 {
@@ -93,10 +95,58 @@ double RmsLevel(const std::vector<int> &channel, int first, int last)
     return last > first ? sqrt(sum / (last - first)) : 0;
 }
 
+struct ToneWindow {
+    int First;
+    double Hz;
+};
+
+static std::vector<ToneWindow> ToneWindows(const std::vector<int> &channel, int first, int last, int rate)
+{
+    std::vector<ToneWindow> out;
+    int length = std::max(rate / 20, 1);
+    for (int w = first; w + length <= last; w += length) {
+        double firstCrossing = 0, lastCrossing = 0;
+        int crossings = 0;
+        for (int i = w + 1; i < w + length; i++) {
+            int a = channel[i - 1], b = channel[i];
+            if (a < 0 && b >= 0) {
+                double at = i - 1 + (double)-a / (b - a);
+                if (crossings++ == 0) firstCrossing = at;
+                lastCrossing = at;
+            }
+        }
+        if (crossings >= 3) out.push_back({w, (crossings - 1) * (double)rate / (lastCrossing - firstCrossing)});
+    }
+    return out;
+}
+
+static double MedianHz(std::vector<ToneWindow> windows)
+{
+    if (windows.empty()) return 0;
+    auto byHz = [](const ToneWindow &a, const ToneWindow &b) { return a.Hz < b.Hz; };
+    size_t half = windows.size() / 2;
+    std::nth_element(windows.begin(), windows.begin() + half, windows.end(), byHz);
+    double upper = windows[half].Hz;
+    if (windows.size() % 2) return upper;
+    return (std::max_element(windows.begin(), windows.begin() + half, byHz)->Hz + upper) / 2;
+}
+
 double ToneFrequency(const std::vector<int> &channel, int first, int last, int rate)
 {
-    int crossings = 0;
-    for (int i = first + 1; i < last; i++)
-        if (channel[i - 1] < 0 && channel[i] >= 0) crossings++;
-    return crossings * (double)rate / (last - first);
+    return MedianHz(ToneWindows(channel, first, last, rate));
+}
+
+std::string DescribeTone(const std::vector<int> &channel, int first, int last, int rate)
+{
+    std::vector<ToneWindow> w = ToneWindows(channel, first, last, rate);
+    char text[200];
+    if (w.empty()) {
+        snprintf(text, sizeof text, "frames [%d,%d): no window of 50 ms holds a tone", first, last);
+        return text;
+    }
+    auto byHz = [](const ToneWindow &a, const ToneWindow &b) { return a.Hz < b.Hz; };
+    auto low = std::min_element(w.begin(), w.end(), byHz), high = std::max_element(w.begin(), w.end(), byHz);
+    snprintf(text, sizeof text, "frames [%d,%d): %.2f Hz over %d windows, lowest %.2f Hz at frame %d, highest %.2f Hz at frame %d",
+             first, last, MedianHz(w), (int)w.size(), low->Hz, low->First, high->Hz, high->First);
+    return text;
 }

@@ -26,5 +26,14 @@ std::vector<Segment> FindSegments(const std::vector<int> &channel, int threshold
 // The root-mean-square level of frames [first, last).
 double RmsLevel(const std::vector<int> &channel, int first, int last);
 
-// Rising zero crossings per second over frames [first, last).
+// The frequency of a steady tone over frames [first, last): the median of the
+// frequencies of its 50 ms windows, each from the span between its first and
+// last rising zero crossings (interpolated between frames). A window that holds
+// a seam of the platform's mixer (a block shifted, repeated or dropped) reads
+// off, but it is one among many; a tone of the wrong pitch reads wrong in them
+// all. 0 when no window holds three crossings.
 double ToneFrequency(const std::vector<int> &channel, int first, int last, int rate);
+
+// For failure messages: the frames, the median and the lowest and highest
+// windows with where they start.
+std::string DescribeTone(const std::vector<int> &channel, int first, int last, int rate);

@@ -319,7 +319,8 @@ TEST(SoundCapture, NormalSounds)
     const Segment &tone = seg[0];
     EXPECT_NEAR(tone.Length(), rate, rate / 50);
     EXPECT_GT(tone.First, rate / 20);
-    EXPECT_NEAR(ToneFrequency(c.Samples[0], tone.First, tone.Last, rate), 440, 2);
+    EXPECT_NEAR(ToneFrequency(c.Samples[0], tone.First, tone.Last, rate), 440, 2)
+        << "the tone: " << DescribeTone(c.Samples[0], tone.First, tone.Last, rate);
     EXPECT_NEAR(RmsLevel(c.Samples[0], tone.First + rate / 10, tone.Last - rate / 10), 16000 / sqrt(2.0), 500);
 
     // Set through the buffer operations: -600 hundredths of a decibel halve both
@@ -398,19 +399,24 @@ TEST(SoundCapture, CompressedSoundsPlayWholeAndStreamed)
     const double seconds[] = {2, 2, 2, 2, 2, 2, 1.5, 1.5};
     const char *names[] = {"ima", "ima stream", "ms", "ms stream", "mp3", "mp3 stream", "ogg", "ogg stream"};
     for (int i = 0; i < 8; i++) {
-        EXPECT_NEAR(seg[i].Length(), seconds[i] * rate, rate / 10) << names[i];
-        EXPECT_NEAR(ToneFrequency(c.Samples[0], seg[i].First, seg[i].Last, rate), 440, 3) << names[i];
+        EXPECT_NEAR(seg[i].Length(), seconds[i] * rate, rate / 10) << names[i] << ": " << Segments({seg[i]});
+        EXPECT_NEAR(ToneFrequency(c.Samples[0], seg[i].First, seg[i].Last, rate), 440, 3)
+            << names[i] << ": " << DescribeTone(c.Samples[0], seg[i].First, seg[i].Last, rate);
     }
     // The looping Ogg stream: several rounds without a gap at the seams.
     const Segment &loop = seg[8];
     EXPECT_GT(loop.Length(), 3 * 1.5 * rate);
-    int quiet = 0, longest = 0;
+    int quiet = 0, longest = 0, longestEnd = 0;
     for (int i = loop.First; i < loop.Last; i++) {
         quiet = abs(c.Samples[0][i]) < 100 ? quiet + 1 : 0;
-        longest = std::max(longest, quiet);
+        if (quiet > longest) longest = quiet, longestEnd = i + 1;
     }
-    EXPECT_LT(longest, rate / 1000) << "a gap in the loop";
-    EXPECT_NEAR(ToneFrequency(c.Samples[0], loop.First, loop.Last, rate), 440, 2);
+    // Where the gap lies says whose it is: at a whole number of rounds in, the
+    // loop's seam; elsewhere, a stretch the platform's mixer left silent.
+    EXPECT_LT(longest, rate / 1000) << "a gap of " << longest << " frames in the loop, ending at frame " << longestEnd
+                                    << ", " << (longestEnd - loop.First) / (1.5 * rate) << " rounds in";
+    EXPECT_NEAR(ToneFrequency(c.Samples[0], loop.First, loop.Last, rate), 440, 2)
+        << "ogg loop: " << DescribeTone(c.Samples[0], loop.First, loop.Last, rate);
 }
 
 TEST(SoundCapture, WithoutADeviceTheLibraryStartsAndSoundRefuses)

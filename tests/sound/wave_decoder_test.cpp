@@ -60,6 +60,9 @@ TEST_F(WaveDecoderTest, ChunkSizesThatPointAwayEndTheWalkAtOnce)
     Bytes skip = Chunk("LIST", Bytes(8, 0));
     Bytes base = RiffWave({fmt, skip, Chunk("data", Bytes(16, 1))});
     size_t listSize = 12 + 8 + 16 + 4;
+    // A walk that went on along such a size would step through gigabytes; the
+    // open of these few bytes takes microseconds, so a second is room enough
+    // at full load under the sanitizers or Wine.
     for (uint32_t size : {0xFFFFFFF8u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         auto start = std::chrono::steady_clock::now();
         DecoderOverMemory o(SetLe32(base, listSize, size));

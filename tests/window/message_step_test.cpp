@@ -2,9 +2,9 @@
 // application thread while the window is inactive, quit and destroy, and the
 // inactive waits of the drawing operations.
 #include "window_fixture.h"
+#include "later_activation.h"
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,23 +21,13 @@ int RecordTestMessages(HWND, UINT message, WPARAM, LPARAM)
 }
 void RecordPass() { Trace += 'P'; }
 
-double MillisecondsSince(std::chrono::steady_clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
-
 void Deactivate() { SendMessageA(Sys.MainWindow, WM_ACTIVATE, WA_INACTIVE, 0); }
 
-// Re-activates the window from another thread after a while; the message sent
-// is delivered when the application thread next looks at its queue.
-std::thread ActivateLater(int ms)
-{
-    HWND w = Sys.MainWindow;
-    return std::thread([w, ms] {
-        Sleep(ms);
-        SendMessageA(w, WM_ACTIVATE, WA_ACTIVE, 0);
-    });
-}
+// What must wait for the window is checked by the order of events: it returns
+// only once the re-activation has gone out. What must not wait returns before
+// a rescue that comes after 10 s, far longer than a step takes on a machine at
+// full load.
+const int ParkedForMs = 400, RescueAfterMs = 10000;
 
 }  // namespace
 
@@ -90,12 +80,10 @@ TEST_F(MessageStep, ParksTheApplicationThreadWhileInactive)
 {
     Deactivate();
     ASSERT_EQ(Sys.WindowActive, 0);
-    auto t0 = std::chrono::steady_clock::now();
-    std::thread other = ActivateLater(400);
+    LaterActivation activation(Sys.MainWindow, ParkedForMs);
     EXPECT_EQ(ProcessMessage(), 0);
-    double ms = MillisecondsSince(t0);
-    other.join();
-    EXPECT_GE(ms, 300);
+    EXPECT_TRUE(activation.Sent()) << "the step returned while the window was still inactive";
+    activation.Cancel();
     EXPECT_EQ(Sys.WindowActive, 1);
 }
 
@@ -103,9 +91,10 @@ TEST_F(MessageStep, AlwaysRunDoesNotPark)
 {
     Deactivate();
     Sys.AlwaysRun = 1;
-    auto t0 = std::chrono::steady_clock::now();
+    LaterActivation rescue(Sys.MainWindow, RescueAfterMs);
     EXPECT_EQ(ProcessMessage(), 0);
-    EXPECT_LT(MillisecondsSince(t0), 250);
+    EXPECT_FALSE(rescue.Sent()) << "the step waited for the window";
+    rescue.Cancel();
     Sys.AlwaysRun = 0;
     SendMessageA(Sys.MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
 }
@@ -115,10 +104,11 @@ TEST_F(MessageStep, AnotherThreadRunsOnePassWhileInactive)
     Deactivate();
     MessagePassHook = RecordPass;
     int result = 1;
-    auto t0 = std::chrono::steady_clock::now();
+    LaterActivation rescue(Sys.MainWindow, RescueAfterMs);
     std::thread([&] { result = ProcessMessage(); }).join();
+    EXPECT_FALSE(rescue.Sent()) << "the step waited for the window";
+    rescue.Cancel();
     EXPECT_EQ(result, 0);
-    EXPECT_LT(MillisecondsSince(t0), 250);
     EXPECT_EQ(Trace, "P");
     SendMessageA(Sys.MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
 }
@@ -126,38 +116,40 @@ TEST_F(MessageStep, AnotherThreadRunsOnePassWhileInactive)
 TEST_F(MessageStep, TheInactiveWaitReturnsAtOnceOffTheApplicationThreadAndInsideTheStep)
 {
     Deactivate();
-    auto t0 = std::chrono::steady_clock::now();
-    std::thread([] { WaitWhileInactive(); }).join();
-    EXPECT_LT(MillisecondsSince(t0), 250);
+    {
+        LaterActivation rescue(Sys.MainWindow, RescueAfterMs);
+        std::thread([] { WaitWhileInactive(); }).join();
+        EXPECT_FALSE(rescue.Sent()) << "the wait off the application thread waited";
+    }
 
-    // A draw made from a handler that the step dispatched.
-    static double insideMs;
-    insideMs = -1;
+    // A draw made from a handler that the step dispatched; once it is back, the
+    // window comes back too and ends the step's own parking.
+    static LaterActivation *activation;
+    static int sentInside;
+    sentInside = -1;
+    LaterActivation later(Sys.MainWindow, RescueAfterMs);
+    activation = &later;
     Sys.MessageHookCallback = [](HWND, UINT message, WPARAM, LPARAM) -> int {
         if (message == TestMessage) {
-            auto t = std::chrono::steady_clock::now();
             WaitWhileInactive();
-            insideMs = MillisecondsSince(t);
+            sentInside = activation->Sent();
+            activation->Now();
         }
         return 0;
     };
     PostMessageA(Sys.MainWindow, TestMessage, 0, 0);
-    std::thread other = ActivateLater(400);
     ProcessMessage();
-    other.join();
-    EXPECT_GE(insideMs, 0);
-    EXPECT_LT(insideMs, 250);
+    later.Cancel();
+    EXPECT_EQ(sentInside, 0) << "the wait inside the step waited for the window";
 }
 
 TEST_F(MessageStep, TheInactiveWaitParksTheApplicationThreadOutsideTheStep)
 {
     Deactivate();
-    auto t0 = std::chrono::steady_clock::now();
-    std::thread other = ActivateLater(400);
+    LaterActivation activation(Sys.MainWindow, ParkedForMs);
     WaitWhileInactive();
-    double ms = MillisecondsSince(t0);
-    other.join();
-    EXPECT_GE(ms, 300);
+    EXPECT_TRUE(activation.Sent()) << "the wait returned while the window was still inactive";
+    activation.Cancel();
     EXPECT_EQ(Sys.WindowActive, 1);
 }
 

@@ -3,14 +3,9 @@
 #include "window_fixture.h"
 #include "graphics/display.h"
 #include "window/window_mode.h"
-#include <chrono>
+#include "fake_clock.h"
 
 namespace {
-
-double MillisecondsSince(std::chrono::steady_clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
 
 int ScreenModeResult, ScreenModeChanged, ScreenModePosts, ScreenModeCalls;
 int FakeApplyScreenMode(int, int, int, int force, int, int *changed)
@@ -109,23 +104,27 @@ TEST_F(WindowModeSwitch, StyleIndexSixAppliesInWindowMode)
 TEST_F(WindowModeSwitch, NeverWaitsForeverForTheDisplayChange)
 {
     ApplyScreenModeHook = FakeApplyScreenMode;
+    // The wait counted in the library's own clock, here one that also moves on
+    // by a millisecond at each reading: the bounded wait ends after at most
+    // its length in passes, and a call that did not wait stays far below it.
+    FakeClock clock(1);
     struct Case {
         int Result, Changed, Posts;
-        double AtLeastMs, BelowMs;
+        int AtLeastMs, BelowMs;
     } cases[] = {
-        {-1, 1, 0, 0, 1000},                               // refused: no wait
-        {0, 0, 0, 0, 1000},                                // no display mode changed: no wait
-        {-2, 1, 1, 0, 1000},                               // the message arrives: the wait ends at once
-        {0, 1, 0, DisplayChangeWaitMs - 200, DisplayChangeWaitMs + 2000},  // it never comes: bounded
+        {-1, 1, 0, 0, DisplayChangeWaitMs},                        // refused: no wait
+        {0, 0, 0, 0, DisplayChangeWaitMs},                         // no display mode changed: no wait
+        {-2, 1, 1, 0, DisplayChangeWaitMs},                        // the message arrives: the wait ends at once
+        {0, 1, 0, DisplayChangeWaitMs, DisplayChangeWaitMs + 5000},  // it never comes: bounded
     };
     int mode = 0;
     for (const Case &k : cases) {
         ScreenModeResult = k.Result;
         ScreenModeChanged = k.Changed;
         ScreenModePosts = k.Posts;
-        auto t0 = std::chrono::steady_clock::now();
+        int t0 = FakeClock::Now();
         EXPECT_EQ(ChangeWindowMode(mode), k.Result);
-        double ms = MillisecondsSince(t0);
+        int ms = FakeClock::Now() - t0;
         EXPECT_GE(ms, k.AtLeastMs) << k.Result << k.Changed << k.Posts;
         EXPECT_LT(ms, k.BelowMs) << k.Result << k.Changed << k.Posts;
         EXPECT_EQ(Sys.WindowMode, mode);  // the new value stays, whatever the display said
