@@ -1,12 +1,16 @@
-// A cached 20-character string drawn through the software text path, beside
-// the unscaled blit of its 20 glyph images from MEMIMGs at the same places
-// (what a game would draw from glyph images of its own), in one run: mono
-// (with a colour key) and anti-aliased (with alpha), 16 and 32 bits; glyphs
-// per second. Under Wine the glyphs are IPAGothic's from GDI at height 16;
-// natively they are made up at the same sizes, so the native figures show the
-// loops only.
+// A cached 20-character string drawn onto a memory-image screen as the string
+// draw does it on a software screen (measured, then written straight into the
+// screen when mono and unblended, else written into a work image and that
+// blitted onto the screen with the draw state), beside the unscaled blit of its
+// 20 glyph images from MEMIMGs at the same places (what a game would draw from
+// glyph images of its own) with the same draw state, in one run: mono (with a
+// colour key) unblended and at alpha 128, and anti-aliased (with alpha), on
+// 16- and 32-bit screens; glyphs per second. Under Wine the glyphs are
+// IPAGothic's from GDI at height 16; natively they are made up at the same
+// sizes, so the native figures show the loops only.
 #include "fake_glyphs.h"
 #include "font/text_draw.h"
+#include "font/text_work.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit.h"
@@ -66,7 +70,7 @@ void DestroyBenchFont(int font)
 
 struct Setup {
     int Font = -1;
-    MEMIMG Screen = {}, Plain = {};
+    MEMIMG Screen = {}, Plain = {}, Work = {};
     std::vector<MEMIMG> Glyphs;
     std::vector<int> GlyphX, GlyphY;
     uint32_t White = 0;
@@ -80,14 +84,15 @@ struct Setup {
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
         const int kind = is32 ? MemImgColor32 : MemImgColor16;
-        if (SetupMEMIMG(&Screen, ScreenW, ScreenH, -1, 0, kind, 0, antialiased, 0) < 0) return false;
+        if (SetupMEMIMG(&Screen, ScreenW, ScreenH, -1, 0, kind, 0, 0, 0) < 0) return false;
+        if (SetupMEMIMG(&Work, ScreenW, ScreenH, -1, 0, kind, 0, antialiased, 0) < 0) return false;
         if (SetupMEMIMG(&Plain, ScreenW, ScreenH, -1, 0, kind, 0, 0, 0) < 0) return false;
         FillMEMIMGRaw(&Screen, nullptr, 0x00204060);
         FillMEMIMGRaw(&Plain, nullptr, 0x00204060);
         White = is32 ? 0xFFFFFF : 0xFFFF;
         // Draw once, so that every glyph is cached, then copy each glyph's
         // cell into an image of its own.
-        DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, White, &Screen, &Draw.DrawClipRect, 1, Font, 0, -1, 0, nullptr);
+        DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, White, &Work, &Draw.DrawClipRect, 1, Font, 0, -1, 0, nullptr);
         const FontRecord *f = LookupFontRecord(Font);
         double pen = 0;
         for (const char *p = Text; *p; p += 2) {
@@ -122,6 +127,7 @@ struct Setup {
         for (MEMIMG &g : Glyphs) FreeMEMIMG(&g);
         FreeMEMIMG(&Screen);
         FreeMEMIMG(&Plain);
+        FreeMEMIMG(&Work);
         if (Font >= 0) DestroyBenchFont(Font);
     }
 };
@@ -129,18 +135,35 @@ struct Setup {
 // The string drawn this many times a pass, so that a pass is long enough to time.
 const int Frames = 16;
 
-void RunCachedString(benchmark::State &state, int antialiased, int is32)
+// The string draw's path on a memory-image screen, after its measuring.
+void DrawAsProgram(Setup &s, int through)
+{
+    TextExtent size = {0, 0};
+    DrawGlyphString(0, X, Y, 0, 1.0, 1.0, Text, s.White, nullptr, nullptr, 0, s.Font, 0, -1, 0, &size);
+    if (through)
+        DrawStringThroughWorkImage(&s.Work, &s.Screen, X, Y, Text, s.White, s.Font, 0, 0, size, nullptr);
+    else
+        DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s.White, &s.Screen, &Draw.DrawClipRect, 1, s.Font, 0, -1, 0,
+                        nullptr);
+}
+
+// blended: alpha at 128 (mono only; anti-aliased text always goes through
+// the work image).
+void RunCachedString(benchmark::State &state, int antialiased, int blended, int is32)
 {
     static bool tables = (BuildBlendTables(), true);
     (void)tables;
     auto s = std::make_shared<Setup>();
     if (!s->Make(antialiased, is32)) return state.SkipWithError("no font");
+    if (blended) {
+        Draw.BlendMode = BlendAlpha;
+        Draw.BlendParam = 128;
+    }
+    const int through = antialiased || blended;
     const std::vector<benchcompare::Side> sides = {
         {"morva",
-         [s] {
-             for (int n = 0; n < Frames; n++)
-                 DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s->White, &s->Screen, &Draw.DrawClipRect, 1, s->Font, 0,
-                                 -1, 0, nullptr);
+         [s, through] {
+             for (int n = 0; n < Frames; n++) DrawAsProgram(*s, through);
          }},
         {"glyph-blits",
          [s] {
@@ -150,13 +173,18 @@ void RunCachedString(benchmark::State &state, int antialiased, int is32)
          }},
     };
     benchcompare::RunSides(state, sides, 20.0 * Frames);
+    Draw.BlendMode = BlendNone;
+    Draw.BlendParam = 255;
 }
 
 const bool Registered = [] {
-    for (int aa = 0; aa < 2; aa++)
+    static const char *kinds[] = {"mono", "mono-alpha128", "antialiased"};
+    for (int kind = 0; kind < 3; kind++)
         for (int is32 = 0; is32 < 2; is32++)
-            benchcompare::Register(std::string("text/cached20/") + (aa ? "antialiased" : "mono") + (is32 ? "/32" : "/16"),
-                                   [aa, is32](benchmark::State &state) { RunCachedString(state, aa, is32); });
+            benchcompare::Register(std::string("text/cached20/") + kinds[kind] + (is32 ? "/32" : "/16"),
+                                   [kind, is32](benchmark::State &state) {
+                                       RunCachedString(state, kind == 2, kind == 1, is32);
+                                   });
     return true;
 }();
 
