@@ -103,6 +103,35 @@ struct PixelRule {
         for (int m = 0; m < N; m++) Choose(p + m * Bytes, bits >> (N - 1 - m) & 1, trans);
     }
 
+    // Eight type 2 pixels from eight cache bytes (levels 0 to 15): the colour
+    // with alpha 16 × level, kept (or cleared) where the level is 0.
+    inline void Levels8(uint8_t *p, const uint8_t *src, int trans) const
+    {
+        uint64_t levels;
+        memcpy(&levels, src, 8);
+        if (!levels) {
+            if (!trans) memset(p, 0, 32);
+            return;
+        }
+#if defined(MORVA_BLIT_SIMD)
+        // The alpha byte is byte 2 at depth 16 and byte 3 at depth 32.
+        const int shift = D == 1 ? 16 : 24;
+        const __m128i colour = blitsimd::Splat32(D == 1 ? Body & 0xFFFF : Body & 0xFFFFFF);
+        const __m128i alphaMask = blitsimd::Splat32(0xFFu << shift), zero = _mm_setzero_si128();
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)src), zero);
+        for (int g = 0; g < 2; g++) {
+            const __m128i v = g ? _mm_unpackhi_epi16(words, zero) : _mm_unpacklo_epi16(words, zero);
+            const __m128i value = _mm_or_si128(colour, _mm_and_si128(_mm_slli_epi32(v, 4 + shift), alphaMask));
+            const __m128i none = _mm_cmpeq_epi32(v, zero);
+            __m128i *q = (__m128i *)(p + 16 * g);
+            _mm_storeu_si128(q, blitsimd::Select(none, trans ? _mm_loadu_si128(q) : zero, value));
+        }
+#else
+        for (int m = 0; m < 8; m++)
+            if (!Put(p + 4 * m, src[m]) && !trans) memset(p + 4 * m, 0, 4);
+#endif
+    }
+
     // Writes the pixel of cache value v; false where it keeps its value.
     inline bool Put(uint8_t *p, uint32_t v) const
     {
@@ -151,9 +180,11 @@ inline uint32_t CacheValue(const uint8_t *row, int i)
 
 template <int D, int T, int V, int Trans>
 struct SoftTextLoop {
-    static void Run(const SoftTextJob &j)
+    static void Run(const SoftTextJob &job)
     {
-        if (D == 2 && T == 0 && !V && DrawMonoRows32(j, Trans)) return;
+        if (D == 2 && T == 0 && !V && DrawMonoRows32(job, Trans)) return;
+        // A copy the pixel stores cannot alias, so its fields stay in registers.
+        const SoftTextJob j = job;
         const PixelRule<D, T> rule(j);
         const int bytes = PixelRule<D, T>::Bytes, columns = j.Columns, rows = j.Rows;
         for (int k = 0; k < rows; k++) {
@@ -180,7 +211,27 @@ struct SoftTextLoop {
                 for (; c < columns; c++, bits <<= 1, d += bytes) rule.Choose(d, bits & 0x80, Trans);
             } else if (!V) {
                 const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch;
-                for (int c = 0, i = j.I0; c < columns; c++, i++, d += bytes)
+                int c = 0, i = j.I0;
+                if constexpr (T == 2) {
+                    for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) rule.Levels8(d, row + i, Trans);
+                    if (Trans && c < columns && c + 8 <= j.Room) {
+                        // The last pixels as eight: those past the glyph read
+                        // as level 0 and keep their values, inside the row.
+                        uint8_t last[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+                        for (int m = 0; m < columns - c; m++) last[m] = row[i + m];
+                        rule.Levels8(d, last, 1);
+                        continue;
+                    }
+                } else if constexpr (T == 3 && Trans) {
+                    // Runs without ink keep their pixels: passed over eight at a time.
+                    for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) {
+                        uint64_t eight;
+                        memcpy(&eight, row + i, 8);
+                        if (!eight) continue;
+                        for (int m = 0; m < 8; m++) rule.Put(d + m * bytes, row[i + m]);
+                    }
+                }
+                for (; c < columns; c++, i++, d += bytes)
                     if (!rule.Put(d, CacheValue<T>(row, i)) && !Trans) memset(d, 0, bytes);
             } else {
                 // Target columns walk up the glyph's rows.
