@@ -105,10 +105,8 @@ struct PixelRule {
 
     // Eight type 2 pixels from eight cache bytes (levels 0 to 15): the colour
     // with alpha 16 × level, kept (or cleared) where the level is 0.
-    inline void Levels8(uint8_t *p, const uint8_t *src, int trans) const
+    inline void Levels8(uint8_t *p, uint64_t levels, int trans) const
     {
-        uint64_t levels;
-        memcpy(&levels, src, 8);
         if (!levels) {
             if (!trans) memset(p, 0, 32);
             return;
@@ -118,7 +116,7 @@ struct PixelRule {
         const int shift = D == 1 ? 16 : 24;
         const __m128i colour = blitsimd::Splat32(D == 1 ? Body & 0xFFFF : Body & 0xFFFFFF);
         const __m128i alphaMask = blitsimd::Splat32(0xFFu << shift), zero = _mm_setzero_si128();
-        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)src), zero);
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)&levels), zero);
         for (int g = 0; g < 2; g++) {
             const __m128i v = g ? _mm_unpackhi_epi16(words, zero) : _mm_unpacklo_epi16(words, zero);
             const __m128i value = _mm_or_si128(colour, _mm_and_si128(_mm_slli_epi32(v, 4 + shift), alphaMask));
@@ -128,7 +126,7 @@ struct PixelRule {
         }
 #else
         for (int m = 0; m < 8; m++)
-            if (!Put(p + 4 * m, src[m]) && !trans) memset(p + 4 * m, 0, 4);
+            if (!Put(p + 4 * m, (uint32_t)(levels >> 8 * m & 0xFF)) && !trans) memset(p + 4 * m, 0, 4);
 #endif
     }
 
@@ -170,6 +168,13 @@ struct PixelRule {
         return true;
     }
 };
+
+inline uint64_t Load8(const uint8_t *p)
+{
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
 
 template <int T>
 inline uint32_t CacheValue(const uint8_t *row, int i)
@@ -213,21 +218,18 @@ struct SoftTextLoop {
                 const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch;
                 int c = 0, i = j.I0;
                 if constexpr (T == 2) {
-                    for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) rule.Levels8(d, row + i, Trans);
-                    if (Trans && c < columns && c + 8 <= j.Room) {
-                        // The last pixels as eight: those past the glyph read
-                        // as level 0 and keep their values, inside the row.
-                        uint8_t last[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-                        for (int m = 0; m < columns - c; m++) last[m] = row[i + m];
-                        rule.Levels8(d, last, 1);
+                    for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) rule.Levels8(d, Load8(row + i), Trans);
+                    if (Trans && c > 0 && c < columns && c + 8 <= j.Room) {
+                        // The last pixels as eight, from the row's last eight
+                        // bytes: those past the glyph read as level 0 and keep
+                        // their values, inside the target's row.
+                        rule.Levels8(d, Load8(row + i + (columns - c) - 8) >> 8 * (8 - (columns - c)), 1);
                         continue;
                     }
                 } else if constexpr (T == 3 && Trans) {
                     // Runs without ink keep their pixels: passed over eight at a time.
                     for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) {
-                        uint64_t eight;
-                        memcpy(&eight, row + i, 8);
-                        if (!eight) continue;
+                        if (!Load8(row + i)) continue;
                         for (int m = 0; m < 8; m++) rule.Put(d + m * bytes, row[i + m]);
                     }
                 }
