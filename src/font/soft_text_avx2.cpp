@@ -27,10 +27,12 @@ __attribute__((target("avx2"))) void DrawMonoRows32Avx2(const SoftTextJob &job)
             unsigned bits = (unsigned)row[i >> 3] << 8;
             if (shift && left > 8 - shift) bits |= row[(i >> 3) + 1];
             bits = bits << shift >> 8 & 0xFF;
+            // Only the pixels inside the job: the bits past it may be set
+            // where a clip cut the glyph.
+            if (Trans && left < 8) bits &= 0xFF00u >> left;
             if (Trans && !bits) continue;
             const __m256i set = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32((int)bits), lanes), lanes);
-            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), index);
-            const __m256i write = Trans ? _mm256_and_si256(set, inside) : inside;
+            const __m256i write = Trans ? set : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), index);
             const __m256i value = Trans ? body : _mm256_and_si256(set, body);
             __m256i *q = (__m256i *)(d + 4 * c);
             if (c + 8 <= j.Room) {

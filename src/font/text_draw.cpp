@@ -76,7 +76,10 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
         depth = SoftTextTargetDepth(target);
         if (depth != 8 && depth != FontPlatform.ScreenColorDepth()) own = target->Format;
     }
-    const TextColour body = ShadeColour(colour, own), edge = ShadeColour(edgeColour, own);
+    // Measuring draws nothing, so needs no colours.
+    const TextColour none = {0, 0};
+    const TextColour body = mode == 1 ? ShadeColour(colour, own) : none;
+    const TextColour edge = mode == 1 ? ShadeColour(edgeColour, own) : none;
 
     int count = 0;
     PrepareStringGlyphs(font, text, length, Fonts.StringUnitBuffer, &count);
