@@ -5,7 +5,6 @@
 #include "font/font_entries.h"
 #include "font/text_work.h"
 #include "graphics/dd_draw.h"
-#include "graphics/draw_geometry.h"
 #include "graphics/draw_state.h"
 #include "graphics/screen_state.h"
 #include "graphics/soft_bridge.h"
