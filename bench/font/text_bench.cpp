@@ -10,6 +10,7 @@
 // sizes, so the native figures show the loops only.
 #include "fake_glyphs.h"
 #include "font/text_draw.h"
+#include "font/soft_text.h"
 #include "font/text_work.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
@@ -43,7 +44,7 @@ int MakeBenchFont(int type)
         for (int &l : levels) l = (s ^= s << 13, s ^= s >> 17, s ^= s << 5) % 5 < 2 ? 16 : (int)(s % 9);
         return MakeFakeGlyph(14, 15, levels, 1, 13, 16);
     };
-    return MakeTestFont(type, 0, 24, 16);
+    return MakeTestFont(type, type & 1, 24, 16);
 #else
     static bool ready = [] {
         FontPlatform.OutputUnavailable = [] { return 0; };
@@ -55,7 +56,7 @@ int MakeBenchFont(int type)
         return true;
     }();
     (void)ready;
-    return CreateFontToHandle(nullptr, 16, 6, type, -1, 0, 0, -1, -1);
+    return CreateFontToHandle(nullptr, 16, 6, type, -1, type & 1 ? -1 : 0, 0, -1, -1);
 #endif
 }
 
@@ -75,46 +76,35 @@ struct Setup {
     std::vector<int> GlyphX, GlyphY;
     uint32_t White = 0;
 
-    // Args: anti-aliased, 32-bit.
-    bool Make(int antialiased, int is32)
+    // type: the font type (0 mono, 2 anti-aliased, 3 anti-aliased and edged).
+    bool Make(int type, int is32)
     {
-        Font = MakeBenchFont(antialiased ? 2 : 0);
+        Font = MakeBenchFont(type);
         if (Font < 0) return false;
         FakeFontPlatform::Depth() = is32 ? 32 : 16;
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
-        const int kind = is32 ? MemImgColor32 : MemImgColor16;
+        const int kind = is32 ? MemImgColor32 : MemImgColor16, alpha = type >= 2;
         if (SetupMEMIMG(&Screen, ScreenW, ScreenH, -1, 0, kind, 0, 0, 0) < 0) return false;
-        if (SetupMEMIMG(&Work, ScreenW, ScreenH, -1, 0, kind, 0, antialiased, 0) < 0) return false;
+        if (SetupMEMIMG(&Work, ScreenW, ScreenH, -1, 0, kind, 0, alpha, 0) < 0) return false;
         if (SetupMEMIMG(&Plain, ScreenW, ScreenH, -1, 0, kind, 0, 0, 0) < 0) return false;
         FillMEMIMGRaw(&Screen, nullptr, 0x00204060);
         FillMEMIMGRaw(&Plain, nullptr, 0x00204060);
         White = is32 ? 0xFFFFFF : 0xFFFF;
-        // Draw once, so that every glyph is cached, then copy each glyph's
-        // cell into an image of its own.
+        // Draw once, so that every glyph is cached, then draw each glyph's
+        // cell into an image of its own, keyed (mono) or at alpha 0 around it.
         DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, White, &Work, &Draw.DrawClipRect, 1, Font, 0, -1, 0, nullptr);
         const FontRecord *f = LookupFontRecord(Font);
         double pen = 0;
         for (const char *p = Text; *p; p += 2) {
             const GlyphEntry *e = f->Index[(uint8_t)p[0] | (uint8_t)p[1] << 8].Entry;
             MEMIMG g = {};
-            const uint32_t key = is32 ? 0xFF00FF : 0xF81F;
-            if (SetupMEMIMG(&g, e->Width, e->Height, -1, key, kind, 0, antialiased, 0) < 0) return false;
-            const uint8_t *cell = f->CacheBitmap + (size_t)e->Slot * f->CellSize * f->BitmapPitch;
-            for (int r = 0; r < e->Height; r++)
-                for (int i = 0; i < e->Width; i++) {
-                    const uint8_t *row = cell + (size_t)r * f->BitmapPitch;
-                    uint8_t *d = g.Pixels + (size_t)r * g.Pitch;
-                    if (antialiased) {
-                        const uint32_t a = row[i] * 16u;
-                        if (is32) ((uint32_t *)d)[i] = a << 24 | White;
-                        else ((uint32_t *)d)[i] = a << 16 | White;
-                    } else {
-                        const bool set = row[i / 8] >> (7 - i % 8) & 1;
-                        if (is32) ((uint32_t *)d)[i] = set ? White : key;
-                        else ((uint16_t *)d)[i] = (uint16_t)(set ? White : key);
-                    }
-                }
+            const uint32_t key = alpha ? 0 : is32 ? 0xFF00FF : 0xF81F;
+            if (SetupMEMIMG(&g, e->Width, e->Height, -1, key, kind, 0, alpha, 0) < 0) return false;
+            FillMEMIMGRaw(&g, nullptr, key);
+            const SoftGlyph cell = {f->CacheBitmap + (size_t)e->Slot * f->CellSize * f->BitmapPitch, f->BitmapPitch,
+                                    e->Width, e->Height, type};
+            DrawSoftwareGlyph(&g, nullptr, is32 ? 32 : 16, 0, 1, cell, 0, 0, White, 0);
             Glyphs.push_back(g);
             GlyphX.push_back(X + (int)pen + e->OffsetX);
             GlyphY.push_back(Y + e->OffsetY);
@@ -149,17 +139,17 @@ void DrawAsProgram(Setup &s, int through)
 
 // blended: alpha at 128 (mono only; anti-aliased text always goes through
 // the work image).
-void RunCachedString(benchmark::State &state, int antialiased, int blended, int is32)
+void RunCachedString(benchmark::State &state, int type, int blended, int is32)
 {
     static bool tables = (BuildBlendTables(), true);
     (void)tables;
     auto s = std::make_shared<Setup>();
-    if (!s->Make(antialiased, is32)) return state.SkipWithError("no font");
+    if (!s->Make(type, is32)) return state.SkipWithError("no font");
     if (blended) {
         Draw.BlendMode = BlendAlpha;
         Draw.BlendParam = 128;
     }
-    const int through = antialiased || blended;
+    const int through = type >= 2 || blended;
     const std::vector<benchcompare::Side> sides = {
         {"morva",
          [s, through] {
@@ -178,13 +168,14 @@ void RunCachedString(benchmark::State &state, int antialiased, int blended, int 
 }
 
 const bool Registered = [] {
-    static const char *kinds[] = {"mono", "mono-alpha128", "antialiased"};
-    for (int kind = 0; kind < 3; kind++)
+    static const struct {
+        const char *Name;
+        int Type, Blended;
+    } kinds[] = {{"mono", 0, 0}, {"mono-alpha128", 0, 1}, {"antialiased", 2, 0}, {"antialiased-edged", 3, 0}};
+    for (const auto &k : kinds)
         for (int is32 = 0; is32 < 2; is32++)
-            benchcompare::Register(std::string("text/cached20/") + kinds[kind] + (is32 ? "/32" : "/16"),
-                                   [kind, is32](benchmark::State &state) {
-                                       RunCachedString(state, kind == 2, kind == 1, is32);
-                                   });
+            benchcompare::Register(std::string("text/cached20/") + k.Name + (is32 ? "/32" : "/16"),
+                                   [k, is32](benchmark::State &state) { RunCachedString(state, k.Type, k.Blended, is32); });
     return true;
 }();
 

@@ -1,4 +1,5 @@
 #include "font/soft_text_kernels.h"
+#include "font/font_state.h"
 #include "font/soft_text_avx2.h"
 #include "memimg/blit_simd.h"
 #include <array>
@@ -169,6 +170,33 @@ struct PixelRule {
     }
 };
 
+// The type 3 table for the rule's colours, made again when they, the depth
+// or the transparency changed: each value's pixel from Put itself, written
+// over all-zero and all-one bytes, so the bytes Put keeps show.
+template <int D>
+const EdgedPixelTable &EdgedPixelsFor(const PixelRule<D, 3> &rule, int trans)
+{
+    EdgedPixelTable &t = Fonts.EdgedPixels;
+    if (t.Ready && t.Body == rule.Body && t.Edge == rule.Edge && t.Depth == D && t.Trans == trans) return t;
+    for (int v = 0; v < 256; v++) {
+        uint32_t zeros = 0, ones = ~0u;
+        if (!rule.Put((uint8_t *)&zeros, (uint32_t)v)) {
+            t.Keep[v] = trans ? ~0u : 0;
+            t.Value[v] = 0;
+            continue;
+        }
+        rule.Put((uint8_t *)&ones, (uint32_t)v);
+        t.Keep[v] = zeros ^ ones;
+        t.Value[v] = zeros;
+    }
+    t.Body = rule.Body;
+    t.Edge = rule.Edge;
+    t.Depth = D;
+    t.Trans = trans;
+    t.Ready = 1;
+    return t;
+}
+
 inline uint64_t Load8(const uint8_t *p)
 {
     uint64_t v;
@@ -191,6 +219,8 @@ struct SoftTextLoop {
         // A copy the pixel stores cannot alias, so its fields stay in registers.
         const SoftTextJob j = job;
         const PixelRule<D, T> rule(j);
+        const EdgedPixelTable *edged = nullptr;
+        if constexpr (T == 3 && D > 0 && !V) edged = &EdgedPixelsFor(rule, Trans);
         const int bytes = PixelRule<D, T>::Bytes, columns = j.Columns, rows = j.Rows;
         for (int k = 0; k < rows; k++) {
             uint8_t *d = j.Dst + (intptr_t)k * j.DstPitch;
@@ -226,12 +256,20 @@ struct SoftTextLoop {
                         rule.Levels8(d, Load8(row + i + (columns - c) - 8) >> 8 * (8 - (columns - c)), 1);
                         continue;
                     }
-                } else if constexpr (T == 3 && Trans) {
-                    // Runs without ink keep their pixels: passed over eight at a time.
+                } else if constexpr (T == 3 && D > 0) {
+                    // Every pixel through the table, without a branch; runs
+                    // without ink keep their pixels.
+                    auto put = [edged](uint8_t *p, uint8_t v) {
+                        uint32_t pixel;
+                        memcpy(&pixel, p, 4);
+                        pixel = (pixel & edged->Keep[v]) | edged->Value[v];
+                        memcpy(p, &pixel, 4);
+                    };
                     for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) {
-                        if (!Load8(row + i)) continue;
-                        for (int m = 0; m < 8; m++) rule.Put(d + m * bytes, row[i + m]);
+                        if (Trans && !Load8(row + i)) continue;
+                        for (int m = 0; m < 8; m++) put(d + 4 * m, row[i + m]);
                     }
+                    for (; c < columns; c++, i++, d += bytes) put(d, row[i]);
                 }
                 for (; c < columns; c++, i++, d += bytes)
                     if (!rule.Put(d, CacheValue<T>(row, i)) && !Trans) memset(d, 0, bytes);
