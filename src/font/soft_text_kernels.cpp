@@ -3,6 +3,7 @@
 #include "font/soft_text_avx2.h"
 #include "memimg/blit_simd.h"
 #include <array>
+#include <type_traits>
 #include <string.h>
 #include <utility>
 
@@ -216,8 +217,9 @@ struct SoftTextLoop {
     static void Run(const SoftTextJob &job)
     {
         if (D == 2 && T == 0 && !V && DrawMonoRows32(job, Trans)) return;
-        // A copy the pixel stores cannot alias, so its fields stay in registers.
-        const SoftTextJob j = job;
+        // For the anti-aliased loops a copy the pixel stores cannot alias, so
+        // its fields stay in registers (the mono loops do better without).
+        std::conditional_t<(T >= 2), const SoftTextJob, const SoftTextJob &> j = job;
         const PixelRule<D, T> rule(j);
         const EdgedPixelTable *edged = nullptr;
         if constexpr (T == 3 && D > 0 && !V) edged = &EdgedPixelsFor(rule, Trans);
