@@ -87,7 +87,7 @@ struct DefaultFontSettings {
 // target pixel becomes (its value & Keep) | Value.
 struct EdgedPixelTable {
     uint32_t Body, Edge;
-    int Depth, Trans, Ready;
+    int DepthIndex, Trans, Ready;  // DepthIndex: 1 for 16 bits, 2 for 32
     uint32_t Value[256], Keep[256];
 };
 

@@ -178,7 +178,7 @@ template <int D>
 const EdgedPixelTable &EdgedPixelsFor(const PixelRule<D, 3> &rule, int trans)
 {
     EdgedPixelTable &t = Fonts.EdgedPixels;
-    if (t.Ready && t.Body == rule.Body && t.Edge == rule.Edge && t.Depth == D && t.Trans == trans) return t;
+    if (t.Ready && t.Body == rule.Body && t.Edge == rule.Edge && t.DepthIndex == D && t.Trans == trans) return t;
     for (int v = 0; v < 256; v++) {
         uint32_t zeros = 0, ones = ~0u;
         if (!rule.Put((uint8_t *)&zeros, (uint32_t)v)) {
@@ -192,7 +192,7 @@ const EdgedPixelTable &EdgedPixelsFor(const PixelRule<D, 3> &rule, int trans)
     }
     t.Body = rule.Body;
     t.Edge = rule.Edge;
-    t.Depth = D;
+    t.DepthIndex = D;
     t.Trans = trans;
     t.Ready = 1;
     return t;
