@@ -98,7 +98,9 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
                     const size_t at = (size_t)py * Screen.Pitch + (size_t)px * bytes;
                     const bool same = memcmp(&before[at], &drawn[reference][at], bytes) == 0;
                     const bool inside = px >= box.left && px < box.right && py >= box.top && py < box.bottom;
-                    if (!inside) ASSERT_TRUE(same) << px << "," << py;
+                    if (!inside) {
+                        ASSERT_TRUE(same) << px << "," << py;
+                    }
                     changed += !same;
                 }
             EXPECT_GT(changed, 0);
