@@ -1,12 +1,17 @@
-// A cached 20-character string drawn through the software text path, beside
-// the unscaled blit of its 20 glyph images from MEMIMGs at the same places
-// (what a game would draw from glyph images of its own), in one run: mono
-// (with a colour key) and anti-aliased (with alpha), 16 and 32 bits; glyphs
-// per second. Under Wine the glyphs are IPAGothic's from GDI at height 16;
-// natively they are made up at the same sizes, so the native figures show the
-// loops only.
+// A cached 20-character string drawn onto a memory-image screen as the string
+// draw does it on a software screen (measured, then written straight into the
+// screen when mono and unblended, else written into a work image and that
+// blitted onto the screen with the draw state), beside the unscaled blit of its
+// 20 glyph images from MEMIMGs at the same places (what a game would draw from
+// glyph images of its own) with the same draw state, in one run: mono (with a
+// colour key) unblended and at alpha 128, and anti-aliased (with alpha), on
+// 16- and 32-bit screens; glyphs per second. Under Wine the glyphs are
+// IPAGothic's from GDI at height 16; natively they are made up at the same
+// sizes, so the native figures show the loops only.
 #include "fake_glyphs.h"
 #include "font/text_draw.h"
+#include "font/soft_text.h"
+#include "font/text_work.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit.h"
@@ -39,7 +44,7 @@ int MakeBenchFont(int type)
         for (int &l : levels) l = (s ^= s << 13, s ^= s >> 17, s ^= s << 5) % 5 < 2 ? 16 : (int)(s % 9);
         return MakeFakeGlyph(14, 15, levels, 1, 13, 16);
     };
-    return MakeTestFont(type, 0, 24, 16);
+    return MakeTestFont(type, type & 1, 24, 16);
 #else
     static bool ready = [] {
         FontPlatform.OutputUnavailable = [] { return 0; };
@@ -51,7 +56,7 @@ int MakeBenchFont(int type)
         return true;
     }();
     (void)ready;
-    return CreateFontToHandle(nullptr, 16, 6, type, -1, 0, 0, -1, -1);
+    return CreateFontToHandle(nullptr, 16, 6, type, -1, type & 1 ? -1 : 0, 0, -1, -1);
 #endif
 }
 
@@ -66,50 +71,40 @@ void DestroyBenchFont(int font)
 
 struct Setup {
     int Font = -1;
-    MEMIMG Screen = {}, Plain = {};
+    MEMIMG Screen = {}, Plain = {}, Work = {};
     std::vector<MEMIMG> Glyphs;
     std::vector<int> GlyphX, GlyphY;
     uint32_t White = 0;
 
-    // Args: anti-aliased, 32-bit.
-    bool Make(int antialiased, int is32)
+    // type: the font type (0 mono, 2 anti-aliased, 3 anti-aliased and edged).
+    bool Make(int type, int is32)
     {
-        Font = MakeBenchFont(antialiased ? 2 : 0);
+        Font = MakeBenchFont(type);
         if (Font < 0) return false;
         FakeFontPlatform::Depth() = is32 ? 32 : 16;
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
-        const int kind = is32 ? MemImgColor32 : MemImgColor16;
-        if (SetupMEMIMG(&Screen, ScreenW, ScreenH, -1, 0, kind, 0, antialiased, 0) < 0) return false;
+        const int kind = is32 ? MemImgColor32 : MemImgColor16, alpha = type >= 2;
+        if (SetupMEMIMG(&Screen, ScreenW, ScreenH, -1, 0, kind, 0, 0, 0) < 0) return false;
+        if (SetupMEMIMG(&Work, ScreenW, ScreenH, -1, 0, kind, 0, alpha, 0) < 0) return false;
         if (SetupMEMIMG(&Plain, ScreenW, ScreenH, -1, 0, kind, 0, 0, 0) < 0) return false;
         FillMEMIMGRaw(&Screen, nullptr, 0x00204060);
         FillMEMIMGRaw(&Plain, nullptr, 0x00204060);
         White = is32 ? 0xFFFFFF : 0xFFFF;
-        // Draw once, so that every glyph is cached, then copy each glyph's
-        // cell into an image of its own.
-        DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, White, &Screen, &Draw.DrawClipRect, 1, Font, 0, -1, 0, nullptr);
+        // Draw once, so that every glyph is cached, then draw each glyph's
+        // cell into an image of its own, keyed (mono) or at alpha 0 around it.
+        DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, White, &Work, &Draw.DrawClipRect, 1, Font, 0, -1, 0, nullptr);
         const FontRecord *f = LookupFontRecord(Font);
         double pen = 0;
         for (const char *p = Text; *p; p += 2) {
             const GlyphEntry *e = f->Index[(uint8_t)p[0] | (uint8_t)p[1] << 8].Entry;
             MEMIMG g = {};
-            const uint32_t key = is32 ? 0xFF00FF : 0xF81F;
-            if (SetupMEMIMG(&g, e->Width, e->Height, -1, key, kind, 0, antialiased, 0) < 0) return false;
-            const uint8_t *cell = f->CacheBitmap + (size_t)e->Slot * f->CellSize * f->BitmapPitch;
-            for (int r = 0; r < e->Height; r++)
-                for (int i = 0; i < e->Width; i++) {
-                    const uint8_t *row = cell + (size_t)r * f->BitmapPitch;
-                    uint8_t *d = g.Pixels + (size_t)r * g.Pitch;
-                    if (antialiased) {
-                        const uint32_t a = row[i] * 16u;
-                        if (is32) ((uint32_t *)d)[i] = a << 24 | White;
-                        else ((uint32_t *)d)[i] = a << 16 | White;
-                    } else {
-                        const bool set = row[i / 8] >> (7 - i % 8) & 1;
-                        if (is32) ((uint32_t *)d)[i] = set ? White : key;
-                        else ((uint16_t *)d)[i] = (uint16_t)(set ? White : key);
-                    }
-                }
+            const uint32_t key = alpha ? 0 : is32 ? 0xFF00FF : 0xF81F;
+            if (SetupMEMIMG(&g, e->Width, e->Height, -1, key, kind, 0, alpha, 0) < 0) return false;
+            FillMEMIMGRaw(&g, nullptr, key);
+            const SoftGlyph cell = {f->CacheBitmap + (size_t)e->Slot * f->CellSize * f->BitmapPitch, f->BitmapPitch,
+                                    e->Width, e->Height, type};
+            DrawSoftwareGlyph(&g, nullptr, is32 ? 32 : 16, 0, 1, cell, 0, 0, White, 0);
             Glyphs.push_back(g);
             GlyphX.push_back(X + (int)pen + e->OffsetX);
             GlyphY.push_back(Y + e->OffsetY);
@@ -122,6 +117,7 @@ struct Setup {
         for (MEMIMG &g : Glyphs) FreeMEMIMG(&g);
         FreeMEMIMG(&Screen);
         FreeMEMIMG(&Plain);
+        FreeMEMIMG(&Work);
         if (Font >= 0) DestroyBenchFont(Font);
     }
 };
@@ -129,18 +125,35 @@ struct Setup {
 // The string drawn this many times a pass, so that a pass is long enough to time.
 const int Frames = 16;
 
-void RunCachedString(benchmark::State &state, int antialiased, int is32)
+// The string draw's path on a memory-image screen, after its measuring.
+void DrawAsProgram(Setup &s, int through)
+{
+    TextExtent size = {0, 0};
+    DrawGlyphString(0, X, Y, 0, 1.0, 1.0, Text, s.White, nullptr, nullptr, 0, s.Font, 0, -1, 0, &size);
+    if (through)
+        DrawStringThroughWorkImage(&s.Work, &s.Screen, X, Y, Text, s.White, s.Font, 0, 0, size, nullptr);
+    else
+        DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s.White, &s.Screen, &Draw.DrawClipRect, 1, s.Font, 0, -1, 0,
+                        nullptr);
+}
+
+// blended: alpha at 128 (mono only; anti-aliased text always goes through
+// the work image).
+void RunCachedString(benchmark::State &state, int type, int blended, int is32)
 {
     static bool tables = (BuildBlendTables(), true);
     (void)tables;
     auto s = std::make_shared<Setup>();
-    if (!s->Make(antialiased, is32)) return state.SkipWithError("no font");
+    if (!s->Make(type, is32)) return state.SkipWithError("no font");
+    if (blended) {
+        Draw.BlendMode = BlendAlpha;
+        Draw.BlendParam = 128;
+    }
+    const int through = type >= 2 || blended;
     const std::vector<benchcompare::Side> sides = {
         {"morva",
-         [s] {
-             for (int n = 0; n < Frames; n++)
-                 DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s->White, &s->Screen, &Draw.DrawClipRect, 1, s->Font, 0,
-                                 -1, 0, nullptr);
+         [s, through] {
+             for (int n = 0; n < Frames; n++) DrawAsProgram(*s, through);
          }},
         {"glyph-blits",
          [s] {
@@ -150,13 +163,19 @@ void RunCachedString(benchmark::State &state, int antialiased, int is32)
          }},
     };
     benchcompare::RunSides(state, sides, 20.0 * Frames);
+    Draw.BlendMode = BlendNone;
+    Draw.BlendParam = 255;
 }
 
 const bool Registered = [] {
-    for (int aa = 0; aa < 2; aa++)
+    static const struct {
+        const char *Name;
+        int Type, Blended;
+    } kinds[] = {{"mono", 0, 0}, {"mono-alpha128", 0, 1}, {"antialiased", 2, 0}, {"antialiased-edged", 3, 0}};
+    for (const auto &k : kinds)
         for (int is32 = 0; is32 < 2; is32++)
-            benchcompare::Register(std::string("text/cached20/") + (aa ? "antialiased" : "mono") + (is32 ? "/32" : "/16"),
-                                   [aa, is32](benchmark::State &state) { RunCachedString(state, aa, is32); });
+            benchcompare::Register(std::string("text/cached20/") + k.Name + (is32 ? "/32" : "/16"),
+                                   [k, is32](benchmark::State &state) { RunCachedString(state, k.Type, k.Blended, is32); });
     return true;
 }();
 

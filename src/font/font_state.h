@@ -82,6 +82,15 @@ struct DefaultFontSettings {
     int Size, Thickness, FontType, CharsetIndex, EdgeSize, Italic, Spacing;
 };
 
+// The pixel of every type 3 cache value for the body and edge values, depth
+// and transparency the software text path last drew type 3 glyphs with: the
+// target pixel becomes (its value & Keep) | Value.
+struct EdgedPixelTable {
+    uint32_t Body, Edge;
+    int DepthIndex, Trans, Ready;  // DepthIndex: 1 for 16 bits, 2 for 32
+    uint32_t Value[256], Keep[256];
+};
+
 struct FontTable {
     HandleTable Table;  // its Counter is the check-id counter
     HandleRecordHead *Records[FontTableSize];
@@ -92,6 +101,7 @@ struct FontTable {
     CharUnit GlyphBatchBuffer[GlyphBatchSize];
     CharUnit StringUnitBuffer[StringUnitCount];
     CharUnit UnitOutput[StringUnitCount];  // the walk's output when its caller gives none
+    EdgedPixelTable EdgedPixels;
 };
 
 extern FontTable Fonts;

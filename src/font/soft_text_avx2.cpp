@@ -10,24 +10,56 @@ bool SoftTextAvx2 = CpuHasAvx2Feature() != 0;
 
 namespace {
 
-__attribute__((target("avx2"))) void DrawMonoRows32Avx2(const SoftTextJob &j, int trans)
+struct MonoLanes {
+    __m256i Lanes, Index, Body;
+};
+
+// Eight pixels from the top of bits (most significant first): left is the
+// pixels of the job from here on, room those of the target's row.
+template <int Trans>
+__attribute__((target("avx2"))) inline void DrawEight(uint8_t *d, unsigned bits, int left, int room,
+                                                      const MonoLanes &m)
 {
-    const __m256i lanes = _mm256_setr_epi32(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1);
-    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i body = _mm256_set1_epi32((int)j.Body);
+    if (Trans && !bits) return;
+    const __m256i set = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32((int)bits), m.Lanes), m.Lanes);
+    const __m256i write = Trans ? set : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), m.Index);
+    const __m256i value = Trans ? m.Body : _mm256_and_si256(set, m.Body);
+    __m256i *q = (__m256i *)d;
+    if (room >= 8) {
+        // A masked store is slow on some processors: the eight pixels are
+        // read and written whole, those that keep their value with their
+        // own, while they lie inside the row.
+        _mm256_storeu_si256(q, _mm256_blendv_epi8(_mm256_loadu_si256(q), value, write));
+    } else {
+        _mm256_maskstore_epi32((int *)q, write, value);
+    }
+}
+
+template <int Trans>
+__attribute__((target("avx2"))) void DrawMonoRows32Avx2(const SoftTextJob &job)
+{
+    // A copy the pixel stores cannot alias, so its fields stay in registers.
+    const SoftTextJob j = job;
+    const MonoLanes m = {_mm256_setr_epi32(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                         _mm256_set1_epi32((int)j.Body)};
+    // Only bytes that hold pixels of the job are read.
+    const int lastByte = (j.I0 + j.Columns - 1) >> 3;
     for (int k = 0; k < j.Rows; k++) {
         const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch;
         uint8_t *d = j.Dst + (intptr_t)k * j.DstPitch;
-        for (int c = 0; c < j.Columns; c += 8) {
-            // The bits of pixels i..i+7, the next byte read only when they need it.
-            const int i = j.I0 + c, shift = i & 7, left = j.Columns - c;
-            unsigned bits = (unsigned)row[i >> 3] << 8;
-            if (shift && left > 8 - shift) bits |= row[(i >> 3) + 1];
-            bits = bits << shift >> 8 & 0xFF;
-            const __m256i set = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32((int)bits), lanes), lanes);
-            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), index);
-            if (trans) _mm256_maskstore_epi32((int *)(d + 4 * c), _mm256_and_si256(set, inside), body);
-            else _mm256_maskstore_epi32((int *)(d + 4 * c), inside, _mm256_and_si256(set, body));
+        for (int c = 0; c < j.Columns; c += 16) {
+            // The bits of pixels i..i+15, from the two or three bytes they lie in.
+            const int i = j.I0 + c, b = i >> 3, shift = i & 7, left = j.Columns - c;
+            unsigned window = (unsigned)row[b] << 16;
+            if (b + 1 <= lastByte) window |= (unsigned)row[b + 1] << 8;
+            if (shift && b + 2 <= lastByte) window |= row[b + 2];
+            unsigned bits = window << shift >> 8 & 0xFFFF;
+            // Only the pixels inside the job: the bits past it may be set
+            // where a clip cut the glyph.
+            if (Trans && left < 16) bits &= 0xFFFF0000u >> left;
+            if (Trans && !bits) continue;
+            DrawEight<Trans>(d + 4 * c, bits >> 8, left, j.Room - c, m);
+            if (left > 8) DrawEight<Trans>(d + 4 * (c + 8), bits & 0xFF, left - 8, j.Room - c - 8, m);
         }
     }
 }
@@ -37,7 +69,8 @@ __attribute__((target("avx2"))) void DrawMonoRows32Avx2(const SoftTextJob &j, in
 int DrawMonoRows32(const SoftTextJob &j, int trans)
 {
     if (!SoftTextAvx2) return 0;
-    DrawMonoRows32Avx2(j, trans);
+    if (trans) DrawMonoRows32Avx2<1>(j);
+    else DrawMonoRows32Avx2<0>(j);
     return 1;
 }
 #else

@@ -1,7 +1,9 @@
 // Mono glyphs on 4-byte pixels drawn eight pixels at a time with AVX2, where
 // the processor has it and the system saves its registers: each group of
-// eight pixels through one masked store, so pixels that keep their value are
-// neither read nor written. The bytes are those of the SSE2 loops.
+// eight pixels read, blended and written whole while it lies inside the
+// target's row (pixels that keep their value are written with their own), and
+// through a masked store at the row's end. The bytes are those of the SSE2
+// loops.
 #pragma once
 #include "font/soft_text_kernels.h"
 

@@ -1,7 +1,9 @@
 #include "font/soft_text_kernels.h"
+#include "font/font_state.h"
 #include "font/soft_text_avx2.h"
 #include "memimg/blit_simd.h"
 #include <array>
+#include <type_traits>
 #include <string.h>
 #include <utility>
 
@@ -103,6 +105,33 @@ struct PixelRule {
         for (int m = 0; m < N; m++) Choose(p + m * Bytes, bits >> (N - 1 - m) & 1, trans);
     }
 
+    // Eight type 2 pixels from eight cache bytes (levels 0 to 15): the colour
+    // with alpha 16 × level, kept (or cleared) where the level is 0.
+    inline void Levels8(uint8_t *p, uint64_t levels, int trans) const
+    {
+        if (!levels) {
+            if (!trans) memset(p, 0, 32);
+            return;
+        }
+#if defined(MORVA_BLIT_SIMD)
+        // The alpha byte is byte 2 at depth 16 and byte 3 at depth 32.
+        const int shift = D == 1 ? 16 : 24;
+        const __m128i colour = blitsimd::Splat32(D == 1 ? Body & 0xFFFF : Body & 0xFFFFFF);
+        const __m128i alphaMask = blitsimd::Splat32(0xFFu << shift), zero = _mm_setzero_si128();
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)&levels), zero);
+        for (int g = 0; g < 2; g++) {
+            const __m128i v = g ? _mm_unpackhi_epi16(words, zero) : _mm_unpacklo_epi16(words, zero);
+            const __m128i value = _mm_or_si128(colour, _mm_and_si128(_mm_slli_epi32(v, 4 + shift), alphaMask));
+            const __m128i none = _mm_cmpeq_epi32(v, zero);
+            __m128i *q = (__m128i *)(p + 16 * g);
+            _mm_storeu_si128(q, blitsimd::Select(none, trans ? _mm_loadu_si128(q) : zero, value));
+        }
+#else
+        for (int m = 0; m < 8; m++)
+            if (!Put(p + 4 * m, (uint32_t)(levels >> 8 * m & 0xFF)) && !trans) memset(p + 4 * m, 0, 4);
+#endif
+    }
+
     // Writes the pixel of cache value v; false where it keeps its value.
     inline bool Put(uint8_t *p, uint32_t v) const
     {
@@ -142,6 +171,40 @@ struct PixelRule {
     }
 };
 
+// The type 3 table for the rule's colours, made again when they, the depth
+// or the transparency changed: each value's pixel from Put itself, written
+// over all-zero and all-one bytes, so the bytes Put keeps show.
+template <int D>
+const EdgedPixelTable &EdgedPixelsFor(const PixelRule<D, 3> &rule, int trans)
+{
+    EdgedPixelTable &t = Fonts.EdgedPixels;
+    if (t.Ready && t.Body == rule.Body && t.Edge == rule.Edge && t.DepthIndex == D && t.Trans == trans) return t;
+    for (int v = 0; v < 256; v++) {
+        uint32_t zeros = 0, ones = ~0u;
+        if (!rule.Put((uint8_t *)&zeros, (uint32_t)v)) {
+            t.Keep[v] = trans ? ~0u : 0;
+            t.Value[v] = 0;
+            continue;
+        }
+        rule.Put((uint8_t *)&ones, (uint32_t)v);
+        t.Keep[v] = zeros ^ ones;
+        t.Value[v] = zeros;
+    }
+    t.Body = rule.Body;
+    t.Edge = rule.Edge;
+    t.DepthIndex = D;
+    t.Trans = trans;
+    t.Ready = 1;
+    return t;
+}
+
+inline uint64_t Load8(const uint8_t *p)
+{
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
 template <int T>
 inline uint32_t CacheValue(const uint8_t *row, int i)
 {
@@ -151,10 +214,15 @@ inline uint32_t CacheValue(const uint8_t *row, int i)
 
 template <int D, int T, int V, int Trans>
 struct SoftTextLoop {
-    static void Run(const SoftTextJob &j)
+    static void Run(const SoftTextJob &job)
     {
-        if (D == 2 && T == 0 && !V && DrawMonoRows32(j, Trans)) return;
+        if (D == 2 && T == 0 && !V && DrawMonoRows32(job, Trans)) return;
+        // For the anti-aliased loops a copy the pixel stores cannot alias, so
+        // its fields stay in registers (the mono loops do better without).
+        std::conditional_t<(T >= 2), const SoftTextJob, const SoftTextJob &> j = job;
         const PixelRule<D, T> rule(j);
+        const EdgedPixelTable *edged = nullptr;
+        if constexpr (T == 3 && D > 0 && !V) edged = &EdgedPixelsFor(rule, Trans);
         const int bytes = PixelRule<D, T>::Bytes, columns = j.Columns, rows = j.Rows;
         for (int k = 0; k < rows; k++) {
             uint8_t *d = j.Dst + (intptr_t)k * j.DstPitch;
@@ -180,7 +248,32 @@ struct SoftTextLoop {
                 for (; c < columns; c++, bits <<= 1, d += bytes) rule.Choose(d, bits & 0x80, Trans);
             } else if (!V) {
                 const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch;
-                for (int c = 0, i = j.I0; c < columns; c++, i++, d += bytes)
+                int c = 0, i = j.I0;
+                if constexpr (T == 2) {
+                    for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) rule.Levels8(d, Load8(row + i), Trans);
+                    if (Trans && c > 0 && c < columns && c + 8 <= j.Room) {
+                        // The last pixels as eight, from the row's last eight
+                        // bytes: those past the glyph read as level 0 and keep
+                        // their values, inside the target's row.
+                        rule.Levels8(d, Load8(row + i + (columns - c) - 8) >> 8 * (8 - (columns - c)), 1);
+                        continue;
+                    }
+                } else if constexpr (T == 3 && D > 0) {
+                    // Every pixel through the table, without a branch; runs
+                    // without ink keep their pixels.
+                    auto put = [edged](uint8_t *p, uint8_t v) {
+                        uint32_t pixel;
+                        memcpy(&pixel, p, 4);
+                        pixel = (pixel & edged->Keep[v]) | edged->Value[v];
+                        memcpy(p, &pixel, 4);
+                    };
+                    for (; c + 8 <= columns; c += 8, i += 8, d += 8 * bytes) {
+                        if (Trans && !Load8(row + i)) continue;
+                        for (int m = 0; m < 8; m++) put(d + 4 * m, row[i + m]);
+                    }
+                    for (; c < columns; c++, i++, d += bytes) put(d, row[i]);
+                }
+                for (; c < columns; c++, i++, d += bytes)
                     if (!rule.Put(d, CacheValue<T>(row, i)) && !Trans) memset(d, 0, bytes);
             } else {
                 // Target columns walk up the glyph's rows.

@@ -17,9 +17,10 @@ struct TextColour {
 };
 
 // own: the pixel value in that format (null: the screen's) with the bits of
-// black's cleared.
-TextColour ShadeColour(uint32_t colour, const PixelFormat *own)
+// black's cleared. Measuring (mode other than 1) draws nothing, so needs none.
+TextColour ShadeColour(int mode, uint32_t colour, const PixelFormat *own)
 {
+    if (mode != 1) return {0, 0};
     int c[3] = {0, 0, 0};
     FontPlatform.DecodeColor(colour, &c[0], &c[1], &c[2]);
     const uint32_t bright = Draw.Bright;
@@ -76,7 +77,7 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
         depth = SoftTextTargetDepth(target);
         if (depth != 8 && depth != FontPlatform.ScreenColorDepth()) own = target->Format;
     }
-    const TextColour body = ShadeColour(colour, own), edge = ShadeColour(edgeColour, own);
+    const TextColour body = ShadeColour(mode, colour, own), edge = ShadeColour(mode, edgeColour, own);
 
     int count = 0;
     PrepareStringGlyphs(font, text, length, Fonts.StringUnitBuffer, &count);

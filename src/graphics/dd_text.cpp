@@ -3,22 +3,13 @@
 // a graph does; plain text is written straight into the target.
 #include "d3d/d3d_entries.h"
 #include "font/font_entries.h"
+#include "font/text_work.h"
 #include "graphics/dd_draw.h"
-#include "graphics/draw_geometry.h"
 #include "graphics/draw_state.h"
 #include "graphics/screen_state.h"
 #include "graphics/soft_bridge.h"
 #include "graphics/surface2d.h"
 #include "graphics/surface_data.h"
-
-// The key of the work image: one its text colours do not take.
-static uint32_t ChooseWorkKey(const MEMIMG *work, uint32_t colour, uint32_t edgeColour)
-{
-    if (work->AlphaFlag) return 0;
-    uint32_t key = work->TransColor;
-    while (key == colour || key == edgeColour) key++;
-    return key;
-}
 
 static int DrawThroughWorkSurface(int x, int y, const char *text, uint32_t colour, int font, FontRecord *record,
                                   uint32_t edgeColour, int vertical, const TextExtent &size)
@@ -28,25 +19,14 @@ static int DrawThroughWorkSurface(int x, int y, const char *text, uint32_t colou
     SurfaceData *data = part ? GetSurfaceData(part->Data) : nullptr;
     if (!data || !HasMEMIMGPixels(&data->Image)) return -1;
     MEMIMG *work = &data->Image;
-    IntRect keptClip = Draw.DrawClipRect;
-    uint32_t keptBright = Draw.Bright;
-    IntRect clip = {0, 0, size.cx, size.cy}, screen = {0, 0, work->Width, work->Height};
-    ClipRectByRect(&clip, &screen);
-    PutDrawClipRect(&clip);
-    work->TransColor = ChooseWorkKey(work, colour, edgeColour);
-    FillMEMIMGRaw(work, &clip, work->TransColor);
-    int drawn = DrawGlyphString(1, 0, 0, 0, 1.0, 1.0, text, colour, work, &clip, 1, font, edgeColour, -1, vertical,
-                                nullptr);
-    if (drawn >= 0) {
-        Draw.Bright = BrightWhite;
-        IntRect shown = {x, y, x + size.cx, y + size.cy};
-        ClipRectByRect(&shown, &keptClip);
-        PutDrawClipRect(&shown);
-        G_DD_DrawSurface2D(x, y, record->WorkSurface, 1);
-    }
-    PutDrawClipRect(&keptClip);
-    Draw.Bright = keptBright;
-    return drawn >= 0 ? 0 : -1;
+    if (Screen.MemImgScreens)
+        return DrawStringThroughWorkImage(work, SoftwareDrawTarget(), x, y, text, colour, font, edgeColour, vertical,
+                                          size, GetBlendGraphImage());
+    if (WriteStringToWorkImage(work, text, colour, font, edgeColour, vertical, size) < 0) return -1;
+    const WorkBlitState kept = BeginWorkBlit(x, y, size);
+    G_DD_DrawSurface2D(x, y, record->WorkSurface, 1);
+    EndWorkBlit(kept);
+    return 0;
 }
 
 int G_DD_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,

@@ -128,7 +128,7 @@ TEST(SoftText, ClippingOnEverySideInBothDirections)
 }
 
 // Every loop against the plain reference on random glyphs, clips and
-// positions, into targets with spare bytes at the row ends.
+// positions, into targets of random bytes with spare bytes at the row ends.
 TEST(SoftText, LoopsMatchTheReference)
 {
     uint32_t s = 12345;
@@ -153,6 +153,8 @@ TEST(SoftText, LoopsMatchTheReference)
         const int bytes = SoftTextPixelBytes(depth, type);
         const int kind = depth == 32 ? MemImgColor32 : MemImgColor16;
         Image a(kind, type >= 2, 20, 18, depth == 8, (20 + 3) * bytes), b(kind, type >= 2, 20, 18, depth == 8, (20 + 3) * bytes);
+        // The same noise under both, so that every kept byte shows.
+        for (size_t k = 0; k < (size_t)a.M.Pitch * 18; k++) a.M.Pixels[k] = b.M.Pixels[k] = (uint8_t)next();
         const IntRect *clipUsed = next() % 4 ? &clip : nullptr;
         // Where the processor has AVX2, every other round takes the SSE2 loops.
         const bool avx2 = SoftTextAvx2;

@@ -1,0 +1,134 @@
+// Blended and anti-aliased text through the work image onto a screen image:
+// the fast text loops and blits give the pixels of the plain references, the
+// screen changes only inside the string's box and the clip, the draw clip and
+// bright come back, and text in the work image's old key still shows.
+#include "font/text_work.h"
+#include "font_test_base.h"
+#include "memimg/blend_tables.h"
+#include "graphics/rect.h"
+#include <string.h>
+#include <vector>
+
+namespace {
+
+class TextWorkTest : public FontTestBase {
+protected:
+    void SetUp() override
+    {
+        FontTestBase::SetUp();
+        BuildBlendTables();
+        // Wide enough for whole groups of eight and a tail in each row.
+        std::vector<int> levels(21 * 13);
+        uint32_t s = 99;
+        for (int &l : levels) l = (int)((s ^= s << 13, s ^= s >> 17, s ^= s << 5) % 17);
+        Platform.Glyphs.Given['W'] = MakeFakeGlyph(21, 13, levels, 1, 13, 22);
+    }
+    void TearDown() override
+    {
+        for (MEMIMG *m : {&Screen, &Work}) FreeMEMIMG(m);
+        FontTestBase::TearDown();
+    }
+    // A screen of the depth with a pattern on it, and a screen-sized work
+    // image (with alpha for anti-aliased types) holding leftovers.
+    void MakeImages(int depth, int type)
+    {
+        for (MEMIMG *m : {&Screen, &Work}) FreeMEMIMG(m);
+        FakeFontPlatform::Depth() = depth;
+        const int kind = depth == 32 ? MemImgColor32 : MemImgColor16;
+        ASSERT_EQ(SetupMEMIMG(&Screen, W, H, -1, 0, kind, 0, 0, 0), 0);
+        ASSERT_EQ(SetupMEMIMG(&Work, W, H, -1, 0, kind, 0, type & 2 ? 1 : 0, 0), 0);
+        for (int y = 0; y < H; y++)
+            for (int i = 0; i < Screen.Pitch; i++) Screen.Pixels[y * Screen.Pitch + i] = (uint8_t)(i * 7 + y * 13);
+        memset(Work.Pixels, 0x77, (size_t)Work.Pitch * H);
+    }
+    std::vector<uint8_t> Pixels() const { return {Screen.Pixels, Screen.Pixels + (size_t)Screen.Pitch * H}; }
+
+    enum { W = 120, H = 40 };
+    MEMIMG Screen = {}, Work = {};
+};
+
+TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
+{
+    struct Case {
+        int Type, Depth, Mode, Param;
+        uint32_t Bright;
+        IntRect Clip;
+    } cases[] = {
+        {2, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}},
+        {2, 16, BlendNone, 255, BrightWhite, {0, 0, W, H}},
+        {3, 32, BlendAlpha, 160, 0x80C0FF, {0, 0, W, H}},
+        {3, 16, BlendAdd, 200, BrightWhite, {0, 0, W, H}},
+        {2, 32, BlendSubtract, 90, BrightWhite, {13, 3, 61, 17}},
+        {2, 16, BlendAlpha, 128, BrightWhite, {20, 0, 45, H}},
+        {0, 32, BlendAlpha, 128, BrightWhite, {0, 0, W, H}},
+        {0, 16, BlendMultiply, 255, 0xFF8040, {9, 5, 70, 30}},
+        {1, 32, BlendAdd, 255, BrightWhite, {0, 0, W, H}},
+    };
+    const char text[] = "WaW bWc";
+    const int x = 7, y = 4;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.Type << " depth " << c.Depth << " mode " << c.Mode);
+        const int font = MakeTestFont(c.Type, c.Type & 1, 24, 18);
+        ASSERT_GE(font, 0);
+        const uint32_t colour = c.Depth == 32 ? 0xF0E0D0 : 0xF79E, edge = c.Depth == 32 ? 0x203040 : 0x2104;
+        Draw.BlendMode = c.Mode;
+        Draw.BlendParam = c.Param;
+        Draw.Bright = c.Bright;
+        Draw.DrawClipRect = c.Clip;
+        TextExtent size = {0, 0};
+        DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edge, -1, 0, &size);
+        std::vector<uint8_t> drawn[2];
+        for (int reference = 0; reference < 2; reference++) {
+            MakeImages(c.Depth, c.Type);
+            const std::vector<uint8_t> before = Pixels();
+            SoftRender.ForceReference = reference;
+            ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, x, y, text, colour, font, edge, 0, size, nullptr), 0);
+            SoftRender.ForceReference = 0;
+            drawn[reference] = Pixels();
+            EXPECT_EQ(Draw.DrawClipRect.left, c.Clip.left);
+            EXPECT_EQ(Draw.DrawClipRect.bottom, c.Clip.bottom);
+            EXPECT_EQ(Draw.Bright, c.Bright);
+            // Only the string's box inside the clip changes, and something in it does.
+            IntRect box = {x, y, x + size.cx, y + size.cy};
+            ClipRectByRect(&box, &c.Clip);
+            const int bytes = c.Depth / 8;
+            int changed = 0;
+            for (int py = 0; py < H; py++)
+                for (int px = 0; px < W; px++) {
+                    const size_t at = (size_t)py * Screen.Pitch + (size_t)px * bytes;
+                    const bool same = memcmp(&before[at], &drawn[reference][at], bytes) == 0;
+                    const bool inside = px >= box.left && px < box.right && py >= box.top && py < box.bottom;
+                    if (!inside) {
+                        ASSERT_TRUE(same) << px << "," << py;
+                    }
+                    changed += !same;
+                }
+            EXPECT_GT(changed, 0);
+        }
+        EXPECT_TRUE(drawn[0] == drawn[1]);
+        RemoveFontRecord(font);
+    }
+}
+
+// The work image's key moves off the text colour, so black mono text drawn
+// over a work image keyed with black still shows.
+TEST_F(TextWorkTest, TextInTheOldKeyShows)
+{
+    const int font = MakeTestFont(0, 0, 24, 18);
+    MakeImages(32, 0);
+    Work.TransColor = 0;
+    memset(Screen.Pixels, 0xFF, (size_t)Screen.Pitch * H);
+    Draw.BlendMode = BlendAlpha;
+    Draw.BlendParam = 255;
+    Draw.DrawClipRect = {0, 0, W, H};
+    TextExtent size = {0, 0};
+    DrawGlyphString(0, 0, 0, 0, 1.0, 1.0, "W", 0, nullptr, nullptr, 0, font, 0, -1, 0, &size);
+    ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, 0, 0, "W", 0, font, 0, 0, size, nullptr), 0);
+    EXPECT_NE(Work.TransColor, 0u);
+    int black = 0;
+    for (int py = 0; py < H; py++)
+        for (int px = 0; px < W; px++) black += ((const uint32_t *)(Screen.Pixels + py * Screen.Pitch))[px] == 0;
+    EXPECT_GT(black, 0);
+}
+
+}  // namespace
