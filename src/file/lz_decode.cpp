@@ -3,11 +3,11 @@
 // output before it is carried out.
 //
 // Most of a member is decoded by a fast loop that runs while both ends are far
-// away: there every token's bytes are surely in the input, literals are moved
-// 16 at a time while looking for the next escape, and matches are copied in
+// away: there every token's bytes are surely in the input, escapes are found
+// a window at a time, literals are moved in 16-byte blocks and matches in
 // 16-byte steps that may run a little past their end (the next token writes
-// over that). The last bytes of the input and of the output are decoded by a
-// careful loop that copies exactly.
+// over that). The last bytes of the input and of the output, and any token
+// that fails a check, are left to a careful loop that copies exactly.
 #include "file/lz_decode.h"
 #include <string.h>
 #if defined(__SSE2__)
@@ -31,6 +31,7 @@ inline void Copy16(uint8_t *d, const uint8_t *s) { memcpy(d, s, 16); }
 typedef __m128i Block16;
 inline Block16 LoadBlock(const uint8_t *p) { return _mm_loadu_si128((const __m128i *)p); }
 inline void StoreBlock(uint8_t *p, Block16 v) { _mm_storeu_si128((__m128i *)p, v); }
+inline Block16 RepeatWord(uint32_t w) { return _mm_set1_epi32((int)w); }
 #else
 struct Block16 {
     uint64_t Half[2];
@@ -42,6 +43,12 @@ inline Block16 LoadBlock(const uint8_t *p)
     return v;
 }
 inline void StoreBlock(uint8_t *p, Block16 v) { memcpy(p, v.Half, 16); }
+inline Block16 RepeatWord(uint32_t w)
+{
+    const uint64_t half = w | (uint64_t)w << 32;
+    Block16 v = {{half, half}};
+    return v;
+}
 #endif
 
 // For a period d under 16: Index[d][k] is k % d, where byte k of the run comes
@@ -78,7 +85,9 @@ inline void CopyMatchExact(uint8_t *out, uint32_t distance, uint32_t length)
 // From 16 bytes back, each 16-byte step reads only bytes that earlier steps
 // have finished. A closer match repeats a period of under 16 bytes: its first
 // 16 bytes are laid out once, and since the output repeats at any multiple of
-// the period, that block is stored again every largest multiple up to 16.
+// the period, that block is stored again every largest multiple up to 16
+// (every 16 bytes for the periods 1, 2 and 4 of flat runs and pixels, whose
+// block is one word repeated).
 inline void CopyMatchFast(uint8_t *out, uint32_t distance, uint32_t length)
 {
     uint8_t *const end = out + length;
@@ -96,9 +105,20 @@ inline void CopyMatchFast(uint8_t *out, uint32_t distance, uint32_t length)
         } while (out < end);
         return;
     }
-    uint8_t bytes[16];
     const uint8_t *period = out - distance;
     const uint8_t *index = Periods.Index[distance];
+    if ((0x16 >> distance) & 1) {
+        const uint32_t word = period[index[0]] | (uint32_t)period[index[1]] << 8 | (uint32_t)period[index[2]] << 16 |
+                              (uint32_t)period[index[3]] << 24;
+        const Block16 block = RepeatWord(word);
+        do {
+            StoreBlock(out, block);
+            StoreBlock(out + 16, block);
+            out += 32;
+        } while (out < end);
+        return;
+    }
+    uint8_t bytes[16];
     for (int k = 0; k < 16; k++) bytes[k] = period[index[k]];
     const Block16 block = LoadBlock(bytes);
     const uint32_t stride = Periods.Stride[distance];
@@ -153,7 +173,7 @@ inline void CopyWindow(uint8_t *d, const uint8_t *s)
 // Bytes of input and of output that the fast loop keeps between itself and the
 // ends: a token may read the rest of its window and the next (literals are
 // copied a window at a time, the distance is read with a 4-byte load), and a
-// short match writes 32 bytes.
+// match writes up to 31 bytes past its end.
 const size_t FastRoom = 2 * Window + 16;
 
 struct LzCursor {
@@ -163,14 +183,16 @@ struct LzCursor {
 };
 
 // Decodes tokens while at least FastRoom bytes of input and of output remain
-// before each one. Returns false for a token that the stream cannot have; the
-// cursor is then of no further use.
-bool DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, uint8_t *outEnd, uint8_t escape)
+// before each one, and stops at the first token that needs a closer look: a
+// match that reaches before the start or near the end of the output, or a
+// repeated distance before any match. The careful loop goes on from there, so
+// that every fault is found by the same checks wherever it lies.
+void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, uint8_t *outEnd, uint8_t escape)
 {
     const uint8_t *in = c.In;
     uint8_t *out = c.Out;
     uint32_t last = c.Last;
-    if ((size_t)(inEnd - in) < FastRoom || (size_t)(outEnd - out) < FastRoom) return true;
+    if ((size_t)(inEnd - in) < FastRoom || (size_t)(outEnd - out) < FastRoom) return;
     const uint8_t *const inLimit = inEnd - FastRoom;
     uint8_t *const outLimit = outEnd - FastRoom;
     const EscapeScan scan(escape);
@@ -196,8 +218,8 @@ bool DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
         out += run;
 
         uint32_t code = in[1];
-        in += 2;
         if (code == escape) {
+            in += 2;
             out++;  // the escape byte itself was copied with the literals
         } else {
             code -= code > escape;  // codes 0 to 254 fill the byte values other than E
@@ -205,26 +227,17 @@ bool DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
             // The length byte and the 1 to 3 distance bytes, read without
             // branches: the fields that the code does not have are masked away.
             const uint32_t lengthByte = (code >> 2) & 1;
-            const uint32_t length = ((code >> 3) | ((uint32_t)in[0] << 5 & (0u - lengthByte))) + 4;
-            in += lengthByte;
+            const uint32_t length = ((code >> 3) | ((uint32_t)in[2] << 5 & (0u - lengthByte))) + 4;
             const uint32_t mode = code & 3;
             const uint32_t width = (mode + 1) & 3;
-            uint32_t value = Load32(in) & ((1u << (8 * width)) - 1);
-            in += width;
-            if (mode == 3) {
-                if (!last) return false;
-                value = last;  // already counts its own 1, so this match lies one further back
-            }
+            uint32_t value = Load32(in + 2 + lengthByte) & ((1u << (8 * width)) - 1);
+            if (mode == 3) value = last;  // already counts its own 1, so this match lies one further back
             const uint32_t distance = value + 1;
+            if (mode == 3 && !last) break;
+            if (distance > (size_t)(out - outStart) || length > (size_t)(outLimit - out)) break;
+            in += 2 + lengthByte + width;
             last = distance;
-            const size_t room = (size_t)(outEnd - out);
-            if (distance > (size_t)(out - outStart)) return false;
-            if (length + 32 <= room) {
-                CopyMatchFast(out, distance, length);
-            } else {
-                if (length > room) return false;
-                CopyMatchExact(out, distance, length);
-            }
+            CopyMatchFast(out, distance, length);
             out += length;
         }
         // A token is at most 6 bytes, so it ends at most one window further.
@@ -236,7 +249,6 @@ bool DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
     c.In = in;
     c.Out = out;
     c.Last = last;
-    return true;
 }
 
 }  // namespace
@@ -260,9 +272,10 @@ int64_t DecodeArchiveLz(const void *stream, uint32_t streamSize, void *dest, uin
     uint8_t *const outStart = (uint8_t *)dest;
     uint8_t *const outEnd = outStart + destSize;
     LzCursor cursor = {s + ArchiveLzHeaderSize, outStart, 0};
-    if (!DecodeFarFromTheEnds(cursor, inEnd, outStart, outEnd, escape)) return -1;
+    DecodeFarFromTheEnds(cursor, inEnd, outStart, outEnd, escape);
 
-    // The rest, near an end: every length is checked before it is used.
+    // The rest, near an end or from a token that failed a check there: every
+    // length is checked before it is used.
     const uint8_t *in = cursor.In;
     uint8_t *out = cursor.Out;
     uint32_t last = cursor.Last;
