@@ -182,11 +182,28 @@ struct LzCursor {
     uint32_t Last;  // the previous match's distance; 0 before any match
 };
 
+// Keeps a pointer in a register of its own: without this the compiler rebuilds
+// the pointers of the fast loop from sums of the others, which needs more
+// registers than there are and spills the loop's state to the stack.
+template <class T> inline void KeepInRegister(T *&p)
+{
+#if defined(__GNUC__)
+    __asm__("" : "+r"(p));
+#else
+    (void)p;
+#endif
+}
+
 // Decodes tokens while at least FastRoom bytes of input and of output remain
 // before each one, and stops at the first token that needs a closer look: a
 // match that reaches before the start or near the end of the output, or a
 // repeated distance before any match. The careful loop goes on from there, so
 // that every fault is found by the same checks wherever it lies.
+//
+// The tokens are taken from the window's escape bits in turn, not searched for
+// from where the previous token ended: so finding a token does not wait for
+// the bytes of the one before. An escape bit that lies inside the previous
+// token (its code, length or distance byte happens to equal E) is passed over.
 void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, uint8_t *outEnd, uint8_t escape)
 {
     const uint8_t *in = c.In;
@@ -198,28 +215,32 @@ void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
     const EscapeScan scan(escape);
     const uint8_t *window = in;
     EscapeMask mask = scan.Mask(window);
+    // At the top of the loop in lies inside the window, and the mask holds the
+    // escapes from in on, and perhaps some inside the token before in.
     while (in <= inLimit && out <= outLimit) {
-        // in lies inside the window here.
-        const EscapeMask ahead = mask >> (in - window);
-        if (!ahead) {
+        if (!mask) {
             // Literals to the end of the window.
             CopyWindow(out, in);
-            const size_t run = window + Window - in;
-            in += run;
-            out += run;
-            window += Window;
+            out += window + Window - in;
+            in = window + Window;
+            window = in;
+            KeepInRegister(window);
             mask = scan.Mask(window);
             continue;
         }
-        const unsigned run = CountTrailingZeros(ahead);
+        const uint8_t *token = window + CountTrailingZeros(mask);
+        KeepInRegister(token);
+        mask &= mask - 1;
+        if (token < in) continue;  // a byte of the previous token
+        const size_t run = (size_t)(token - in);
         Copy16(out, in);
         if (run >= 16) CopyWindow(out, in);  // the escape byte too, for E E
-        in += run;
         out += run;
+        KeepInRegister(out);
 
-        uint32_t code = in[1];
+        uint32_t code = token[1];
         if (code == escape) {
-            in += 2;
+            in = token + 2;
             out++;  // the escape byte itself was copied with the literals
         } else {
             code -= code > escape;  // codes 0 to 254 fill the byte values other than E
@@ -227,15 +248,17 @@ void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
             // The length byte and the 1 to 3 distance bytes, read without
             // branches: the fields that the code does not have are masked away.
             const uint32_t lengthByte = (code >> 2) & 1;
-            const uint32_t length = ((code >> 3) | ((uint32_t)in[2] << 5 & (0u - lengthByte))) + 4;
+            const uint32_t length = ((code >> 3) | ((uint32_t)token[2] << 5 & (0u - lengthByte))) + 4;
             const uint32_t mode = code & 3;
             const uint32_t width = (mode + 1) & 3;
-            uint32_t value = Load32(in + 2 + lengthByte) & ((1u << (8 * width)) - 1);
+            uint32_t value = Load32(token + 2 + lengthByte) & ((1u << (8 * width)) - 1);
             if (mode == 3) value = last;  // already counts its own 1, so this match lies one further back
             const uint32_t distance = value + 1;
-            if (mode == 3 && !last) break;
-            if (distance > (size_t)(out - outStart) || length > (size_t)(outLimit - out)) break;
-            in += 2 + lengthByte + width;
+            if ((mode == 3 && !last) || distance > (size_t)(out - outStart) || length > (size_t)(outLimit - out)) {
+                in = token;
+                break;
+            }
+            in = token + 2 + lengthByte + width;
             last = distance;
             CopyMatchFast(out, distance, length);
             out += length;
@@ -243,7 +266,8 @@ void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
         // A token is at most 6 bytes, so it ends at most one window further.
         if ((size_t)(in - window) >= Window) {
             window += Window;
-            mask = scan.Mask(window);
+            KeepInRegister(window);
+            mask = scan.Mask(window) & ((EscapeMask)0 - 1) << (in - window);
         }
     }
     c.In = in;
