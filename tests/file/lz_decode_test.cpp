@@ -226,34 +226,28 @@ void ExpectSameAsReference(const std::vector<uint8_t> &tokens, uint8_t E, size_t
     }
 }
 
-// Short streams, many ending right at the end of the output (where the wide
-// copies must not run).
-TEST(LzDecode, EqualsTheReferenceOnRandomStreams)
+// Rounds of random streams of minCount tokens and a random number more (the
+// generator's top bits from countShift on), each compared with the reference.
+void CompareRandomRounds(uint32_t r, int rounds, int minCount, int countShift)
 {
-    uint32_t r = 12345;
-    for (int round = 0; round < 3000; round++) {
+    for (int round = 0; round < rounds; round++) {
         const uint8_t E = (uint8_t)((r = r * 1103515245u + 12345u) >> 24);
-        const int count = 1 + (int)((r = r * 1103515245u + 12345u) >> 27);
+        const int count = minCount + (int)((r = r * 1103515245u + 12345u) >> countShift);
         size_t produced;
         std::vector<uint8_t> tokens = RandomTokens(r, E, count, produced);
         ExpectSameAsReference(tokens, E, produced, round);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
+
+// Short streams, many ending right at the end of the output (where the wide
+// copies must not run).
+TEST(LzDecode, EqualsTheReferenceOnRandomStreams) { CompareRandomRounds(12345, 3000, 1, 27); }
 
 // Streams of thousands of tokens, most of them decoded far from both ends:
 // escapes in every place of the scanning windows, distance and length bytes
 // equal to E, periods under 16 bytes and matches longer than their distance.
-TEST(LzDecode, EqualsTheReferenceOnLongRandomStreams)
-{
-    uint32_t r = 777;
-    for (int round = 0; round < 200; round++) {
-        const uint8_t E = (uint8_t)((r = r * 1103515245u + 12345u) >> 24);
-        const int count = 200 + (int)((r = r * 1103515245u + 12345u) >> 21);
-        size_t produced;
-        std::vector<uint8_t> tokens = RandomTokens(r, E, count, produced);
-        ExpectSameAsReference(tokens, E, produced, round);
-    }
-}
+TEST(LzDecode, EqualsTheReferenceOnLongRandomStreams) { CompareRandomRounds(777, 200, 200, 21); }
 
 // A fault after a long run of good tokens, where the fast loop meets it.
 TEST(LzDecode, RefusesFaultsFarFromTheEnds)
