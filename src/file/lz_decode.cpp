@@ -1,8 +1,13 @@
 // LZ decoding of compressed archive members. The decoder trusts nothing of the
 // stream: every token is checked against what remains of the input and of the
-// output before it is carried out. Literal runs and match copies move 16 bytes
-// at a time wherever the output has room behind them; near the end of the
-// output they copy exactly.
+// output before it is carried out.
+//
+// Most of a member is decoded by a fast loop that runs while both ends are far
+// away: there every token's bytes are surely in the input, escapes are found
+// a window at a time, literals are moved in 16-byte blocks and matches in
+// 16-byte steps that may run a little past their end (the next token writes
+// over that). The last bytes of the input and of the output, and any token
+// that fails a check, are left to a careful loop that copies exactly.
 #include "file/lz_decode.h"
 #include <string.h>
 #if defined(__SSE2__)
@@ -20,6 +25,47 @@ uint32_t Load32(const uint8_t *p)
 
 inline void Copy16(uint8_t *d, const uint8_t *s) { memcpy(d, s, 16); }
 
+// 16 bytes held in a register where there is one, so that a block stored many
+// times is not taken apart into single bytes.
+#if defined(__SSE2__)
+typedef __m128i Block16;
+inline Block16 LoadBlock(const uint8_t *p) { return _mm_loadu_si128((const __m128i *)p); }
+inline void StoreBlock(uint8_t *p, Block16 v) { _mm_storeu_si128((__m128i *)p, v); }
+inline Block16 RepeatWord(uint32_t w) { return _mm_set1_epi32((int)w); }
+#else
+struct Block16 {
+    uint64_t Half[2];
+};
+inline Block16 LoadBlock(const uint8_t *p)
+{
+    Block16 v;
+    memcpy(v.Half, p, 16);
+    return v;
+}
+inline void StoreBlock(uint8_t *p, Block16 v) { memcpy(p, v.Half, 16); }
+inline Block16 RepeatWord(uint32_t w)
+{
+    const uint64_t half = w | (uint64_t)w << 32;
+    Block16 v = {{half, half}};
+    return v;
+}
+#endif
+
+// For a period d under 16: Index[d][k] is k % d, where byte k of the run comes
+// from, and Stride[d] the largest multiple of d up to 16.
+struct PeriodTable {
+    uint8_t Index[16][16];
+    uint8_t Stride[16];
+    constexpr PeriodTable() : Index(), Stride()
+    {
+        for (int d = 1; d < 16; d++) {
+            for (int k = 0; k < 16; k++) Index[d][k] = (uint8_t)(k % d);
+            Stride[d] = (uint8_t)(16 - 16 % d);
+        }
+    }
+};
+constexpr PeriodTable Periods;
+
 // Copies a match exactly, as if byte by byte: while the match is longer than
 // its distance, copy one whole period and double it, so that every copy reads
 // bytes that are already final and no two ranges overlap.
@@ -34,31 +80,199 @@ inline void CopyMatchExact(uint8_t *out, uint32_t distance, uint32_t length)
     memcpy(out, out - distance, length);
 }
 
-// The same result, for a match with at least 16 bytes of room behind it: each
-// 16-byte step reads only bytes that earlier steps have finished, once the
-// distance is at least 16. Up to 15 bytes past the match are written and later
-// overwritten.
-inline void CopyMatchWide(uint8_t *out, uint32_t distance, uint32_t length)
+// The same result, for a match with at least length + 32 bytes of room behind
+// it; up to 31 bytes past the match are written and later overwritten.
+// From 16 bytes back, each 16-byte step reads only bytes that earlier steps
+// have finished. A closer match repeats a period of under 16 bytes: its first
+// 16 bytes are laid out once, and since the output repeats at any multiple of
+// the period, that block is stored again every largest multiple up to 16
+// (every 16 bytes for the periods 1, 2 and 4 of flat runs and pixels, whose
+// block is one word repeated).
+inline void CopyMatchFast(uint8_t *out, uint32_t distance, uint32_t length)
 {
-    uint8_t *end = out + length;
-    if (distance < 16) {
-        if (distance == 1) {
-            memset(out, out[-1], length);
-            return;
+    uint8_t *const end = out + length;
+    if (distance >= 16) {
+        const uint8_t *src = out - distance;
+        Copy16(out, src);
+        Copy16(out + 16, src + 16);
+        if (length <= 32) return;
+        out += 32;
+        src += 32;
+        do {
+            Copy16(out, src);
+            out += 16;
+            src += 16;
+        } while (out < end);
+        return;
+    }
+    const uint8_t *period = out - distance;
+    const uint8_t *index = Periods.Index[distance];
+    if ((0x16 >> distance) & 1) {
+        const uint32_t word = period[index[0]] | (uint32_t)period[index[1]] << 8 | (uint32_t)period[index[2]] << 16 |
+                              (uint32_t)period[index[3]] << 24;
+        const Block16 block = RepeatWord(word);
+        do {
+            StoreBlock(out, block);
+            StoreBlock(out + 16, block);
+            out += 32;
+        } while (out < end);
+        return;
+    }
+    uint8_t bytes[16];
+    for (int k = 0; k < 16; k++) bytes[k] = period[index[k]];
+    const Block16 block = LoadBlock(bytes);
+    const uint32_t stride = Periods.Stride[distance];
+    do {
+        StoreBlock(out, block);
+        out += stride;
+    } while (out < end);
+}
+
+// The escape bytes of the input, found a window at a time: bit k of a mask is
+// set when byte k of its window is the escape byte. A window is as wide as a
+// register (32 or 64 bytes), and since windows are fixed steps of the input,
+// the next mask does not wait for the tokens before it.
+typedef uintptr_t EscapeMask;
+const size_t Window = 8 * sizeof(EscapeMask);
+
+inline unsigned CountTrailingZeros(EscapeMask v)
+{
+    return sizeof v > 4 ? (unsigned)__builtin_ctzll(v) : (unsigned)__builtin_ctz((unsigned)v);
+}
+
+struct EscapeScan {
+#if defined(__SSE2__)
+    __m128i Escape;
+    explicit EscapeScan(uint8_t e) : Escape(_mm_set1_epi8((char)e)) {}
+    EscapeMask Mask(const uint8_t *p) const
+    {
+        EscapeMask m = 0;
+        for (size_t i = 0; i < Window; i += 16) {
+            __m128i v = _mm_loadu_si128((const __m128i *)(p + i));
+            m |= (EscapeMask)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, Escape)) << i;
         }
-        while (distance < 16) {
-            memcpy(out, out - distance, distance);
-            out += distance;
-            distance *= 2;
-            if (out >= end) return;
+        return m;
+    }
+#else
+    uint8_t Escape;
+    explicit EscapeScan(uint8_t e) : Escape(e) {}
+    EscapeMask Mask(const uint8_t *p) const
+    {
+        EscapeMask m = 0;
+        for (size_t i = 0; i < Window; i++) m |= (EscapeMask)(p[i] == Escape) << i;
+        return m;
+    }
+#endif
+};
+
+inline void CopyWindow(uint8_t *d, const uint8_t *s)
+{
+    for (size_t i = 0; i < Window; i += 16) Copy16(d + i, s + i);
+}
+
+// Bytes of input and of output that the fast loop keeps between itself and the
+// ends: a token may read the rest of its window and the next (literals are
+// copied a window at a time, the distance is read with a 4-byte load), and a
+// match writes up to 31 bytes past its end.
+const size_t FastRoom = 2 * Window + 16;
+
+struct LzCursor {
+    const uint8_t *In;
+    uint8_t *Out;
+    uint32_t Last;  // the previous match's distance; 0 before any match
+};
+
+// Keeps a pointer in a register of its own: without this the compiler rebuilds
+// the pointers of the fast loop from sums of the others, which needs more
+// registers than there are and spills the loop's state to the stack.
+template <class T> inline void KeepInRegister(T *&p)
+{
+#if defined(__GNUC__)
+    __asm__("" : "+r"(p));
+#else
+    (void)p;
+#endif
+}
+
+// Decodes tokens while at least FastRoom bytes of input and of output remain
+// before each one, and stops at the first token that needs a closer look: a
+// match that reaches before the start or near the end of the output, or a
+// repeated distance before any match. The careful loop goes on from there, so
+// that every fault is found by the same checks wherever it lies.
+//
+// The tokens are taken from the window's escape bits in turn, not searched for
+// from where the previous token ended: so finding a token does not wait for
+// the bytes of the one before. An escape bit that lies inside the previous
+// token (its code, length or distance byte happens to equal E) is passed over.
+void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, uint8_t *outEnd, uint8_t escape)
+{
+    const uint8_t *in = c.In;
+    uint8_t *out = c.Out;
+    uint32_t last = c.Last;
+    if ((size_t)(inEnd - in) < FastRoom || (size_t)(outEnd - out) < FastRoom) return;
+    const uint8_t *const inLimit = inEnd - FastRoom;
+    uint8_t *const outLimit = outEnd - FastRoom;
+    const EscapeScan scan(escape);
+    const uint8_t *window = in;
+    EscapeMask mask = scan.Mask(window);
+    // At the top of the loop in lies inside the window, and the mask holds the
+    // escapes from in on, and perhaps some inside the token before in.
+    while (in <= inLimit && out <= outLimit) {
+        if (!mask) {
+            // Literals to the end of the window.
+            CopyWindow(out, in);
+            out += window + Window - in;
+            in = window + Window;
+            window = in;
+            KeepInRegister(window);
+            mask = scan.Mask(window);
+            continue;
+        }
+        const uint8_t *token = window + CountTrailingZeros(mask);
+        KeepInRegister(token);
+        mask &= mask - 1;
+        if (token < in) continue;  // a byte of the previous token
+        const size_t run = (size_t)(token - in);
+        Copy16(out, in);
+        if (run >= 16) CopyWindow(out, in);  // the escape byte too, for E E
+        out += run;
+        KeepInRegister(out);
+
+        uint32_t code = token[1];
+        if (code == escape) {
+            in = token + 2;
+            out++;  // the escape byte itself was copied with the literals
+        } else {
+            code -= code > escape;  // codes 0 to 254 fill the byte values other than E
+
+            // The length byte and the 1 to 3 distance bytes, read without
+            // branches: the fields that the code does not have are masked away.
+            const uint32_t lengthByte = (code >> 2) & 1;
+            const uint32_t length = ((code >> 3) | ((uint32_t)token[2] << 5 & (0u - lengthByte))) + 4;
+            const uint32_t mode = code & 3;
+            const uint32_t width = (mode + 1) & 3;
+            uint32_t value = Load32(token + 2 + lengthByte) & ((1u << (8 * width)) - 1);
+            if (mode == 3) value = last;  // already counts its own 1, so this match lies one further back
+            const uint32_t distance = value + 1;
+            if ((mode == 3 && !last) || distance > (size_t)(out - outStart) || length > (size_t)(outLimit - out)) {
+                in = token;
+                break;
+            }
+            in = token + 2 + lengthByte + width;
+            last = distance;
+            CopyMatchFast(out, distance, length);
+            out += length;
+        }
+        // A token is at most 6 bytes, so it ends at most one window further.
+        if ((size_t)(in - window) >= Window) {
+            window += Window;
+            KeepInRegister(window);
+            mask = scan.Mask(window) & ((EscapeMask)0 - 1) << (in - window);
         }
     }
-    const uint8_t *src = out - distance;
-    do {
-        Copy16(out, src);
-        out += 16;
-        src += 16;
-    } while (out < end);
+    c.In = in;
+    c.Out = out;
+    c.Last = last;
 }
 
 }  // namespace
@@ -78,44 +292,27 @@ int64_t DecodeArchiveLz(const void *stream, uint32_t streamSize, void *dest, uin
     if (decoded != destSize || Load32(s + 4) != streamSize) return -1;
     const uint8_t escape = s[8];
 
-    const uint8_t *in = s + ArchiveLzHeaderSize;
     const uint8_t *const inEnd = s + streamSize;
-    uint8_t *out = (uint8_t *)dest;
-    uint8_t *const outStart = out;
-    uint8_t *const outEnd = out + destSize;
-    uint32_t last = 0;  // the previous match's distance; 0 before any match
+    uint8_t *const outStart = (uint8_t *)dest;
+    uint8_t *const outEnd = outStart + destSize;
+    LzCursor cursor = {s + ArchiveLzHeaderSize, outStart, 0};
+    DecodeFarFromTheEnds(cursor, inEnd, outStart, outEnd, escape);
 
+    // The rest, near an end or from a token that failed a check there: every
+    // length is checked before it is used.
+    const uint8_t *in = cursor.In;
+    uint8_t *out = cursor.Out;
+    uint32_t last = cursor.Last;
     for (;;) {
-        // Literals up to the next escape byte.
-#if defined(__SSE2__)
-        const __m128i e = _mm_set1_epi8((char)escape);
-        while (inEnd - in >= 16 && outEnd - out >= 16) {
-            __m128i v = _mm_loadu_si128((const __m128i *)in);
-            _mm_storeu_si128((__m128i *)out, v);
-            unsigned mask = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, e));
-            if (mask) {
-                unsigned n = (unsigned)__builtin_ctz(mask);
-                in += n;
-                out += n;
-                goto escaped;
-            }
-            in += 16;
-            out += 16;
-        }
-#endif
-        {
-            const uint8_t *esc = (const uint8_t *)memchr(in, escape, inEnd - in);
-            const uint8_t *runEnd = esc ? esc : inEnd;
-            size_t run = runEnd - in;
-            if (run > (size_t)(outEnd - out)) return -1;
-            memcpy(out, in, run);
-            out += run;
-            in = runEnd;
-            if (!esc) break;
-        }
-#if defined(__SSE2__)
-    escaped:
-#endif
+        const uint8_t *esc = (const uint8_t *)memchr(in, escape, inEnd - in);
+        const uint8_t *runEnd = esc ? esc : inEnd;
+        size_t run = runEnd - in;
+        if (run > (size_t)(outEnd - out)) return -1;
+        memcpy(out, in, run);
+        out += run;
+        in = runEnd;
+        if (!esc) break;
+
         if (inEnd - in < 2) return -1;
         uint32_t c = in[1];
         in += 2;
@@ -124,7 +321,7 @@ int64_t DecodeArchiveLz(const void *stream, uint32_t streamSize, void *dest, uin
             *out++ = escape;
             continue;
         }
-        if (c > escape) c--;  // codes 0 to 254 fill the byte values other than E
+        if (c > escape) c--;
 
         const uint32_t mode = c & 3;
         const size_t need = ((c & 4) ? 1 : 0) + (mode == 3 ? 0 : mode + 1);
@@ -139,16 +336,13 @@ int64_t DecodeArchiveLz(const void *stream, uint32_t streamSize, void *dest, uin
         case 2: distance = in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16; in += 3; break;
         default:
             if (!last) return -1;
-            distance = last;  // already counts its own 1, so this match lies one further back
+            distance = last;
             break;
         }
         distance += 1;
         last = distance;
         if (distance > (size_t)(out - outStart) || length > (size_t)(outEnd - out)) return -1;
-        if ((size_t)(outEnd - out) - length >= 16)
-            CopyMatchWide(out, distance, length);
-        else
-            CopyMatchExact(out, distance, length);
+        CopyMatchExact(out, distance, length);
         out += length;
     }
     return out == outEnd ? (int64_t)decoded : -1;

@@ -155,67 +155,120 @@ TEST(LzDecode, RoundTripsMixedData)
     }
 }
 
-// Random tokens with every distance and length mix, many overlapping and many
-// ending right at the end of the output (where the wide copies must not run).
-TEST(LzDecode, EqualsTheReferenceOnRandomStreams)
+// Random tokens with every distance and length mix, many overlapping: count
+// tokens of literals (some of them E) and matches, mostly short, at distances
+// from 1 to the whole output so far, some repeating the previous distance.
+// Returns the tokens; produced receives the decoded size.
+std::vector<uint8_t> RandomTokens(uint32_t &r, uint8_t E, int count, size_t &produced)
 {
-    uint32_t r = 12345;
     auto next = [&r]() { return r = r * 1103515245u + 12345u; };
-    for (int round = 0; round < 3000; round++) {
-        const uint8_t E = (uint8_t)(next() >> 24);
-        std::vector<uint8_t> tokens;
-        size_t produced = 0;
-        uint32_t last = 0;
-        const int count = 1 + (int)(next() >> 27);
-        for (int t = 0; t < count; t++) {
-            uint32_t kind = next() >> 29;
-            if (produced == 0 || kind < 3) {
-                int n = 1 + (int)(next() >> 28);
-                for (int i = 0; i < n; i++) {
-                    uint8_t b = (uint8_t)(next() >> 24);
-                    if ((next() >> 30) == 0) b = E;
-                    tokens.push_back(b);
-                    if (b == E) tokens.push_back(E);
-                    produced++;
-                }
-                continue;
+    std::vector<uint8_t> tokens;
+    produced = 0;
+    uint32_t last = 0;
+    for (int t = 0; t < count; t++) {
+        uint32_t kind = next() >> 29;
+        if (produced == 0 || kind < 3) {
+            int n = 1 + (int)(next() >> 28);
+            for (int i = 0; i < n; i++) {
+                uint8_t b = (uint8_t)(next() >> 24);
+                if ((next() >> 30) == 0) b = E;
+                tokens.push_back(b);
+                if (b == E) tokens.push_back(E);
+                produced++;
             }
-            uint32_t length = 4 + ((next() >> 28) < 12 ? next() >> 28 : next() >> 20);  // mostly short
-            uint32_t distance;
-            uint32_t mode;
-            if (last && last + 1 <= produced && (next() >> 30) == 0) {
-                mode = 3;
-                distance = last + 1;
-            } else {
-                uint32_t small = 1 + (next() >> 28);
-                distance = (next() >> 31) ? (small <= produced ? small : (uint32_t)produced)
-                                          : 1 + (uint32_t)((next() >> 8) % produced);
-                uint32_t v = distance - 1;
-                mode = v < 0x100 ? 0 : v < 0x10000 ? 1 : 2;
-                if ((next() >> 30) == 0 && v < 0x100) mode = 1;  // a wider field than needed is allowed
-            }
-            uint32_t l = length - 4;
-            uint32_t code = (l & 31) << 3 | (l >= 32 ? 4 : 0) | mode;
-            if (code == 255) continue;
-            tokens.push_back(E);
-            tokens.push_back((uint8_t)(code < E ? code : code + 1));
-            if (l >= 32) tokens.push_back((uint8_t)(l >> 5));
-            for (uint32_t k = 0; mode != 3 && k <= mode; k++) tokens.push_back((uint8_t)((distance - 1) >> (8 * k)));
-            last = distance;
-            produced += length;
+            continue;
         }
-        std::vector<uint8_t> expect(produced);
-        std::vector<uint8_t> stream = Stream((uint32_t)produced, E, tokens);
-        ASSERT_EQ(DecodeArchiveLzReference(stream.data(), stream.size(), expect.data(), expect.size()),
-                  (long long)produced);
-        std::vector<uint8_t> out(produced);
-        ASSERT_EQ(Decode(stream, out), (int64_t)produced) << "round " << round;
-        ASSERT_TRUE(out == expect) << "round " << round;
-        // One byte less of room is refused, one byte of the stream less too.
-        if (produced > 0) {
-            std::vector<uint8_t> shorter(produced - 1);
-            std::vector<uint8_t> s2 = Stream((uint32_t)produced - 1, E, tokens);
-            ASSERT_EQ(Decode(s2, shorter), -1);
+        uint32_t length = 4 + ((next() >> 28) < 12 ? next() >> 28 : next() >> 20);  // mostly short
+        uint32_t distance;
+        uint32_t mode;
+        if (last && last + 1 <= produced && (next() >> 30) == 0) {
+            mode = 3;
+            distance = last + 1;
+        } else {
+            uint32_t small = 1 + (next() >> 28);
+            distance = (next() >> 31) ? (small <= produced ? small : (uint32_t)produced)
+                                      : 1 + (uint32_t)((next() >> 8) % produced);
+            uint32_t v = distance - 1;
+            mode = v < 0x100 ? 0 : v < 0x10000 ? 1 : 2;
+            if ((next() >> 30) == 0 && v < 0x100) mode = 1;  // a wider field than needed is allowed
         }
+        uint32_t l = length - 4;
+        uint32_t code = (l & 31) << 3 | (l >= 32 ? 4 : 0) | mode;
+        if (code == 255) continue;
+        tokens.push_back(E);
+        tokens.push_back((uint8_t)(code < E ? code : code + 1));
+        if (l >= 32) tokens.push_back((uint8_t)(l >> 5));
+        for (uint32_t k = 0; mode != 3 && k <= mode; k++) tokens.push_back((uint8_t)((distance - 1) >> (8 * k)));
+        last = distance;
+        produced += length;
+    }
+    return tokens;
+}
+
+// Decodes the tokens and compares with the reference; one byte less of room
+// is refused, and so is the stream without its last byte.
+void ExpectSameAsReference(const std::vector<uint8_t> &tokens, uint8_t E, size_t produced, int round)
+{
+    std::vector<uint8_t> expect(produced);
+    std::vector<uint8_t> stream = Stream((uint32_t)produced, E, tokens);
+    ASSERT_EQ(DecodeArchiveLzReference(stream.data(), stream.size(), expect.data(), expect.size()),
+              (long long)produced);
+    std::vector<uint8_t> out(produced);
+    ASSERT_EQ(Decode(stream, out), (int64_t)produced) << "round " << round;
+    ASSERT_TRUE(out == expect) << "round " << round;
+    if (produced > 0) {
+        std::vector<uint8_t> shorter(produced - 1);
+        std::vector<uint8_t> s2 = Stream((uint32_t)produced - 1, E, tokens);
+        ASSERT_EQ(Decode(s2, shorter), -1) << "round " << round;
+        std::vector<uint8_t> cut(tokens.begin(), tokens.end() - 1);
+        std::vector<uint8_t> s3 = Stream((uint32_t)produced, E, cut);
+        ASSERT_EQ(Decode(s3, out), -1) << "round " << round;
+    }
+}
+
+// Rounds of random streams of minCount tokens and a random number more (the
+// generator's top bits from countShift on), each compared with the reference.
+void CompareRandomRounds(uint32_t r, int rounds, int minCount, int countShift)
+{
+    for (int round = 0; round < rounds; round++) {
+        const uint8_t E = (uint8_t)((r = r * 1103515245u + 12345u) >> 24);
+        const int count = minCount + (int)((r = r * 1103515245u + 12345u) >> countShift);
+        size_t produced;
+        std::vector<uint8_t> tokens = RandomTokens(r, E, count, produced);
+        ExpectSameAsReference(tokens, E, produced, round);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Short streams, many ending right at the end of the output (where the wide
+// copies must not run).
+TEST(LzDecode, EqualsTheReferenceOnRandomStreams) { CompareRandomRounds(12345, 3000, 1, 27); }
+
+// Streams of thousands of tokens, most of them decoded far from both ends:
+// escapes in every place of the scanning windows, distance and length bytes
+// equal to E, periods under 16 bytes and matches longer than their distance.
+TEST(LzDecode, EqualsTheReferenceOnLongRandomStreams) { CompareRandomRounds(777, 200, 200, 21); }
+
+// A fault after a long run of good tokens, where the fast loop meets it.
+TEST(LzDecode, RefusesFaultsFarFromTheEnds)
+{
+    const uint8_t E = 0xF0;
+    std::vector<uint8_t> prefix;
+    for (int i = 0; i < 1000; i++) prefix.push_back((uint8_t)(i % 200));
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> token;
+        uint32_t extra;  // decoded bytes the faulty token would add
+    } cases[] = {
+        {"distance before the start", {E, 0x01, 0xE8, 0x03}, 4},  // distance 1001 after 1000 bytes
+        {"repeated distance before any match", {E, 0x03}, 4},
+        {"match past the end", {E, 0xFD, 0xFF, 0x00}, 100},  // 8195 bytes where 100 are left
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> tokens = prefix;
+        tokens.insert(tokens.end(), c.token.begin(), c.token.end());
+        tokens.insert(tokens.end(), prefix.begin(), prefix.end());  // and more good bytes after it
+        std::vector<uint8_t> out(2000 + c.extra);
+        EXPECT_EQ(Decode(Stream((uint32_t)out.size(), E, tokens), out), -1) << c.what;
     }
 }
