@@ -1,10 +1,15 @@
 list(APPEND MORVA_PURE_SOURCES
   movie/theora_clock.cpp
   movie/theora_convert.cpp
+  movie/theora_convert_avx2.cpp
   movie/theora_player.cpp
   movie/theora_scan.cpp
   movie/theora_thread.cpp
 )
+# The AVX2 form of the block conversion, run only where the processor has it.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|x86_64|AMD64|i.86)$")
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/movie/theora_convert_avx2.cpp PROPERTIES COMPILE_OPTIONS -mavx2)
+endif()
 list(APPEND MORVA_WIN_SOURCES
   movie/directshow_movie.cpp
   movie/movie_control.cpp

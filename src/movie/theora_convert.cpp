@@ -2,12 +2,11 @@
 // the XRGB8888 frame image through integer tables (BT.601, studio range, 14
 // fraction bits), and into the YUV surface that the display converts itself.
 #include "movie/theora_convert.h"
+#include "core/cpu.h"
 #include "movie/theora_platform.h"
 #include "movie/theora_player.h"
+#include "movie/yuv_block_rows.h"
 #include <string.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 YuvToRgbTables YuvTables;
 
@@ -26,56 +25,49 @@ int BuildYuvToRgbTables()
 
 int PlainYuvConversion;
 
+namespace {
+
+using BlockRowsFunction = int (*)(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v,
+                                  uint8_t *d0, uint8_t *d1, int chroma);
+
 #if defined(__SSE2__)
-// Eight pixels of two rows at a time: the same sums in 32-bit lanes
-// (pmaddwd pairs each luma with one chroma term; 33062 is taken as 16531
-// times twice the chroma, to fit 16 bits), an arithmetic shift for the
-// quotient, and the saturating packs for the clamp table.
-static int ConvertBlocksSse2(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v, uint8_t *d0,
-                             uint8_t *d1, int chroma)
+int ConvertBlockRowsSse2(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v, uint8_t *d0,
+                         uint8_t *d1, int chroma)
 {
-    const __m128i zero = _mm_setzero_si128(), c16 = _mm_set1_epi16(16), c128 = _mm_set1_epi16(128);
-    const __m128i alpha = _mm_set1_epi8((char)0xFF);
-    const __m128i kR = _mm_setr_epi16(19070, 26148, 19070, 26148, 19070, 26148, 19070, 26148);
-    const __m128i kG = _mm_setr_epi16(19070, -6406, 19070, -6406, 19070, -6406, 19070, -6406);
-    const __m128i kGV = _mm_setr_epi16(-13320, 0, -13320, 0, -13320, 0, -13320, 0);
-    const __m128i kB = _mm_setr_epi16(19070, 16531, 19070, 16531, 19070, 16531, 19070, 16531);
-    int i = 0;
-    for (; i + 4 <= chroma; i += 4) {
-        uint32_t u4, v4;
-        memcpy(&u4, u + i, 4);
-        memcpy(&v4, v + i, 4);
-        __m128i cu = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)u4), zero), c128);
-        __m128i cv = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)v4), zero), c128);
-        cu = _mm_unpacklo_epi16(cu, cu);  // each chroma sample for two pixels
-        cv = _mm_unpacklo_epi16(cv, cv);
-        __m128i cu2 = _mm_add_epi16(cu, cu);
-        const uint8_t *rows[2] = {y0, y1};
-        uint8_t *outs[2] = {d0, d1};
-        for (int row = 0; row < 2; row++) {
-            __m128i l = _mm_loadl_epi64((const __m128i *)(rows[row] + 2 * i));
-            l = _mm_sub_epi16(_mm_unpacklo_epi8(l, zero), c16);
-            __m128i lv[2] = {_mm_unpacklo_epi16(l, cv), _mm_unpackhi_epi16(l, cv)};
-            __m128i lu[2] = {_mm_unpacklo_epi16(l, cu), _mm_unpackhi_epi16(l, cu)};
-            __m128i lu2[2] = {_mm_unpacklo_epi16(l, cu2), _mm_unpackhi_epi16(l, cu2)};
-            __m128i v0[2] = {_mm_unpacklo_epi16(cv, zero), _mm_unpackhi_epi16(cv, zero)};
-            __m128i r32[2], g32[2], b32[2];
-            for (int h = 0; h < 2; h++) {
-                r32[h] = _mm_srai_epi32(_mm_madd_epi16(lv[h], kR), 14);
-                g32[h] = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lu[h], kG), _mm_madd_epi16(v0[h], kGV)), 14);
-                b32[h] = _mm_srai_epi32(_mm_madd_epi16(lu2[h], kB), 14);
-            }
-            __m128i r = _mm_packus_epi16(_mm_packs_epi32(r32[0], r32[1]), zero);
-            __m128i g = _mm_packus_epi16(_mm_packs_epi32(g32[0], g32[1]), zero);
-            __m128i b = _mm_packus_epi16(_mm_packs_epi32(b32[0], b32[1]), zero);
-            __m128i bg = _mm_unpacklo_epi8(b, g), ra = _mm_unpacklo_epi8(r, alpha);
-            _mm_storeu_si128((__m128i *)(outs[row] + 8 * i), _mm_unpacklo_epi16(bg, ra));
-            _mm_storeu_si128((__m128i *)(outs[row] + 8 * i + 16), _mm_unpackhi_epi16(bg, ra));
-        }
-    }
-    return i;
+    return ConvertBlockRows<Sse2Lanes>(y0, y1, u, v, d0, d1, chroma);
 }
 #endif
+
+// By vector level; null where the build has no such form.
+const BlockRowsFunction BlockRowsByLevel[] = {
+    nullptr,
+#if defined(__SSE2__)
+    ConvertBlockRowsSse2,
+#else
+    nullptr,
+#endif
+#if defined(__i386__) || defined(__x86_64__)
+    ConvertBlockRowsAvx2,
+#else
+    nullptr,
+#endif
+};
+
+int WidestVectorLevel()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    if (CpuHasAvx2Feature()) return 2;
+#endif
+#if defined(__SSE2__)
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
+
+int YuvVectorLevel = WidestVectorLevel();
 
 // One pixel as the little-endian word of its bytes blue, green, red, 255.
 // The quotients are taken with an arithmetic shift: it differs from rounding
@@ -90,6 +82,7 @@ void ConvertYuv420ToXrgb(const YuvPlanes *p, uint8_t *pixels, int pitch)
 {
     const YuvToRgbTables &t = YuvTables;
     const uint8_t *clamp = t.Clamp + 512;
+    BlockRowsFunction rows = PlainYuvConversion ? nullptr : BlockRowsByLevel[YuvVectorLevel];
     for (int r = 0; r < p->Height / 2; r++) {
         const uint8_t *y0 = p->Y + (intptr_t)(2 * r) * p->YStride;
         const uint8_t *y1 = y0 + p->YStride;
@@ -97,10 +90,7 @@ void ConvertYuv420ToXrgb(const YuvPlanes *p, uint8_t *pixels, int pitch)
         const uint8_t *v = p->V + (intptr_t)r * p->UVStride;
         uint8_t *d0 = pixels + (intptr_t)(2 * r) * pitch;
         uint8_t *d1 = d0 + pitch;
-        int i = 0;
-#if defined(__SSE2__)
-        if (!PlainYuvConversion) i = ConvertBlocksSse2(y0, y1, u, v, d0, d1, p->Width / 2);
-#endif
+        int i = rows ? rows(y0, y1, u, v, d0, d1, p->Width / 2) : 0;
         for (; i < p->Width / 2; i++) {
             int rv = t.VR[v[i]], guv = t.UG[u[i]] + t.VG[v[i]], bu = t.UB[u[i]];
             uint32_t block[4] = {BlockPixel(clamp, t.Y[y0[2 * i]], rv, guv, bu),

@@ -5,6 +5,7 @@
 #include "movie/theora_convert.h"
 #include "movie/theora_platform.h"
 #include "movie_test_support.h"
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string.h>
@@ -107,31 +108,103 @@ struct RandomPlanes {
     }
 };
 
+// Each form of the block path in turn: the table path alone, then every
+// vector form this processor runs (SSE2, AVX2).
+struct BlockForm {
+    const char *Name;
+    int Plain, Level;
+};
+
+std::vector<BlockForm> BlockForms()
+{
+    std::vector<BlockForm> forms = {{"tables", 1, YuvVectorLevel}};
+    if (YuvVectorLevel >= 1) forms.push_back({"SSE2", 0, 1});
+    if (YuvVectorLevel >= 2) forms.push_back({"AVX2", 0, 2});
+    return forms;
+}
+
+struct FormScope {
+    int Plain = PlainYuvConversion, Level = YuvVectorLevel;
+    explicit FormScope(const BlockForm &f) { PlainYuvConversion = f.Plain, YuvVectorLevel = f.Level; }
+    ~FormScope() { PlainYuvConversion = Plain, YuvVectorLevel = Level; }
+};
+
 TEST(TheoraConvertTest, BlockPathEqualsThePlainRuleAndPerPixelPathIsWithinOne)
 {
     BuildYuvToRgbTables();
-    // Both forms of the block path (eight pixels at a time, and the table
-    // path alone), on widths with and without a rest.
-    for (int seed = 1; seed <= 8; seed++) {
-        PlainYuvConversion = seed > 4;
-        RandomPlanes p(seed % 2 ? 48 : 44, 32, seed);
-        YuvPlanes planes = p.Planes();
-        int w = p.Width, pitch = w * 4 + 20;
-        std::vector<uint8_t> blocks(pitch * 32, 0x33), pixels(pitch * 32, 0x33);
-        ConvertYuv420ToXrgb(&planes, blocks.data(), pitch);
-        ConvertYuvToXrgbPerPixel(&planes, pixels.data(), pitch);
-        for (int y = 0; y < 32; y++)
-            for (int x = 0; x < w; x++) {
-                const uint8_t *b = &blocks[y * pitch + 4 * x], *f = &pixels[y * pitch + 4 * x];
-                int cu = p.U[(y / 2) * p.UVStride + x / 2], cv = p.V[(y / 2) * p.UVStride + x / 2];
-                Pixel want = ReferencePixel(p.Y[y * p.YStride + x], cu, cv);
-                ASSERT_EQ((Pixel{b[2], b[1], b[0]}), want) << x << "," << y;
-                ASSERT_EQ(b[3], 255);
-                for (int k = 0; k < 3; k++) ASSERT_LE(abs(b[k] - f[k]), 1) << x << "," << y;
-            }
-        for (int y = 0; y < 32; y++) EXPECT_EQ(blocks[y * pitch + w * 4], 0x33) << "past the row";
+    // Widths around the vector steps (16 and 32 pixels), odd widths and
+    // heights (the last column or row is not a whole block and stays as it
+    // was), on random planes with strides wider than the rows.
+    const int sizes[][2] = {{1, 1}, {2, 2}, {3, 5}, {14, 2}, {16, 4}, {17, 3}, {30, 2}, {32, 2}, {33, 7},
+                            {34, 4}, {48, 32}, {44, 32}, {63, 9}, {64, 2}, {66, 6}, {97, 5}, {130, 4}};
+    for (const BlockForm &form : BlockForms()) {
+        SCOPED_TRACE(form.Name);
+        FormScope scope(form);
+        for (const auto &size : sizes) {
+            int w = size[0], h = size[1];
+            SCOPED_TRACE(testing::Message() << w << " x " << h);
+            RandomPlanes p(w, h, (uint32_t)(w * 131 + h));
+            YuvPlanes planes = p.Planes();
+            int pitch = w * 4 + 20;
+            std::vector<uint8_t> blocks(pitch * h, 0x33), pixels(pitch * h, 0x33);
+            ConvertYuv420ToXrgb(&planes, blocks.data(), pitch);
+            // The per-pixel path places the chroma by the planes' sizes, which
+            // is the blocks' place only for even sizes.
+            bool even = w % 2 == 0 && h % 2 == 0;
+            if (even) ConvertYuvToXrgbPerPixel(&planes, pixels.data(), pitch);
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++) {
+                    const uint8_t *b = &blocks[y * pitch + 4 * x], *f = &pixels[y * pitch + 4 * x];
+                    if (x >= w / 2 * 2 || y >= h / 2 * 2) {
+                        ASSERT_EQ(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24, 0x33333333) << x << "," << y;
+                        continue;
+                    }
+                    int cu = p.U[(y / 2) * p.UVStride + x / 2], cv = p.V[(y / 2) * p.UVStride + x / 2];
+                    Pixel want = ReferencePixel(p.Y[y * p.YStride + x], cu, cv);
+                    ASSERT_EQ((Pixel{b[2], b[1], b[0]}), want) << x << "," << y;
+                    ASSERT_EQ(b[3], 255);
+                    for (int k = 0; k < 3 && even; k++) ASSERT_LE(abs(b[k] - f[k]), 1) << x << "," << y;
+                }
+            for (int y = 0; y < h; y++)
+                for (int x = w * 4; x < pitch; x++) ASSERT_EQ(blocks[y * pitch + x], 0x33) << "past the row";
+        }
     }
-    PlainYuvConversion = 0;
+}
+
+// Every luma, U and V sample together, through each form: the vector forms
+// compute the rule in 16-bit lanes, exact only as long as no input carries
+// differently. The chroma plane is a 256 × 256 table (U the column, V the
+// row); 64 frames give each block's four pixels every luma value in turn.
+TEST(TheoraConvertTest, EveryFormEqualsThePlainRuleOnEveryInput)
+{
+    BuildYuvToRgbTables();
+    std::vector<uint8_t> luma(512 * 512), u(256 * 256), v(256 * 256), out(512 * 512 * 4);
+    for (int r = 0; r < 256; r++)
+        for (int c = 0; c < 256; c++) u[r * 256 + c] = (uint8_t)c, v[r * 256 + c] = (uint8_t)r;
+    auto clamp = [](long q) { return (uint8_t)(q < 0 ? 0 : q > 255 ? 255 : q); };
+    YuvPlanes planes = {luma.data(), u.data(), v.data(), 512, 512, 512, 256, 256, 256};
+    for (const BlockForm &form : BlockForms()) {
+        SCOPED_TRACE(form.Name);
+        FormScope scope(form);
+        for (int pass = 0; pass < 64; pass++) {
+            for (int y = 0; y < 512; y++)
+                for (int x = 0; x < 512; x++) luma[y * 512 + x] = (uint8_t)(4 * pass + 2 * (y & 1) + (x & 1));
+            std::fill(out.begin(), out.end(), 0);
+            ConvertYuv420ToXrgb(&planes, out.data(), 512 * 4);
+            int wrong = 0;
+            for (int y = 0; y < 512; y++)
+                for (int x = 0; x < 512; x++) {
+                    long l = 19070L * (luma[y * 512 + x] - 16), cu = x / 2 - 128, cv = y / 2 - 128;
+                    const uint8_t *px = &out[(y * 512 + x) * 4];
+                    uint8_t want[4] = {clamp((l + 33062L * cu) / 16384), clamp((l - 6406L * cu - 13320L * cv) / 16384),
+                                       clamp((l + 26148L * cv) / 16384), 255};
+                    if (memcmp(px, want, 4) && wrong++ < 5)
+                        ADD_FAILURE() << "y " << (int)luma[y * 512 + x] << " u " << x / 2 << " v " << y / 2 << ": "
+                                      << (int)px[2] << "," << (int)px[1] << "," << (int)px[0] << "," << (int)px[3];
+                }
+            ASSERT_EQ(wrong, 0) << "pass " << pass;
+        }
+    }
 }
 
 // What a packed surface holds, by the formats' own descriptions.
