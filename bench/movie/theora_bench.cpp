@@ -4,7 +4,8 @@
 // each pass a round of the looping movie, its decoding thread and
 // PrepareTheoraFrame for every frame as a refresh runs it) beside libtheora's
 // own decode loop over the file with libyuv's I420ToARGB for every frame; and
-// the conversion alone beside I420ToARGB.
+// the conversion alone beside I420ToARGB (and its SSE2 form beside its
+// widest one).
 // Under Wine, Morva's side alone. Figures are frames (or pixels) per second.
 #include "compare.h"
 #include "memory_files.h"
@@ -129,6 +130,15 @@ void YuvToXrgb640x480(benchmark::State &state)
     for (size_t i = 0; i < u.size(); i++) u[i] = (uint8_t)(i * 3 % 200 + 28), v[i] = (uint8_t)(i * 5 % 200 + 28);
     YuvPlanes p = {y.data(), u.data(), v.data(), 640, 480, 640, 320, 240, 320};
     std::vector<benchcompare::Side> sides = {{"morva", [&] { ConvertYuv420ToXrgb(&p, out.data(), 640 * 4); }}};
+    // The SSE2 form as well where a wider one is taken: what a processor
+    // without AVX2 gets.
+    if (YuvVectorLevel > 1)
+        sides.push_back({"morva-sse2", [&] {
+                             int level = YuvVectorLevel;
+                             YuvVectorLevel = 1;
+                             ConvertYuv420ToXrgb(&p, out.data(), 640 * 4);
+                             YuvVectorLevel = level;
+                         }});
 #ifndef _WIN32
     sides.push_back({"libyuv", [&] {
                          libyuv::I420ToARGB(y.data(), 640, u.data(), 320, v.data(), 320, out.data(), 640 * 4, 640,
