@@ -6,9 +6,10 @@ list(APPEND MORVA_PURE_SOURCES
   movie/theora_scan.cpp
   movie/theora_thread.cpp
 )
-# The AVX2 form of the block conversion, run only where the processor has it.
+# The AVX2 form of the block conversion, run only where the processor has it;
+# set in each directory that builds these sources (the library, the fuzz target).
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|x86_64|AMD64|i.86)$")
-  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/movie/theora_convert_avx2.cpp PROPERTIES COMPILE_OPTIONS -mavx2)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/movie/theora_convert_avx2.cpp PROPERTIES COMPILE_OPTIONS -mavx2)
 endif()
 list(APPEND MORVA_WIN_SOURCES
   movie/directshow_movie.cpp

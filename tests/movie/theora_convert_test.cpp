@@ -1,5 +1,6 @@
-// The Theora frame conversion: the colour cases on both paths, the block path
-// against a plain reference of the formulas, the three YUV packings into
+// The Theora frame conversion: the colour cases on both paths, each form of
+// the block path (tables, SSE2, AVX2) against a plain reference of the
+// formulas on every input and on awkward sizes, the three YUV packings into
 // memory with a pitch wider than the rows, and the player's surface through
 // the surface seam (formats refused, locks failing, frames of other layouts).
 #include "movie/theora_convert.h"
@@ -38,17 +39,18 @@ Pixel ConvertBlock(int y, int u, int v, bool blocks)
     return {out[2], out[1], out[0]};
 }
 
-// Eight pixels of one colour: the eight-at-a-time form of the block path.
-Pixel ConvertEightWide(int y, int u, int v)
+// A row pair 32 pixels wide of one colour: a whole step of every vector form
+// of the block path.
+Pixel ConvertVectorWide(int y, int u, int v)
 {
-    uint8_t luma[16], cu[4], cv[4];
+    uint8_t luma[64], cu[16], cv[16];
     memset(luma, y, sizeof luma);
     memset(cu, u, sizeof cu);
     memset(cv, v, sizeof cv);
-    YuvPlanes p = {luma, cu, cv, 8, 2, 8, 4, 1, 4};
-    uint8_t out[2 * 32];
-    ConvertYuv420ToXrgb(&p, out, 32);
-    for (int i = 4; i < 64; i += 4) EXPECT_TRUE(!memcmp(out + i, out, 4)) << "pixel " << i / 4;
+    YuvPlanes p = {luma, cu, cv, 32, 2, 32, 16, 1, 16};
+    uint8_t out[2 * 128];
+    ConvertYuv420ToXrgb(&p, out, 128);
+    for (int i = 4; i < 256; i += 4) EXPECT_TRUE(!memcmp(out + i, out, 4)) << "pixel " << i / 4;
     EXPECT_EQ(out[3], 255);
     return {out[2], out[1], out[0]};
 }
@@ -72,7 +74,7 @@ TEST(TheoraConvertTest, ColourCasesOnBothPaths)
         SCOPED_TRACE(testing::Message() << k.Y << "," << k.U << "," << k.V);
         EXPECT_EQ(ConvertBlock(k.Y, k.U, k.V, true), k.Want);
         EXPECT_EQ(ConvertBlock(k.Y, k.U, k.V, false), k.Want);
-        EXPECT_EQ(ConvertEightWide(k.Y, k.U, k.V), k.Want);
+        EXPECT_EQ(ConvertVectorWide(k.Y, k.U, k.V), k.Want);
     }
 }
 
