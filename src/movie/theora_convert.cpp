@@ -82,7 +82,7 @@ void ConvertYuv420ToXrgb(const YuvPlanes *p, uint8_t *pixels, int pitch)
 {
     const YuvToRgbTables &t = YuvTables;
     const uint8_t *clamp = t.Clamp + 512;
-    BlockRowsFunction rows = PlainYuvConversion ? nullptr : BlockRowsByLevel[YuvVectorLevel];
+    int top = PlainYuvConversion ? 0 : YuvVectorLevel;
     for (int r = 0; r < p->Height / 2; r++) {
         const uint8_t *y0 = p->Y + (intptr_t)(2 * r) * p->YStride;
         const uint8_t *y1 = y0 + p->YStride;
@@ -90,7 +90,13 @@ void ConvertYuv420ToXrgb(const YuvPlanes *p, uint8_t *pixels, int pitch)
         const uint8_t *v = p->V + (intptr_t)r * p->UVStride;
         uint8_t *d0 = pixels + (intptr_t)(2 * r) * pitch;
         uint8_t *d1 = d0 + pitch;
-        int i = rows ? rows(y0, y1, u, v, d0, d1, p->Width / 2) : 0;
+        // The widest form first, a narrower one for what is left of the row,
+        // the tables for the last blocks.
+        int i = 0;
+        for (int level = top; level > 0; level--)
+            if (BlockRowsByLevel[level])
+                i += BlockRowsByLevel[level](y0 + 2 * i, y1 + 2 * i, u + i, v + i, d0 + 8 * i, d1 + 8 * i,
+                                             p->Width / 2 - i);
         for (; i < p->Width / 2; i++) {
             int rv = t.VR[v[i]], guv = t.UG[u[i]] + t.VG[v[i]], bu = t.UB[u[i]];
             uint32_t block[4] = {BlockPixel(clamp, t.Y[y0[2 * i]], rv, guv, bu),
