@@ -175,15 +175,22 @@ const auto Acquire = std::memory_order_acquire;
 // that is asked for but not yet carried out counts as seeking, so that no slot
 // of the old stock is read. A slot is taken only once the thread works for the
 // current frame: a pass begun for the frame before may still drop it (after an
-// advance across the end, the old window need not hold the new frame).
+// advance across the end, the old window need not hold the new frame). That
+// pass ends within one frame's decoding, so it is waited for like a frame not
+// yet stocked, without a whole millisecond's sleep per frame, which would cap
+// playback near a thousand frames a second whatever the decoder's speed.
 FrameStockSlot *WaitForCurrentFrame(TheoraContext *c)
 {
     int current = c->CurrentFrame.load(std::memory_order_relaxed);
     for (;;) {
         int state = c->ThreadState.load(Acquire);
         if (state == TheoraEnded) return nullptr;
-        if (state == TheoraSeeking || c->SeekRequest.load(Acquire) || c->ThreadFrame.load(Acquire) != current) {
+        if (state == TheoraSeeking || c->SeekRequest.load(Acquire)) {
             MovieSleep(1);
+            continue;
+        }
+        if (c->ThreadFrame.load(Acquire) != current) {
+            MovieSleep(0);
             continue;
         }
         for (int i = 0; i < c->StockSize; i++) {
