@@ -2,6 +2,7 @@
 // device, beside ReadFile of its data and one copy into a DirectSound buffer
 // made by hand, the two sides interleaved in one run.
 #include "load_sides.h"
+#include "noise_wave.h"
 #include "file/archive_cache.h"
 #include "file/file_access.h"
 #include "file/stream.h"
@@ -30,16 +31,7 @@ bool Prepare()
         CoInitialize(nullptr);
         FillStreamTables();
         InstallFileAccessTable(nullptr);
-        std::vector<uint8_t> b(44 + Bytes);
-        WaveFormat f = MakePcmWaveFormat(44100, 2, 16);
-        memcpy(b.data(), "RIFF", 4);
-        *(uint32_t *)&b[4] = 36 + Bytes;
-        memcpy(&b[8], "WAVEfmt ", 8);
-        *(uint32_t *)&b[16] = 16;
-        memcpy(&b[20], &f, 16);
-        memcpy(&b[36], "data", 4);
-        *(uint32_t *)&b[40] = Bytes;
-        for (int i = 0; i < Bytes; i++) b[44 + i] = (uint8_t)(i * 131 >> 5);
+        std::vector<uint8_t> b = NoiseWaveImage(44100, Bytes);
         HANDLE h = CreateFileA(FileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD done = 0;
         WriteFile(h, b.data(), (DWORD)b.size(), &done, nullptr);

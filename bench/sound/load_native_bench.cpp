@@ -12,6 +12,7 @@
 // Only glibc can be told which; elsewhere both arms get the platform's way.
 // The setting is the whole process's, hence a program of its own.
 #include "load_sides.h"
+#include "noise_wave.h"
 #include "file/file_access.h"
 #include "file/stream.h"
 #include "sound/sound_format.h"
@@ -78,30 +79,13 @@ std::string FilePath;
 
 void RemoveFile() { remove(FilePath.c_str()); }
 
-void PutLe(std::vector<uint8_t> &b, uint32_t v, int n)
-{
-    for (int i = 0; i < n; i++) b.push_back((uint8_t)(v >> (8 * i)));
-}
-
 // The WAV file in the temporary folder, the file table and an open device
 // over the emulation, once.
 bool Prepare()
 {
     static bool ready = [] {
         FilePath = "sound_load_native_bench.wav";
-        WaveFormat f = MakePcmWaveFormat(Rate, 2, 16);
-        std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
-        PutLe(b, 36 + Bytes, 4);
-        for (char c : std::string("WAVEfmt ")) b.push_back((uint8_t)c);
-        PutLe(b, 16, 4);
-        b.insert(b.end(), (const uint8_t *)&f, (const uint8_t *)&f + 16);
-        for (char c : std::string("data")) b.push_back((uint8_t)c);
-        PutLe(b, Bytes, 4);
-        uint32_t s = 1;
-        for (int i = 0; i < Bytes; i++) {
-            s = s * 1664525u + 1013904223u;
-            b.push_back((uint8_t)(s >> 24));
-        }
+        std::vector<uint8_t> b = NoiseWaveImage(Rate, Bytes);
         FILE *out = fopen(FilePath.c_str(), "wb");
         if (!out) return false;
         bool written = fwrite(b.data(), 1, b.size(), out) == b.size();

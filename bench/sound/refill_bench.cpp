@@ -2,6 +2,7 @@
 // buffers whose play cursor the benchmark moves (the emulation's buffers in
 // memory), beside memcpy of the same bytes; the longest single refill is
 // reported as a counter.
+#include "noise_wave.h"
 #include "file/stream.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_record.h"
@@ -17,31 +18,10 @@ namespace {
 typedef std::vector<uint8_t> Bytes;
 const int Rate = 44100, A = Rate * 4, Ring = 6 * A, Step = A / 8;
 
-void Le(Bytes &b, uint32_t v, int n)
-{
-    for (int i = 0; i < n; i++) b.push_back((uint8_t)(v >> (8 * i)));
-}
-
 // 60 s of 16-bit stereo noise as a WAVE image.
 const Bytes &Wave()
 {
-    static Bytes w = [] {
-        WaveFormat f = MakePcmWaveFormat(Rate, 2, 16);
-        Bytes b = {'R', 'I', 'F', 'F'};
-        int pcm = A * 60;
-        Le(b, 36 + pcm, 4);
-        for (char c : std::string("WAVEfmt ")) b.push_back((uint8_t)c);
-        Le(b, 16, 4);
-        b.insert(b.end(), (const uint8_t *)&f, (const uint8_t *)&f + 16);
-        for (char c : std::string("data")) b.push_back((uint8_t)c);
-        Le(b, pcm, 4);
-        uint32_t s = 1;
-        for (int i = 0; i < pcm; i++) {
-            s = s * 1664525u + 1013904223u;
-            b.push_back((uint8_t)(s >> 24));
-        }
-        return b;
-    }();
+    static Bytes w = NoiseWaveImage(Rate, A * 60);
     return w;
 }
 
