@@ -3,13 +3,17 @@
 // sources from a direct texture, with palette, texture-alpha, blend-graph and
 // depth variants in modes 0 and 1; and triangles per second at 8, 32 and 128
 // pixels, textured and untextured. Each label names the span loop that drew
-// it. triangle3d_compare_bench.cpp draws the same scenes with SDL2.
+// it, and "vs_flat" is its rate over the flat triangle's on the same quad, in
+// the same kind, mode and parameter, timed in turn within each iteration.
+// triangle3d_compare_bench.cpp draws the same scenes with SDL2.
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
+#include "memimg/triangle2d.h"
 #include "memimg/triangle3d.h"
 #include "memimg/triangle3d_decision.h"
 #include "triangle3d_bench_scene.h"
+#include <chrono>
 
 namespace tri3dbench {
 namespace {
@@ -72,6 +76,22 @@ void DrawScreenQuad(Images &im, int variant, int vertexColour, uint32_t colour)
     }
 }
 
+// The flat triangle's quad of the same screen, one texel a pixel.
+void DrawFlatQuad(MEMIMG *dst, const MEMIMG *src, int trans)
+{
+    for (const auto &t : Quad) {
+        TexturedTriangle2D flat;
+        for (int i = 0; i < 3; i++)
+            flat.v[i] = {(int32_t)t[i].X, (int32_t)t[i].Y, (int32_t)(t[i].U * ScreenW), (int32_t)(t[i].V * ScreenH)};
+        RenderMEMIMGTriangle2D(dst, src, &flat, trans, nullptr, 0);
+    }
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
 void PrepareDrawState(int mode)
 {
     static bool tables = (BuildBlendTables(), true);
@@ -92,13 +112,31 @@ void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int 
     Triangle3DLoopTrace = TraceLoop;
     DrawScreenQuad(im, variant, vertexColour, colour);
     Triangle3DLoopTrace = nullptr;
+    // The flat triangle's images: its source has the alpha channel where the
+    // texture has one, and the same transparency flag.
+    MEMIMG flatSrc, flatDst;
+    MakeSource(&flatSrc, kind, variant == Alpha ? VariantAlpha : VariantPlain, ScreenW, ScreenH);
+    MakeDest(&flatDst, kind);
+    double perspTotal = 0, flatTotal = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         if (variant == Depth) FillMEMIMGRaw(&im.Z, nullptr, 0xFFFF);
         DrawScreenQuad(im, variant, vertexColour, colour);
         benchmark::DoNotOptimize(im.Dst.Pixels);
         benchmark::ClobberMemory();
+        const double persp = Seconds(start);
+        state.SetIterationTime(persp);
+        perspTotal += persp;
+        start = std::chrono::steady_clock::now();
+        DrawFlatQuad(&flatDst, &flatSrc, variant == Alpha);
+        benchmark::DoNotOptimize(flatDst.Pixels);
+        benchmark::ClobberMemory();
+        flatTotal += Seconds(start);
     }
+    FreeMEMIMG(&flatSrc);
+    FreeMEMIMG(&flatDst);
     SetPixelCounters(state, (double)ScreenW * ScreenH);
+    state.counters["vs_flat"] = perspTotal > 0 ? flatTotal / perspTotal : 0;
     state.SetLabel(Triangle3DLoopName(TracedLoop));
 }
 
@@ -132,7 +170,7 @@ const bool Registered = [] {
                                              VariantNames[variant];
                     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
                         RunFill(s, kind, vertexColour, mode, variant);
-                    })->MinTime(0.2)->UseRealTime();
+                    })->MinTime(0.2)->UseManualTime();
                 }
     RegisterSmallTriangles("morva", RunSmall);
     return true;
