@@ -311,19 +311,34 @@ struct Triangle3DSpanLoop {
         alignas(16) uint8_t texels[Chunk * TexelBytes];
         uint8_t blend[Chunk];
         const bool level = ConstantW && walk.StepV == 0;
+        auto drawInPlace = [&](uint32_t u, uint32_t v, int index, int m) {
+            DrawRun<Op>(k, ts, s, ts.TexPixels + v * (uint32_t)ts.TexPitch + u * TexelBytes,
+                        Blend ? ts.BlendPixels + v * (uint32_t)ts.BlendPitch + u : nullptr, index, dp, m);
+            dp += (intptr_t)m * DstBytes;
+        };
+        // A span that reads one row of texels in order, told from its ends:
+        // only the depth test is left per pixel.
+        uint32_t rowU = 0, rowV = 0;
+        const bool row = level && !ClearToBlack && Triangle3DSpanIsRow(walk, n, &rowU, &rowV);
+        if (row && !zGiven) {
+            drawInPlace(rowU, rowV, 0, n);
+            return;
+        }
         for (int index = 0; index < n;) {
             const int m = n - index < Chunk ? n - index : Chunk;
-            if constexpr (ConstantW) {
+            if (row) {
+                chunk.Reach = DepthTestTriangle3DChunk(walk, m, zWrite);
+                chunk.Row = chunk.Reach == (m == 64 ? ~(uint64_t)0 : ((uint64_t)1 << m) - 1);
+                for (int i = 0; i < m && !chunk.Row; i++) chunk.U[i] = rowU + (uint32_t)(index + i), chunk.V[i] = rowV;
+                chunk.U[0] = rowU + (uint32_t)index, chunk.V[0] = rowV;
+            } else if constexpr (ConstantW) {
                 if (level) WalkTriangle3DChunk<true, true>(walk, m, zGiven, zWrite, &chunk);
                 else WalkTriangle3DChunk<true, false>(walk, m, zGiven, zWrite, &chunk);
             } else {
                 WalkTriangle3DChunk<false, false>(walk, m, zGiven, zWrite, &chunk);
             }
             if (chunk.Row && !ClearToBlack) {
-                const uint32_t u = chunk.U[0], v = chunk.V[0];
-                DrawRun<Op>(k, ts, s, ts.TexPixels + v * (uint32_t)ts.TexPitch + u * TexelBytes,
-                            Blend ? ts.BlendPixels + v * (uint32_t)ts.BlendPitch + u : nullptr, index, dp, m);
-                dp += (intptr_t)m * DstBytes;
+                drawInPlace(chunk.U[0], chunk.V[0], index, m);
                 index += m;
                 continue;
             }

@@ -89,6 +89,29 @@ struct Triangle3DWalk {
     }
 };
 
+// Whether the n pixels from the walk's place all reach consecutive texels of
+// one row, from (*u, *v) on, told from the span's ends alone; for w' and v/q
+// constant along the span. Pixel i reads u_i = ((uq_i >> 10) × UW) >> 19.
+// While uq_i stays in 0..2^31 − 1 and uq_i × UW below 2^42 nothing wraps, and
+// (uq_i >> 10) × UW × 2^10 lies in (uq_i × UW − UW × 2^10, uq_i × UW]; so
+// when D_i = uq_i × UW − (u + i) × 2^29 lies in [UW × 2^10, 2^29), u_i is
+// u + i. D_i is linear in i: holding at both ends, it holds throughout.
+template <bool ConstantW>
+inline bool Triangle3DSpanIsRow(const Triangle3DWalk<ConstantW> &walk, int n, uint32_t *u, uint32_t *v)
+{
+    const int64_t first = walk.UQ, last = first + (int64_t)walk.StepU * (n - 1);
+    if (first < 0 || last < 0 || last > INT32_MAX) return false;
+    const uint64_t uw = walk.UW, t0 = (uint64_t)first * uw, t1 = (uint64_t)last * uw;
+    const uint64_t limit = (uint64_t)1 << 42;
+    if (t0 >= limit || t1 >= limit) return false;
+    *u = TexelCoordinate(walk.UQ, walk.UW);
+    *v = TexelCoordinate(walk.VQ, walk.VW);
+    if (*v >= walk.Height || *u + (uint64_t)(n - 1) >= walk.Width) return false;
+    const int64_t low = (int64_t)(uw << 10), high = (int64_t)1 << 29;
+    const int64_t d0 = (int64_t)t0 - ((int64_t)*u << 29), d1 = (int64_t)t1 - (((int64_t)*u + n - 1) << 29);
+    return d0 >= low && d0 < high && d1 >= low && d1 < high;
+}
+
 // What a chunk's walk leaves: bit i of Reach for each pixel that reaches its
 // texel (U[i], V[i]); Row when every pixel reaches and they read consecutive
 // texels of one row, from (U[0], V[0]) on.
@@ -157,6 +180,39 @@ inline __m128i DepthTest(__m128i z, uint8_t *zp, int zWrite)
 
 }  // namespace tri3dlanes
 #endif
+
+// The depth test and write of the next m pixels alone, for a span whose
+// texels are known: bit i for each pixel that passes. The walk ends past them.
+template <bool ConstantW>
+inline uint64_t DepthTestTriangle3DChunk(Triangle3DWalk<ConstantW> &walk, int m, int zWrite)
+{
+    uint64_t pass = 0;
+    int i = 0;
+#ifdef MORVA_BLIT_SIMD
+    __m128i z = _mm_add_epi32(_mm_set1_epi32(walk.Z),
+                              _mm_setr_epi32(0, walk.StepZ, WrapMul(walk.StepZ, 2), WrapMul(walk.StepZ, 3)));
+    const __m128i z4 = _mm_set1_epi32(WrapMul(walk.StepZ, 4));
+    for (; i + 4 <= m; i += 4) {
+        pass |= (uint64_t)_mm_movemask_ps(_mm_castsi128_ps(tri3dlanes::DepthTest(z, walk.ZPos + 2 * i, zWrite))) << i;
+        z = _mm_add_epi32(z, z4);
+    }
+    walk.Skip(i, 1);
+#endif
+    for (; i < m; i++) {
+        const uint32_t z16 = SaturatedDepth16(walk.Z);
+        uint16_t stored;
+        memcpy(&stored, walk.ZPos, 2);
+        if (z16 <= stored) {
+            pass |= (uint64_t)1 << i;
+            if (zWrite) {
+                const uint16_t v16 = (uint16_t)z16;
+                memcpy(walk.ZPos, &v16, 2);
+            }
+        }
+        walk.Next(1);
+    }
+    return pass;
+}
 
 // The next m pixels (at most Triangle3DChunk) of the walk into *out; the walk
 // ends past them. Level: w' and v/q are both constant along the span (a quad

@@ -252,18 +252,19 @@ TEST_F(SpanLoops, VertexWeightsOutsideTheTriangleAreClamped)
 TEST_F(SpanLoops, OneTexelAPixelEqualsTheOracle)
 {
     struct Case {
-        int W, H;
+        int W, H, TexW;  // the quad's size; the texture's width (one texel more: a texel skipped mid-row)
         float X, Shear, FarRhw;  // offset of the corners; change of v along the top edge; the right corner's rhw
     } const cases[] = {
-        {5, 7, 0.0f, 0.0f, 1.0f},  {67, 9, 0.0f, 0.0f, 1.0f},   {130, 6, 0.25f, 0.0f, 1.0f},
-        {64, 5, 0.5f, 0.0f, 1.0f}, {70, 12, 0.0f, 0.04f, 1.0f}, {40, 8, 0.0f, 0.0f, 0.7f},
+        {5, 7, 5, 0.0f, 0.0f, 1.0f},   {67, 9, 67, 0.0f, 0.0f, 1.0f},    {130, 6, 130, 0.25f, 0.0f, 1.0f},
+        {64, 5, 64, 0.5f, 0.0f, 1.0f}, {70, 12, 70, 0.0f, 0.04f, 1.0f}, {40, 8, 40, 0.0f, 0.0f, 0.7f},
+        {100, 4, 101, 0.0f, 0.0f, 1.0f},
     };
     Rng r(4096);
     for (int key = 0; key < Triangle3DLoops; key++)
         for (const Case &c : cases)
             for (int depth = 0; depth < 3; depth++) {
                 Scene s;
-                MakeScene(s, r, key, {c.W, c.H, c.W + 3, c.H + 2});
+                MakeScene(s, r, key, {c.TexW, c.H, c.W + 3, c.H + 2});
                 if (depth == 0) s.Z.reset();
                 if (depth > 0 && !s.Z) s.Z.reset(new TestImage(MemImgDepth16, c.W + 3, c.H + 2));
                 if (depth == 1) FillMEMIMGRaw(&s.Z->m, nullptr, 0xFFFF);
