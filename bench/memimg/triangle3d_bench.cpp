@@ -4,7 +4,9 @@
 // depth variants in modes 0 and 1; and triangles per second at 8, 32 and 128
 // pixels, textured and untextured. Each label names the span loop that drew
 // it, and "vs_flat" is its rate over the flat triangle's on the same quad, in
-// the same kind, mode and parameter, timed in turn within each iteration.
+// the same kind, mode and parameter, with the same blend graph, timed in turn
+// within each iteration (the flat triangle has no palette, depth or vertex
+// colours: those variants stand beside its plain draw).
 // triangle3d_compare_bench.cpp draws the same scenes with SDL2.
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
@@ -77,13 +79,13 @@ void DrawScreenQuad(Images &im, int variant, int vertexColour, uint32_t colour)
 }
 
 // The flat triangle's quad of the same screen, one texel a pixel.
-void DrawFlatQuad(MEMIMG *dst, const MEMIMG *src, int trans)
+void DrawFlatQuad(MEMIMG *dst, const MEMIMG *src, int trans, const MEMIMG *blend)
 {
     for (const auto &t : Quad) {
         TexturedTriangle2D flat;
         for (int i = 0; i < 3; i++)
             flat.v[i] = {(int32_t)t[i].X, (int32_t)t[i].Y, (int32_t)(t[i].U * ScreenW), (int32_t)(t[i].V * ScreenH)};
-        RenderMEMIMGTriangle2D(dst, src, &flat, trans, nullptr, 0);
+        RenderMEMIMGTriangle2D(dst, src, &flat, trans, blend, 0);
     }
 }
 
@@ -113,7 +115,7 @@ void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int 
     DrawScreenQuad(im, variant, vertexColour, colour);
     Triangle3DLoopTrace = nullptr;
     // The flat triangle's images: its source has the alpha channel where the
-    // texture has one, and the same transparency flag.
+    // texture has one, the same transparency flag and the same blend graph.
     MEMIMG flatSrc, flatDst;
     MakeSource(&flatSrc, kind, variant == Alpha ? VariantAlpha : VariantPlain, ScreenW, ScreenH);
     MakeDest(&flatDst, kind);
@@ -128,7 +130,7 @@ void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int 
         state.SetIterationTime(persp);
         perspTotal += persp;
         start = std::chrono::steady_clock::now();
-        DrawFlatQuad(&flatDst, &flatSrc, variant == Alpha);
+        DrawFlatQuad(&flatDst, &flatSrc, variant == Alpha, variant == BlendGraph ? &im.Blend : nullptr);
         benchmark::DoNotOptimize(flatDst.Pixels);
         benchmark::ClobberMemory();
         flatTotal += Seconds(start);
