@@ -317,9 +317,9 @@ struct Triangle3DSpanLoop {
             dp += (intptr_t)m * DstBytes;
         };
         // A span that reads one row of texels in order, told from its ends:
-        // only the depth test is left per pixel.
+        // only the depth test is left per pixel. (Short spans are walked.)
         uint32_t rowU = 0, rowV = 0;
-        const bool row = level && !ClearToBlack && Triangle3DSpanIsRow(walk, n, &rowU, &rowV);
+        const bool row = level && !ClearToBlack && n >= 8 && Triangle3DSpanIsRow(walk, n, &rowU, &rowV);
         if (row && !zGiven) {
             drawInPlace(rowU, rowV, 0, n);
             return;
