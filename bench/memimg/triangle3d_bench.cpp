@@ -1,7 +1,8 @@
 // Perspective-triangle fill rate, in destination pixels per second, of the
 // 640×480 quad at rhw 1 for each blend mode, both kinds and both colour
-// sources from a direct texture, with palette, texture-alpha, blend-graph and
-// depth variants in modes 0 and 1; and triangles per second at 8, 32 and 128
+// sources from a direct texture, with palette, texture-alpha, blend-graph,
+// depth and tilted variants in modes 0 and 1 (tilted: rhw 0.5 on the right,
+// so that every pixel divides); and triangles per second at 8, 32 and 128
 // pixels, textured and untextured. Each label names the span loop that drew
 // it, and "vs_flat" is its rate over the flat triangle's on the same quad, in
 // the same kind, mode and parameter, with the same blend graph, timed in turn
@@ -20,8 +21,8 @@
 namespace tri3dbench {
 namespace {
 
-enum Variant { Direct, Palette, Alpha, BlendGraph, Depth };
-const char *const VariantNames[] = {"direct", "palette", "alpha", "blend", "z"};
+enum Variant { Direct, Palette, Alpha, BlendGraph, Depth, Tilted };
+const char *const VariantNames[] = {"direct", "palette", "alpha", "blend", "z", "tilted"};
 
 struct Images {
     MEMIMG Dst, Tex, Blend, Z;
@@ -69,7 +70,8 @@ void DrawScreenQuad(Images &im, int variant, int vertexColour, uint32_t colour)
     for (const auto &t : Quad) {
         ScreenVertex v[3];
         for (int i = 0; i < 3; i++) {
-            v[i] = {t[i].X, t[i].Y, 0.5f, 1.0f, 0, 0, 0, 0, t[i].U, t[i].V};
+            const float rhw = variant == Tilted && t[i].X > 0 ? 0.5f : 1.0f;
+            v[i] = {t[i].X, t[i].Y, 0.5f, rhw, 0, 0, 0, 0, t[i].U, t[i].V};
             v[i].b = (uint8_t)colour, v[i].g = (uint8_t)(colour >> 8), v[i].r = (uint8_t)(colour >> 16);
             v[i].a = (uint8_t)(colour >> 24);
         }
@@ -165,7 +167,7 @@ const bool Registered = [] {
     for (int kind = 0; kind < 2; kind++)
         for (int vertexColour = 0; vertexColour < 2; vertexColour++)
             for (int mode = 0; mode < 5; mode++)
-                for (int variant = Direct; variant <= Depth; variant++) {
+                for (int variant = Direct; variant <= Tilted; variant++) {
                     if (variant != Direct && mode > 1) continue;
                     const std::string name = std::string("morva/tri3d/fill/") + (kind ? "c32/" : "c16/") +
                                              (vertexColour ? "vertex/" : "bright/") + ModeName(mode) + "/" +
