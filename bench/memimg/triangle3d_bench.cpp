@@ -1,21 +1,28 @@
 // Perspective-triangle fill rate, in destination pixels per second, of the
 // 640×480 quad at rhw 1 for each blend mode, both kinds and both colour
-// sources from a direct texture, with palette, texture-alpha, blend-graph and
-// depth variants in modes 0 and 1; and triangles per second at 8, 32 and 128
+// sources from a direct texture, with palette, texture-alpha, blend-graph,
+// depth and tilted variants in modes 0 and 1 (tilted: rhw 0.5 on the right,
+// so that every pixel divides); and triangles per second at 8, 32 and 128
 // pixels, textured and untextured. Each label names the span loop that drew
-// it. triangle3d_compare_bench.cpp draws the same scenes with SDL2.
+// it, and "vs_flat" is its rate over the flat triangle's on the same quad, in
+// the same kind, mode and parameter, with the same blend graph, timed in turn
+// within each iteration (the flat triangle has no palette, depth or vertex
+// colours: those variants stand beside its plain draw).
+// triangle3d_compare_bench.cpp draws the same scenes with SDL2.
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
+#include "memimg/triangle2d.h"
 #include "memimg/triangle3d.h"
 #include "memimg/triangle3d_decision.h"
 #include "triangle3d_bench_scene.h"
+#include <chrono>
 
 namespace tri3dbench {
 namespace {
 
-enum Variant { Direct, Palette, Alpha, BlendGraph, Depth };
-const char *const VariantNames[] = {"direct", "palette", "alpha", "blend", "z"};
+enum Variant { Direct, Palette, Alpha, BlendGraph, Depth, Tilted };
+const char *const VariantNames[] = {"direct", "palette", "alpha", "blend", "z", "tilted"};
 
 struct Images {
     MEMIMG Dst, Tex, Blend, Z;
@@ -63,13 +70,30 @@ void DrawScreenQuad(Images &im, int variant, int vertexColour, uint32_t colour)
     for (const auto &t : Quad) {
         ScreenVertex v[3];
         for (int i = 0; i < 3; i++) {
-            v[i] = {t[i].X, t[i].Y, 0.5f, 1.0f, 0, 0, 0, 0, t[i].U, t[i].V};
+            const float rhw = variant == Tilted && t[i].X > 0 ? 0.5f : 1.0f;
+            v[i] = {t[i].X, t[i].Y, 0.5f, rhw, 0, 0, 0, 0, t[i].U, t[i].V};
             v[i].b = (uint8_t)colour, v[i].g = (uint8_t)(colour >> 8), v[i].r = (uint8_t)(colour >> 16);
             v[i].a = (uint8_t)(colour >> 24);
         }
         RenderMEMIMGTriangle3D(&im.Dst, variant == Depth ? &im.Z : nullptr, &im.Tex, v, trans,
                                variant == BlendGraph ? &im.Blend : nullptr, 1, 1, vertexColour, 0);
     }
+}
+
+// The flat triangle's quad of the same screen, one texel a pixel.
+void DrawFlatQuad(MEMIMG *dst, const MEMIMG *src, int trans, const MEMIMG *blend)
+{
+    for (const auto &t : Quad) {
+        TexturedTriangle2D flat;
+        for (int i = 0; i < 3; i++)
+            flat.v[i] = {(int32_t)t[i].X, (int32_t)t[i].Y, (int32_t)(t[i].U * ScreenW), (int32_t)(t[i].V * ScreenH)};
+        RenderMEMIMGTriangle2D(dst, src, &flat, trans, blend, 0);
+    }
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
 void PrepareDrawState(int mode)
@@ -92,13 +116,31 @@ void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int 
     Triangle3DLoopTrace = TraceLoop;
     DrawScreenQuad(im, variant, vertexColour, colour);
     Triangle3DLoopTrace = nullptr;
+    // The flat triangle's images: its source has the alpha channel where the
+    // texture has one, the same transparency flag and the same blend graph.
+    MEMIMG flatSrc, flatDst;
+    MakeSource(&flatSrc, kind, variant == Alpha ? VariantAlpha : VariantPlain, ScreenW, ScreenH);
+    MakeDest(&flatDst, kind);
+    double perspTotal = 0, flatTotal = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         if (variant == Depth) FillMEMIMGRaw(&im.Z, nullptr, 0xFFFF);
         DrawScreenQuad(im, variant, vertexColour, colour);
         benchmark::DoNotOptimize(im.Dst.Pixels);
         benchmark::ClobberMemory();
+        const double persp = Seconds(start);
+        state.SetIterationTime(persp);
+        perspTotal += persp;
+        start = std::chrono::steady_clock::now();
+        DrawFlatQuad(&flatDst, &flatSrc, variant == Alpha, variant == BlendGraph ? &im.Blend : nullptr);
+        benchmark::DoNotOptimize(flatDst.Pixels);
+        benchmark::ClobberMemory();
+        flatTotal += Seconds(start);
     }
+    FreeMEMIMG(&flatSrc);
+    FreeMEMIMG(&flatDst);
     SetPixelCounters(state, (double)ScreenW * ScreenH);
+    state.counters["vs_flat"] = perspTotal > 0 ? flatTotal / perspTotal : 0;
     state.SetLabel(Triangle3DLoopName(TracedLoop));
 }
 
@@ -125,14 +167,14 @@ const bool Registered = [] {
     for (int kind = 0; kind < 2; kind++)
         for (int vertexColour = 0; vertexColour < 2; vertexColour++)
             for (int mode = 0; mode < 5; mode++)
-                for (int variant = Direct; variant <= Depth; variant++) {
+                for (int variant = Direct; variant <= Tilted; variant++) {
                     if (variant != Direct && mode > 1) continue;
                     const std::string name = std::string("morva/tri3d/fill/") + (kind ? "c32/" : "c16/") +
                                              (vertexColour ? "vertex/" : "bright/") + ModeName(mode) + "/" +
                                              VariantNames[variant];
                     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) {
                         RunFill(s, kind, vertexColour, mode, variant);
-                    })->MinTime(0.2)->UseRealTime();
+                    })->MinTime(0.2)->UseManualTime();
                 }
     RegisterSmallTriangles("morva", RunSmall);
     return true;

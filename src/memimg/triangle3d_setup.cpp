@@ -43,7 +43,7 @@ Segment MakeSegment(float sx, float sy, float ex, float ey)
 // The 14.18 x of a segment on the row whose centre is at yc.
 int32_t SegmentX(const Segment &s, double yc)
 {
-    return TruncFloatToInt((float)((s.X + (yc - s.Y) * s.Slope) * Fix18));
+    return TruncToInt32((float)((s.X + (yc - s.Y) * s.Slope) * Fix18));
 }
 
 struct Side {
@@ -57,8 +57,10 @@ struct Side {
 // 2^32: the plane extended to (0, 0) leaves the int32 range for small
 // triangles far from that corner, while every value inside them still fits,
 // and the span arithmetic wraps. Beyond ±2^63, infinities and NaN: INT_MIN.
+// Inside the int32 range the 32-bit conversion gives the same value more cheaply.
 int32_t WrapTruncDouble(double v)
 {
+    if (v > -2147483649.0 && v < 2147483648.0) return TruncToInt32(v);
     if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return INT32_MIN;
     return (int32_t)(uint32_t)(uint64_t)(int64_t)v;
 }
@@ -95,8 +97,8 @@ int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3])
         const float gx = (float)(((double)d1 * yC - (double)d2 * yB) * inv);
         const float gy = (float)(((double)d2 * xB - (double)d1 * xC) * inv);
         const float v0 = (float)(va[i] - (double)gx * a.x - (double)gy * a.y);
-        ts->P[i].StepX = TruncDoubleToInt((double)gx * scales[i]);
-        ts->P[i].StepY = TruncDoubleToInt((double)gy * scales[i]);
+        ts->P[i].StepX = TruncToInt32((double)gx * scales[i]);
+        ts->P[i].StepY = TruncToInt32((double)gy * scales[i]);
         ts->P[i].Row = WrapTruncDouble((double)v0 * scales[i]);  // the origin until the first row is known
     }
     return 1;
@@ -108,13 +110,13 @@ void MakeSides(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVer
 {
     Segment l, r;
     *left = *right = Side{};
-    if (TruncFloatToInt(top.y) == TruncFloatToInt(mid.y)) {
+    if (TruncToInt32(top.y) == TruncToInt32(mid.y)) {
         // Flat top: each side from its own top point.
         const ScreenVertex *lt = &top, *rt = &mid;
         if (top.x > mid.x) lt = &mid, rt = &top;
         l = MakeSegment(lt->x, lt->y, bot.x, bot.y);
         r = MakeSegment(rt->x, rt->y, bot.x, bot.y);
-    } else if (TruncFloatToInt(mid.y) == TruncFloatToInt(bot.y)) {
+    } else if (TruncToInt32(mid.y) == TruncToInt32(bot.y)) {
         // Flat bottom: both sides from the top vertex.
         const ScreenVertex *le = &mid, *re = &bot;
         if (mid.x > bot.x) le = &bot, re = &mid;
@@ -139,12 +141,12 @@ void MakeSides(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVer
             bending->Lower = MakeSegment(lx, mid.y, bot.x, bot.y);
         }
         bending->Bends = 1;
-        bending->SwitchY = TruncFloatToInt(mid.y * 262144.0f);
+        bending->SwitchY = TruncToInt32(mid.y * 262144.0f);
     }
     left->X = SegmentX(l, yc);
-    left->Step = TruncFloatToInt(l.Slope * 262144.0f);
+    left->Step = TruncToInt32(l.Slope * 262144.0f);
     right->X = SegmentX(r, yc);
-    right->Step = TruncFloatToInt(r.Slope * 262144.0f);
+    right->Step = TruncToInt32(r.Slope * 262144.0f);
 }
 
 // Fills SpanTable from the first row on; returns the number of rows.
@@ -153,7 +155,7 @@ int WalkEdges(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVert
 {
     // Rows from 8191 on are never drawn: clip bottoms from 8192 on would wrap in 14.18.
     const int32_t clipBottom = clip.bottom < SpanTableRows - 1 ? clip.bottom : SpanTableRows - 1;
-    int32_t end = TruncFloatToInt(bot.y * 262144.0f);
+    int32_t end = TruncToInt32(bot.y * 262144.0f);
     if (clipBottom * 262144 < end) end = clipBottom * 262144;
     if (firstRow >= SpanTableRows - 1) return 0;
 
@@ -165,7 +167,7 @@ int WalkEdges(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVert
         for (Side *s : {&left, &right}) {
             if (s->Bends && s->SwitchY <= centre) {
                 s->X = SegmentX(s->Lower, centre / Fix18);
-                s->Step = TruncFloatToInt(s->Lower.Slope * 262144.0f);
+                s->Step = TruncToInt32(s->Lower.Slope * 262144.0f);
                 s->Bends = 0;
             }
         }
@@ -212,7 +214,7 @@ int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &cli
     if (!MakePlanes(ts, v, xo)) return 0;
 
     const ScreenVertex &top = v[yo[0]], &mid = v[yo[1]], &bot = v[yo[2]];
-    int32_t firstRow = WrapAdd(TruncFloatToInt(top.y * 262144.0f), Half18) / 262144;
+    int32_t firstRow = WrapAdd(TruncToInt32(top.y * 262144.0f), Half18) / 262144;
     if (clip.top > firstRow) firstRow = clip.top;
     ts->FirstRow = firstRow;
     ts->RowCount = WalkEdges(top, mid, bot, clip, firstRow);

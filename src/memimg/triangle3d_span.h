@@ -6,8 +6,9 @@
 // The bright family's blend step is the stretched blit's pixel rule for the
 // same combination (blit_ops.h): once the texel and its alpha are known the
 // triangle weighs, scales and packs exactly as that blit does, so the texels
-// of each run of pixels that reach their texel are gathered into a row and
-// drawn by the blits' span loop, with its 4- and 8-pixel blocks. Where the
+// of each run of pixels that reach their texel are gathered into a row (or,
+// where they are consecutive texels of one row, read in place) and drawn by
+// the blits' span loop, with its 4- and 8-pixel blocks. Where the
 // triangle differs (in mode 4 under transparency an alpha of 0 is a weight of
 // 0, not a skipped pixel) the texel is changed into opaque black as it is
 // gathered. The vertex-colour family's rules have no counterpart in the blits
@@ -18,15 +19,9 @@
 #include "memimg/triangle3d_decision.h"
 #include "memimg/triangle3d_loops.h"
 #include "memimg/triangle3d_setup.h"
+#include "memimg/triangle3d_walk.h"
 #include <string.h>
 #include <utility>
-
-// z16 of a span value of z: bits 8 to 23, saturated at 0 below the near plane
-// and at 0xFFFF from the far plane on.
-inline uint32_t SaturatedDepth16(int32_t z)
-{
-    return z < 0 ? 0 : z >= (1 << 24) ? 0xFFFF : (uint32_t)z >> 8;
-}
 
 // A vertex weight from its 18.14 span value, clamped to 0..255: the walk also
 // draws pixel centres just outside the triangle, where the plane extrapolates.
@@ -34,69 +29,6 @@ inline uint32_t VertexWeight(int32_t c)
 {
     return c < 0 ? 0 : c >= (256 << 14) ? 255 : (uint32_t)c >> 14;
 }
-
-// A texel coordinate: (uq >> 10) × size × w' in wrapping 32 bits, shifted as
-// an unsigned number; 0 to 8191.
-inline uint32_t TexelCoordinate(int32_t uq, uint32_t sizeTimesW)
-{
-    return ((uint32_t)(uq >> 10) * sizeTimesW) >> 19;
-}
-
-// The walk of one span up to the texel (the depth test and write, the
-// perspective divide, the texel coordinates and their range), shared by every
-// loop. ConstantW: q does not change along the span (rhw equal at the three
-// vertices), so w' is divided out once.
-template <bool ConstantW>
-struct Triangle3DWalk {
-    int32_t Q, UQ, VQ, Z;
-    int32_t StepQ, StepU, StepV, StepZ;
-    uint32_t Width, Height, UW, VW;  // texture size, and size × w'
-    uint8_t *ZPos;
-
-    Triangle3DWalk(const TriangleSetup &ts, const int32_t s[TriInterpolants], uint8_t *zp)
-        : Q(s[TriQ]), UQ(s[TriUQ]), VQ(s[TriVQ]), Z(s[TriZ]), StepQ(ts.P[TriQ].StepX), StepU(ts.P[TriUQ].StepX),
-          StepV(ts.P[TriVQ].StepX), StepZ(ts.P[TriZ].StepX), Width((uint32_t)ts.TexWidth),
-          Height((uint32_t)ts.TexHeight), UW(0), VW(0), ZPos(zp)
-    {
-        if (ConstantW) Divide();
-    }
-    void Divide()
-    {
-        const uint32_t w = (uint32_t)(0x20000000 / Q);
-        UW = Width * w, VW = Height * w;
-    }
-    // Whether the current pixel reaches its texel (*u, *v).
-    bool Reach(int zGiven, int zWrite, uint32_t *u, uint32_t *v)
-    {
-        if (zGiven) {
-            const uint32_t z16 = SaturatedDepth16(Z);
-            uint16_t stored;
-            memcpy(&stored, ZPos, 2);
-            if (z16 > stored) return false;
-            if (zWrite) {
-                const uint16_t v16 = (uint16_t)z16;
-                memcpy(ZPos, &v16, 2);
-            }
-        }
-        if (!ConstantW) {
-            if (Q == 0) return false;
-            Divide();
-        }
-        *u = TexelCoordinate(UQ, UW);
-        *v = TexelCoordinate(VQ, VW);
-        return *u < Width && *v < Height;
-    }
-    void Next(int zGiven)
-    {
-        if (!ConstantW) Q = WrapAdd(Q, StepQ);
-        UQ = WrapAdd(UQ, StepU);
-        VQ = WrapAdd(VQ, StepV);
-        if (zGiven) {
-            Z = WrapAdd(Z, StepZ);
-            ZPos += 2;
-        }
-    }
-};
 
 constexpr int Triangle3DBlitSource(int texture)
 {
@@ -125,7 +57,7 @@ struct Triangle3DSpanLoop {
     using Ch = typename BrightOp<0>::Ch;
     static constexpr bool ClearToBlack = Alpha && Trans && Mode == 4;
     static constexpr uint32_t AlphaMask = C16 ? 0x00FF0000u : 0xFF000000u;
-    enum { Chunk = 64 };
+    enum { Chunk = Triangle3DChunk };
 
     // The vertex weights of one pixel: red, green, blue and the alpha.
     struct Weights {
@@ -338,10 +270,7 @@ struct Triangle3DSpanLoop {
         }
 #endif
         for (; x < n; x++) {
-            uint32_t raw;
-            memcpy(&raw, texels + x * TexelBytes, 4);
-            if (TexelBytes == 1) raw &= 0xFF;
-            if (TexelBytes == 2) raw &= 0xFFFF;
+            const uint32_t raw = LoadPixel<TexelBytes>(texels + x * TexelBytes);
             const uint32_t g = Blend ? BlendGraphAlphaTable[blend[x]] : 0;
             Weights w;
             for (int i = 0; i < 3; i++) w.c[i] = VertexWeight(at[i]);
@@ -353,89 +282,87 @@ struct Triangle3DSpanLoop {
         }
     }
 
-    // The texel offsets (v × pitch + u × bytes) of m pixels from *uq, *vq on
-    // at a constant w', and their blend-graph offsets; *uq and *vq end past
-    // them. True when a texel of them lies outside the texture.
-    template <class Walk>
-    static inline bool ChunkOffsets(const Walk &walk, const TriangleSetup &ts, int m, int32_t *uqp, int32_t *vqp,
-                                    uint32_t *offsets, uint32_t *blendOffsets)
+    // n pixels from dp on, the first the span's pixel `index`, whose texels
+    // are in texels (and their blend-graph bytes in blend): by the blits' span
+    // loop (bright) or by the vertex-colour rules.
+    template <class Op>
+    static inline void DrawRun(const BlitConstants &k, const TriangleSetup &ts, const int32_t s[TriInterpolants],
+                               const uint8_t *texels, const uint8_t *blend, int index, uint8_t *dp, int n)
     {
-        constexpr int shift = TexelBytes == 1 ? 0 : TexelBytes == 2 ? 1 : 2;
-        int32_t uq = *uqp, vq = *vqp;
-        uint32_t outside = 0;
-        for (int i = 0; i < m; i++) {
-            const uint32_t u = TexelCoordinate(uq, walk.UW), v = TexelCoordinate(vq, walk.VW);
-            outside |= (uint32_t)(u >= walk.Width) | (uint32_t)(v >= walk.Height);
-            offsets[i] = v * (uint32_t)ts.TexPitch + (u << shift);
-            if (Blend) blendOffsets[i] = v * (uint32_t)ts.BlendPitch + u;
-            uq = WrapAdd(uq, walk.StepU);
-            vq = WrapAdd(vq, walk.StepV);
+        if constexpr (VertexColour) {
+            int32_t c[4];
+            for (int i = 0; i < 4; i++) c[i] = WrapAdd(s[TriR + i], WrapMul(ts.P[TriR + i].StepX, index));
+            VertexRun<Op>(k, ts, texels, blend, c, dp, n);
+        } else {
+            DrawSpan<Op>(k, RowAccess<TexelBytes>{texels, blend}, dp, n);
         }
-        *uqp = uq, *vqp = vq;
-        return outside != 0;
     }
 
-    // The pixels of one span: the texels of each run of pixels that reach
-    // them, gathered chunk by chunk, then drawn by the blits' span loop
-    // (bright) or by the vertex-colour rules.
+    // The pixels of one span, a chunk at a time: the walk of the chunk, then
+    // its texels. A chunk whose pixels all read consecutive texels of one
+    // row is drawn straight from the texture; the others gather the texels
+    // of each run of pixels that reach them into a row of their own.
     template <bool ConstantW, class Op>
     static inline void Span(const BlitConstants &k, const TriangleSetup &ts, int n, const int32_t s[TriInterpolants],
                             uint8_t *dp, uint8_t *zp, int zGiven, int zWrite)
     {
         Triangle3DWalk<ConstantW> walk(ts, s, zp);
-        alignas(16) uint8_t texels[Chunk * TexelBytes + 4];
+        Triangle3DChunkTexels chunk;
+        alignas(16) uint8_t texels[Chunk * TexelBytes];
         uint8_t blend[Chunk];
-        const uint8_t *blendRow = Blend ? blend : nullptr;
-        int run = 0, index = 0;  // texels gathered for the pixels before dp; dp's pixel in the span
-        auto flush = [&]() {
-            if (!run) return;
-            uint8_t *first = dp - (intptr_t)run * DstBytes;
-            if constexpr (VertexColour) {
-                int32_t c[4];
-                for (int i = 0; i < 4; i++) c[i] = WrapAdd(s[TriR + i], WrapMul(ts.P[TriR + i].StepX, index - run));
-                VertexRun<Op>(k, ts, texels, blendRow, c, first, run);
-            } else {
-                DrawSpan<Op>(k, RowAccess<TexelBytes>{texels, blendRow}, first, run);
-            }
-            run = 0;
+        const bool level = ConstantW && walk.StepV == 0;
+        auto drawInPlace = [&](uint32_t u, uint32_t v, int index, int m) {
+            DrawRun<Op>(k, ts, s, ts.TexPixels + v * (uint32_t)ts.TexPitch + u * TexelBytes,
+                        Blend ? ts.BlendPixels + v * (uint32_t)ts.BlendPitch + u : nullptr, index, dp, m);
+            dp += (intptr_t)m * DstBytes;
         };
-        // The texel at offset v × texture pitch + u × texel bytes, and its
-        // blend-graph byte at v × blend pitch + u.
-        auto gather = [&](uint32_t offset, uint32_t blendOffset) {
-            uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + offset);
-            if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
-            memcpy(texels + run * TexelBytes, &raw, TexelBytes);
-            if (Blend) blend[run] = ts.BlendPixels[blendOffset];
-            run++;
-        };
-        int slowUntil = 0;  // pixels before it go one at a time
-        for (; index < n;) {
-            if (ConstantW && !zGiven && run == 0 && index >= slowUntil) {
-                // A chunk at once when every texel of it lies inside the texture.
-                const int m = n - index < Chunk ? n - index : Chunk;
-                uint32_t offsets[Chunk], blendOffsets[Chunk];
-                int32_t uq = walk.UQ, vq = walk.VQ;
-                const bool outside = ChunkOffsets(walk, ts, m, &uq, &vq, offsets, blendOffsets);
-                if (!outside) {
-                    for (int i = 0; i < m; i++) gather(offsets[i], Blend ? blendOffsets[i] : 0);
-                    walk.UQ = uq, walk.VQ = vq;
-                    dp += (intptr_t)m * DstBytes;
-                    index += m;
-                    flush();
-                    continue;
-                }
-                slowUntil = index + m;
-            }
-            uint32_t u, v;
-            if (walk.Reach(zGiven, zWrite, &u, &v))
-                gather(v * (uint32_t)ts.TexPitch + u * TexelBytes, Blend ? v * (uint32_t)ts.BlendPitch + u : 0);
-            else flush();
-            walk.Next(zGiven);
-            dp += DstBytes;
-            index++;
-            if (run == Chunk) flush();
+        // A span that reads one row of texels in order, told from its ends:
+        // only the depth test is left per pixel. (Short spans are walked.)
+        uint32_t rowU = 0, rowV = 0;
+        const bool row = level && !ClearToBlack && n >= 8 && Triangle3DSpanIsRow(walk, n, &rowU, &rowV);
+        if (row && !zGiven) {
+            drawInPlace(rowU, rowV, 0, n);
+            return;
         }
-        flush();
+        for (int index = 0; index < n;) {
+            const int m = n - index < Chunk ? n - index : Chunk;
+            if (row) {
+                chunk.Reach = DepthTestTriangle3DChunk(walk, m, zWrite);
+                chunk.Row = chunk.Reach == (m == 64 ? ~(uint64_t)0 : ((uint64_t)1 << m) - 1);
+                for (int i = 0; i < m && !chunk.Row; i++) chunk.U[i] = rowU + (uint32_t)(index + i), chunk.V[i] = rowV;
+                chunk.U[0] = rowU + (uint32_t)index, chunk.V[0] = rowV;
+            } else if constexpr (ConstantW) {
+                if (level) WalkTriangle3DChunk<true, true>(walk, m, zGiven, zWrite, &chunk);
+                else WalkTriangle3DChunk<true, false>(walk, m, zGiven, zWrite, &chunk);
+            } else {
+                WalkTriangle3DChunk<false, false>(walk, m, zGiven, zWrite, &chunk);
+            }
+            if (chunk.Row && !ClearToBlack) {
+                drawInPlace(chunk.U[0], chunk.V[0], index, m);
+                index += m;
+                continue;
+            }
+            int run = 0;  // texels gathered for the pixels before dp
+            auto flush = [&]() {
+                if (run) DrawRun<Op>(k, ts, s, texels, Blend ? blend : nullptr, index - run, dp - (intptr_t)run * DstBytes, run);
+                run = 0;
+            };
+            for (int i = 0; i < m; i++) {
+                if (chunk.Reach >> i & 1) {
+                    const uint32_t u = chunk.U[i], v = chunk.V[i];
+                    uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + v * (uint32_t)ts.TexPitch + u * TexelBytes);
+                    if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
+                    memcpy(texels + run * TexelBytes, &raw, TexelBytes);
+                    if (Blend) blend[run] = ts.BlendPixels[v * (uint32_t)ts.BlendPitch + u];
+                    run++;
+                } else {
+                    flush();
+                }
+                dp += DstBytes;
+                index++;
+            }
+            flush();
+        }
     }
 
     template <class Op>

@@ -58,7 +58,12 @@ int ParamFor(Rng &r, const Triangle3DKey &k)
     return (int)r.Pick({1, 128, 254, 255});
 }
 
-void MakeScene(Scene &s, Rng &r, int key)
+// The sizes a scene may be given instead of random ones (0: random).
+struct SceneSizes {
+    int TexW = 0, TexH = 0, DstW = 0, DstH = 0;
+};
+
+void MakeScene(Scene &s, Rng &r, int key, const SceneSizes &sizes = {})
 {
     const Triangle3DKey k = DecodeTriangle3DKey(key);
     s.Key = key;
@@ -75,8 +80,8 @@ void MakeScene(Scene &s, Rng &r, int key)
     }
 
     const int palette = k.Texture == Tri3DPalette, alpha = k.Texture == Tri3DAlpha;
-    const int sizes[] = {1, 2, 5, 8, 16, 33, 64};
-    const int tw = sizes[r.Below(7)], th = sizes[r.Below(7)];
+    const int side[] = {1, 2, 5, 8, 16, 33, 64};
+    const int tw = sizes.TexW ? sizes.TexW : side[r.Below(7)], th = sizes.TexH ? sizes.TexH : side[r.Below(7)];
     s.Tex.reset(new TestImage(k.Kind, tw, th, palette, alpha, r.Below(3) ? 0 : 3));
     MEMIMG &t = s.Tex->m;
     for (uint32_t &e : t.PaletteStore) e = r.Below(8) ? r.Next() : 0xFFFFFFFF;
@@ -103,7 +108,7 @@ void MakeScene(Scene &s, Rng &r, int key)
         s.Blend.reset(new TestImage(MemImgMono8, bw, bh, 0, 0, padding));
         s.Blend->FillRandom(r.g);
     }
-    const int dw = 8 + r.Below(72), dh = 8 + r.Below(72);
+    const int dw = sizes.DstW ? sizes.DstW : 8 + r.Below(72), dh = sizes.DstH ? sizes.DstH : 8 + r.Below(72);
     s.Dst.reset(new TestImage(k.Kind, dw, dh, 0, 0, r.Below(2) ? 0 : 6));
     s.Dst->FillRandom(r.g);
     if (r.Below(2)) {
@@ -234,6 +239,52 @@ TEST_F(SpanLoops, VertexWeightsOutsideTheTriangleAreClamped)
                     // Weight 0 there: black, byte 3 kept.
                     EXPECT_EQ(kind == MemImgColor16 ? 0u : 0x12000000u, s.Dst->At(11, 5)) << "the +1.0 column";
                 }
+            }
+}
+
+// Triangles that map their texture one texel a pixel, as the polygon draw of
+// a sprite does: whole rows of consecutive texels, read in place by the loops,
+// in every loop, at every span length (a right triangle has each from 1 up),
+// across the chunk boundary at 64, to the texture's last texel (no padding
+// after it), level and sheared, at equal and unequal rhw, clipped or not, and
+// with no Z buffer, one every pixel passes, or one of depths about the
+// triangle's own, which breaks the rows.
+TEST_F(SpanLoops, OneTexelAPixelEqualsTheOracle)
+{
+    struct Case {
+        int W, H, TexW;  // the quad's size; the texture's width (one texel more: a texel skipped mid-row)
+        float X, Shear, FarRhw;  // offset of the corners; change of v along the top edge; the right corner's rhw
+    } const cases[] = {
+        {5, 7, 5, 0.0f, 0.0f, 1.0f},   {67, 9, 67, 0.0f, 0.0f, 1.0f},    {130, 6, 130, 0.25f, 0.0f, 1.0f},
+        {64, 5, 64, 0.5f, 0.0f, 1.0f}, {70, 12, 70, 0.0f, 0.04f, 1.0f}, {40, 8, 40, 0.0f, 0.0f, 0.7f},
+        {100, 4, 101, 0.0f, 0.0f, 1.0f},
+    };
+    Rng r(4096);
+    for (int key = 0; key < Triangle3DLoops; key++)
+        for (const Case &c : cases)
+            for (int depth = 0; depth < 3; depth++) {
+                Scene s;
+                MakeScene(s, r, key, {c.TexW, c.H, c.W + 3, c.H + 2});
+                if (depth == 0) s.Z.reset();
+                if (depth > 0 && !s.Z) s.Z.reset(new TestImage(MemImgDepth16, c.W + 3, c.H + 2));
+                if (depth == 1) FillMEMIMGRaw(&s.Z->m, nullptr, 0xFFFF);
+                else if (depth == 2)  // around the triangle's own depth, 0x8000, which passes
+                    for (int y = 0; y < s.Z->m.Height; y++)
+                        for (int x = 0; x < s.Z->m.Width; x++) s.Z->Set(x, y, r.Pick({0x7FFF, 0x8000, 0x8000, 0x8001, r.Next() & 0xFFFF}));
+                // A right triangle, either half of the quad: its vertex colours stay the scene's.
+                const float x0 = 1.0f + c.X, y0 = 1.0f, x1 = x0 + (float)c.W, y1 = y0 + (float)c.H;
+                const float corners[2][3][5] = {
+                    {{x0, y0, 0, 0, 1.0f}, {x1, y0, 1, c.Shear, c.FarRhw}, {x0, y1, 0, 1, 1.0f}},
+                    {{x1, y0, 1, c.Shear, c.FarRhw}, {x1, y1, 1, 1, 1.0f}, {x0, y1, 0, 1, 1.0f}},
+                };
+                const int half = r.Below(2);
+                for (int i = 0; i < 3; i++) {
+                    const float *k = corners[half][i];
+                    s.V[i].x = k[0], s.V[i].y = k[1], s.V[i].u = k[2], s.V[i].v = k[3], s.V[i].rhw = k[4];
+                    s.V[i].z = 0.5f;
+                }
+                Check(s);
+                if (HasFailure()) return;
             }
 }
 

@@ -3,6 +3,8 @@
 #include "memimg/triangle3d_loops.h"
 #include "triangle3d_fixture.h"
 #include <algorithm>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -320,6 +322,56 @@ TEST_F(Depth, QReachingZeroInASpan)
         FillMEMIMGRaw(&dst.m, nullptr, 0);
         FillMEMIMGRaw(&z.m, nullptr, 0xFFFF);
     }
+}
+
+// The perspective divide at extreme q, through the span-loop seam: spans of
+// 69 pixels (four at a time, then one) whose q runs through ±1, the powers of
+// two around 2^29, and both ends of the int32 range, wrapping; the loop's
+// texels equal the oracle's.
+TEST_F(Depth, DivideAtExtremeQ)
+{
+    struct Case {
+        int32_t Q, StepQ, UQ, StepU;
+    } const cases[] = {
+        {-34, 1, 1 << 20, 1 << 14},
+        {(1 << 29) - 40, 1, 1 << 26, -(1 << 16)},
+        {INT32_MAX - 30, 1, -(1 << 26), 1 << 22},
+        {INT32_MIN + 2, -1, 1 << 25, 1 << 23},
+        {7, 0x3FFFFFF, 12345, 0x1234567},
+        {1 << 26, -(1 << 18), 1 << 25, 1 << 16},
+    };
+    std::mt19937 g(5);
+    TestImage tex(MemImgColor32, 64, 64), dst(MemImgColor32, 69, 1), want(MemImgColor32, 69, 1);
+    tex.FillRandom(g);
+    for (const Case &c : cases) {
+        TriangleSetup ts = {};
+        ts.RowCount = 1;
+        ts.P[TriQ] = {c.Q, c.StepQ, 0};
+        ts.P[TriUQ] = {c.UQ, c.StepU, 0};
+        ts.P[TriVQ] = {c.UQ ^ 0x5A5A5A, -c.StepU, 0};
+        ts.TexPixels = tex.m.Pixels, ts.TexPitch = tex.m.Pitch, ts.TexWidth = 64, ts.TexHeight = 64;
+        SpanTable[0] = {0, 69};
+        const int key = EncodeTriangle3DKey({Tri3DWhiteBright, MemImgColor32, Tri3DDirect, 0, 0, 0});
+        FillMEMIMGRaw(&want.m, nullptr, 0);
+        ts.DstRow = want.m.Pixels, ts.DstPitch = want.m.Pitch;
+        ReferenceTriangle3DLoop(key, ts, 0, 0);
+        FillMEMIMGRaw(&dst.m, nullptr, 0);
+        ts.DstRow = dst.m.Pixels;
+        Triangle3DLoop(key)(ts, 0, 0);
+        EXPECT_EQ(want.Bytes(), dst.Bytes()) << "q from " << c.Q << " by " << c.StepQ;
+        EXPECT_LT(0u, DrawnPixels(want, 0).size()) << "q from " << c.Q << ": some texel reached";
+    }
+}
+
+// The set-up's truncations: what the x87 conversion gives, out-of-range
+// values, infinities and NaN included.
+TEST(Triangle3DSetup, TruncationMatchesTheX87Conversion)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 0.99, -0.99, 1.5, -1.5, 262143.99, -262144.5, 2147483647.0, 2147483647.99,
+                             2147483648.0, -2147483648.0, -2147483648.99, -2147483649.0, 1e10, -1e10, 4.9e-324,
+                             inf, -inf, std::numeric_limits<double>::quiet_NaN(), 9.3e18, -9.3e18};
+    for (double v : values) EXPECT_EQ(TruncDoubleToInt(v), TruncToInt32(v)) << v;
 }
 
 }  // namespace
