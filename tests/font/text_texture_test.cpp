@@ -198,7 +198,9 @@ TEST_F(TextTextureTest, VerticalMapsTheGraphUnderANarrowClip)
                 MapTexel(Log.Quads[q], width, 512, cx + i + 0.5, cy + r + 0.5, &x, &y);
                 EXPECT_EQ(Inside(clip, x + 0.5, y + 0.5), i >= 0 && i < a->Width) << i << " " << r;
                 // The glyph's top row is its rightmost column.
-                if (i >= 0 && i < a->Width) EXPECT_EQ((int)x, 116 - r - 1) << i << " " << r;
+                if (i >= 0 && i < a->Width) {
+                    EXPECT_EQ((int)x, 116 - r - 1) << i << " " << r;
+                }
             }
     }
 }
