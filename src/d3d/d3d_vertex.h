@@ -5,7 +5,9 @@
 #pragma once
 #include "d3d/d3d_values.h"
 #include "graphics/screen_vertex.h"
+#include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 struct ColorVertex {
     float x, y, z, rhw;
@@ -38,11 +40,9 @@ extern const int VertexFormatSize[3];
 extern const uint32_t VertexFormatFvf[3];
 extern const int VertexFormatCapacity[3];
 
-// A ScreenVertex's colour from 0xAARRGGBB.
-inline void SetScreenVertexColour(ScreenVertex *v, uint32_t colour)
-{
-    v->b = (uint8_t)colour;
-    v->g = (uint8_t)(colour >> 8);
-    v->r = (uint8_t)(colour >> 16);
-    v->a = (uint8_t)(colour >> 24);
-}
+// A ScreenVertex's colour from 0xAARRGGBB: its bytes, blue first, are the
+// colour as a little-endian word, stored at once (byte by byte the compiler
+// keeps four stores).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "vertex colours are stored as little-endian words");
+static_assert(offsetof(ScreenVertex, a) == offsetof(ScreenVertex, b) + 3, "b, g, r, a lie together");
+inline void SetScreenVertexColour(ScreenVertex *v, uint32_t colour) { memcpy(&v->b, &colour, sizeof colour); }
