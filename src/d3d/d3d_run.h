@@ -1,11 +1,12 @@
 // Runs of draws of one set-up. A draw's set-up reads the draw state, looks up
 // its piece and texture and compares every cached state; once all of them are
 // in force the device remembers what they were read from (its DrawRun). The
-// next draw of the same piece (or the next box) with the same flags and the
-// same draw-state values then finds them in force without asking again and
-// writes its vertices at once. Every state change sends the batch first, and
-// resetting the batch forgets the run, so a remembered run never outlives
-// the states it stands for; deleting a piece forgets every run.
+// next draw of the same piece (or the next box) with the same flags, while no
+// draw-state setting has changed since (the draw state's settings generation),
+// then finds them in force without asking again and writes its vertices at
+// once. Every state change sends the batch first, and resetting the batch
+// forgets the run, so a remembered run never outlives the states it stands
+// for; deleting a piece forgets every run.
 #pragma once
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_state.h"
@@ -18,14 +19,7 @@ const int DrawRunLive = 0x100;
 // The key of the filled box's run; no piece handle is negative.
 const int DrawRunBox = -1;
 
-// The run copies and compares the draw state's settings in two blocks.
-static_assert(offsetof(DrawState, CullMode) == offsetof(DrawState, ZEnable) + 3 * sizeof(int),
-              "ZEnable, ZWrite, ZCompare and CullMode lie together");
-static_assert(offsetof(DrawState, BlendMode) == offsetof(DrawState, Filter) + sizeof(int),
-              "Filter and BlendMode lie together");
 static_assert(offsetof(DrawRun, Flags) == offsetof(DrawRun, Key) + sizeof(int), "Key and Flags lie together");
-
-inline int BrightIsWhite() { return (Draw.Bright & 0xFFFFFF) == 0xFFFFFF; }
 
 // Called once the draw's every state is in force; a box has no piece (null,
 // size 0).
@@ -35,10 +29,7 @@ inline void BeginDrawRun(D3DDeviceRecord *d, int key, const Surface3DData *piece
     DrawRun &r = d->Run;
     r.Key = key;
     r.Flags = (flags & ~DrawFlagZ) | DrawRunLive;
-    memcpy(r.ZSettings, &Draw.ZEnable, sizeof r.ZSettings);
-    memcpy(r.FilterAndBlend, &Draw.Filter, sizeof r.FilterAndBlend);
-    r.VertexAlpha = Draw.VertexAlpha;
-    r.BrightWhite = BrightIsWhite();
+    r.SettingsGeneration = Draw.SettingsGeneration;
     r.Piece = piece;
     r.TextureWidth = textureWidth;
     r.TextureHeight = textureHeight;
@@ -52,16 +43,13 @@ inline uint64_t RunWord(const void *p)
 }
 
 // The draw continues the device's run: its set-up would change nothing.
-// Compared eight bytes at a time, with one branch. (The flags' DrawFlagZ
-// follows from ZEnable, compared with the settings.)
+// Key and flags compared as one word, with one branch. (The flags' DrawFlagZ
+// follows from ZEnable, a setting the generation stands for.)
 inline bool ContinuesDrawRun(const D3DDeviceRecord *d, int key, int flags)
 {
     const DrawRun &r = d->Run;
     const int draw[2] = {key, (flags & ~DrawFlagZ) | DrawRunLive};
-    uint64_t differ = (RunWord(&r.Key) ^ RunWord(draw)) | (RunWord(&r.ZSettings[0]) ^ RunWord(&Draw.ZEnable)) |
-                      (RunWord(&r.ZSettings[2]) ^ RunWord(&Draw.ZCompare)) |
-                      (RunWord(r.FilterAndBlend) ^ RunWord(&Draw.Filter)) |
-                      (uint32_t)((r.VertexAlpha ^ Draw.VertexAlpha) | (r.BrightWhite ^ BrightIsWhite()));
+    uint64_t differ = (RunWord(&r.Key) ^ RunWord(draw)) | (r.SettingsGeneration ^ Draw.SettingsGeneration);
     return differ == 0;
 }
 

@@ -32,14 +32,12 @@ struct RenderStateCache {
 struct Surface3DData;
 
 // The set-up the batch's last draw found in force: its key (a piece handle,
-// or DrawRunBox for the filled box), its flags and the draw-state values the
-// set-up read, copied as they lie in the draw state (d3d_run.h).
+// or DrawRunBox for the filled box), its flags and the draw state's settings
+// generation the set-up read them under (d3d_run.h).
 struct DrawRun {
     int Key;
     int Flags;                   // D3DDrawFlags with DrawRunLive; 0 while there is no run
-    int ZSettings[4];            // ZEnable, ZWrite, ZCompare, CullMode
-    int FilterAndBlend[2];       // Filter, BlendMode
-    int VertexAlpha, BrightWhite;
+    uint32_t SettingsGeneration;
     const Surface3DData *Piece;  // the key's piece, looked up as the run began
     int TextureWidth, TextureHeight;  // its texture's size (the device's texture is the piece's)
 };

@@ -22,6 +22,7 @@ int ChangeBlendMode(int mode, int parameter)
     WaitWhileInactive();
     Draw.BlendMode = mode;
     Draw.BlendParam = ClampBlendParam(parameter);
+    DrawSettingsChanged();
     G_D3D_RefreshDiffuseColor();
     return 0;
 }
@@ -31,6 +32,7 @@ int SetBrightPacked(uint32_t rgb)
     rgb &= 0x00FFFFFF;
     if (Draw.Bright == rgb) return 0;
     Draw.Bright = rgb;
+    DrawSettingsChanged();
     G_D3D_RefreshDiffuseColor();
     return 0;
 }
@@ -85,6 +87,7 @@ int SetDrawFilter(int mode)
 {
     if (Draw.GraphicsSuspended || Draw.Filter == mode) return 0;
     Draw.Filter = mode;
+    DrawSettingsChanged();
     if (Draw.Direct3DUsable) G_D3D_SetDrawFilter(mode);
     return 0;
 }
@@ -114,6 +117,7 @@ int SetBrightRGB(int red, int green, int blue)
     uint32_t bright = (uint32_t)ClampBlendParam(red) << 16 | (uint32_t)ClampBlendParam(green) << 8 | (uint32_t)ClampBlendParam(blue);
     if (Draw.Bright == bright) return 0;
     Draw.Bright = bright;
+    DrawSettingsChanged();
     if (Draw.Direct3DUsable) G_D3D_RefreshDiffuseColor();
     return 0;
 }
@@ -129,6 +133,7 @@ static int ChangeZSetting(int *field, int value, int (*twin)(int))
 {
     if (*field == value) return 0;
     *field = value;
+    DrawSettingsChanged();
     if (Draw.Direct3DUsable) G_D3D_FlushBeforeZStateChange(value);
     twin(value);
     return 0;

@@ -16,8 +16,10 @@ int DrawBlendParam()
 void ResetDrawState()
 {
     int suspended = Draw.GraphicsSuspended;
+    uint32_t generation = Draw.SettingsGeneration;
     memset(&Draw, 0, sizeof Draw);
     Draw.GraphicsSuspended = suspended;
+    Draw.SettingsGeneration = generation + 1;
 
     Draw.ZCompare = 4;
     Draw.TextureAddressMode = 3;

@@ -80,6 +80,11 @@ struct DrawState {
     GraphCreateSettings NewGraph;
     int VertexAlpha;               // the parameter is vertex alpha even in mode 0
 
+    // Counts changes of the settings a Direct3D run of draws stands on (the Z
+    // settings, cull mode, filter, blend mode, bright, vertex alpha): whoever
+    // writes one calls DrawSettingsChanged, and a run compares this alone.
+    // Survives ResetDrawState, which counts as a change.
+    uint32_t SettingsGeneration;
     int GraphicsSuspended;         // survives ResetDrawState
     int Direct3DUsable;            // graph-management start found Direct3D
     int DrawingOff;                // set while DrawClipRect is empty
@@ -91,6 +96,8 @@ struct DrawState {
 };
 
 extern DrawState Draw;
+
+inline void DrawSettingsChanged() { Draw.SettingsGeneration++; }
 
 // Graph-management start: clears the record, keeping GraphicsSuspended, and
 // puts the defaults in place. The draw screen and its clip are set when a

@@ -111,9 +111,18 @@ std::vector<Step> FrameSteps()
             return 0;
         };
     };
+    // A draw-state setting written as its setter writes it.
+    auto setting = [](std::function<void()> f) {
+        return [f](Graphs &) {
+            f();
+            DrawSettingsChanged();
+            return 0;
+        };
+    };
     auto blend = [](int mode, int param) {
         return [=](Graphs &) {
             Draw.BlendMode = mode, Draw.BlendParam = param;
+            DrawSettingsChanged();
             return G_D3D_RefreshDiffuseColor();
         };
     };
@@ -127,9 +136,9 @@ std::vector<Step> FrameSteps()
         // The blend mode, its parameter and the bright between two draws.
         blend(BlendAlpha, 128), sprite(210, 210), sprite(220, 220), blend(BlendAlpha, 64), sprite(230, 230),
         box(1, 1, 9, 9, 0xFFFFFF), box(2, 2, 9, 9, 0xFFFFFF),
-        change([] { Draw.Bright = 0x808080, G_D3D_RefreshDiffuseColor(); }), sprite(240, 240),
+        setting([] { Draw.Bright = 0x808080, G_D3D_RefreshDiffuseColor(); }), sprite(240, 240),
         box(3, 3, 9, 9, 0xFFFFFF),
-        change([] { Draw.Bright = BrightWhite, G_D3D_RefreshDiffuseColor(); }), blend(BlendNone, 255),
+        setting([] { Draw.Bright = BrightWhite, G_D3D_RefreshDiffuseColor(); }), blend(BlendNone, 255),
         // Another graph, its own texture; an alpha-channel one; a stretch.
         [](Graphs &g) { return G_D3D_DrawGraphAtPoint(300, 300, g.B.Graph(), 1, 1); }, sprite(310, 310),
         [](Graphs &g) { return G_D3D_DrawGraphAtPoint(320, 320, g.Alpha.Graph(), 1, 1); },
@@ -144,14 +153,14 @@ std::vector<Step> FrameSteps()
             memcpy(bits, f, sizeof bits);
             return G_D3D_DrawGraphAtPoint(bits[0], bits[1], g.A.Graph(), 1, 0);
         },
-        change([] { Draw.ZEnable = 1, Draw.ZWrite = 1; }), sprite(50, 400), sprite(60, 400), box(0, 0, 4, 4, 1),
-        change([] { Draw.ZWrite = 0; }), sprite(70, 400),
-        change([] { Draw.ZEnable = 0; }), sprite(80, 400),
-        change([] { Draw.Filter = 1, G_D3D_SetDrawFilter(1); }), sprite(90, 400), sprite(100, 400, 0),
-        change([] { Draw.Filter = 0, G_D3D_SetDrawFilter(0); }),
-        change([] { Draw.CullMode = 1; }), sprite(110, 400), change([] { Draw.CullMode = 0; }),
-        change([] { Draw.VertexAlpha = 1; }), sprite(120, 400), box(0, 0, 5, 5, 1),
-        change([] { Draw.VertexAlpha = 0; }),
+        setting([] { Draw.ZEnable = 1, Draw.ZWrite = 1; }), sprite(50, 400), sprite(60, 400), box(0, 0, 4, 4, 1),
+        setting([] { Draw.ZWrite = 0; }), sprite(70, 400),
+        setting([] { Draw.ZEnable = 0; }), sprite(80, 400),
+        setting([] { Draw.Filter = 1, G_D3D_SetDrawFilter(1); }), sprite(90, 400), sprite(100, 400, 0),
+        setting([] { Draw.Filter = 0, G_D3D_SetDrawFilter(0); }),
+        setting([] { Draw.CullMode = 1; }), sprite(110, 400), setting([] { Draw.CullMode = 0; }),
+        setting([] { Draw.VertexAlpha = 1; }), sprite(120, 400), box(0, 0, 5, 5, 1),
+        setting([] { Draw.VertexAlpha = 0; }),
         // Where the vertices land: the offset, the Z value, the clip.
         change([] { Draw.DrawOffsetRect = {7, 9, 647, 489}, Draw.DrawZValue2D = 0.5f; }), sprite(130, 400),
         box(10, 10, 20, 20, 1),
@@ -239,6 +248,55 @@ TEST_F(DrawRunTest, RunsBeginOnceTheStatesStandAndAFullBatchKeepsThem)
     // A box is another run: the texture goes, the untextured states come.
     ASSERT_EQ(0, G_D3D_DrawFilledRect(0, 0, 5, 5, 1));
     EXPECT_EQ(DrawRunBox, Device().Run.Key);
+}
+
+// Each setting the set-up reads, changed as its setter changes it (and the
+// draw state's reset), ends the run: the next sprite is set up again and
+// sends the states the change calls for.
+TEST_F(DrawRunTest, AChangedDrawSettingEndsTheRun)
+{
+    struct Case {
+        const char *Name;
+        void (*Change)();
+    };
+    const Case cases[] = {
+        {"blend mode", [] { Draw.BlendMode = BlendAdd, Draw.BlendParam = 128, DrawSettingsChanged(); }},
+        {"bright", [] { Draw.Bright = 0x808080, DrawSettingsChanged(); }},
+        {"filter", [] { Draw.Filter = 1, DrawSettingsChanged(), G_D3D_SetDrawFilter(1); }},
+        {"Z enable", [] { Draw.ZEnable = 1, DrawSettingsChanged(); }},
+        {"cull mode", [] { Draw.CullMode = 1, DrawSettingsChanged(); }},
+        {"vertex alpha", [] { Draw.VertexAlpha = 1, Draw.BlendParam = 128, DrawSettingsChanged(); }},
+        {"reset", [] {
+             Draw.BlendMode = BlendAdd, Draw.BlendParam = 128;
+             ResetDrawState();
+             SetClip(0, 0, 640, 480);
+         }},
+    };
+    OnePieceGraph a;
+    GraphRecord *graph = a.Make(1, 32, 32);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The reset case starts its run under a blend mode the reset ends.
+        if (c.Change == cases[6].Change) Draw.BlendMode = BlendAdd, Draw.BlendParam = 128, DrawSettingsChanged();
+        G_D3D_RefreshDiffuseColor();
+        ASSERT_EQ(0, G_D3D_DrawGraphAtPoint(0, 0, graph, 1, 1));
+        ASSERT_EQ(0, G_D3D_DrawGraphAtPoint(40, 0, graph, 1, 1));
+        ASSERT_NE(0, Device().Run.Flags);
+        size_t mark = Fake.Calls.size();
+        c.Change();
+        G_D3D_RefreshDiffuseColor();
+        ASSERT_EQ(0, G_D3D_DrawGraphAtPoint(80, 0, graph, 1, 1));
+        std::vector<std::string> calls = CallsSince(mark);
+        // The batch of the old set-up goes before the new states; within
+        // the run the sprite would have joined it.
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ("DRAW 4 0x144 12", calls[0]);
+        EXPECT_EQ(6, Device().Batch.Count);
+        ResetDrawState();
+        SetClip(0, 0, 640, 480);
+        G_D3D_RefreshDiffuseColor();
+        G_D3D_FlushBatch();
+    }
 }
 
 TEST_F(DrawRunTest, ADeletedPieceEndsItsRunAndItsGraphRecordCanTakeANewOne)

@@ -36,6 +36,7 @@ TEST_F(D3DTest, AZSettingChangeSendsWhatIsPendingFirst)
     // The new value reaches the device with the next draw's state.
     Draw.ZEnable = 1;
     Draw.ZWrite = 1;
+    DrawSettingsChanged();
     G_D3D_DrawFilledRect(0, 0, 10, 10, 0);
     EXPECT_EQ(1, Device().ZWrite);
     EXPECT_EQ(1, Fake.Counts("RS ZWRITEENABLE 1"));

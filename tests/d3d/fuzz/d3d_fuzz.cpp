@@ -199,6 +199,7 @@ void Step(Reader &r)
         Draw.BlendParam = (int)r.Byte();
         Draw.Bright = r.Byte() & 1 ? 0xFFFFFF : r.Byte() * 0x010101u;
         Draw.ZEnable = r.Byte() & 1;
+        DrawSettingsChanged();
         G_D3D_RefreshDiffuseColor();
         int x1 = r.Int16(), y1 = r.Int16(), x2 = r.Int16(), y2 = r.Int16();
         G_D3D_DrawFilledRect(x1, y1, x2, y2, r.Byte());
