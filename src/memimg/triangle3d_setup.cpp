@@ -4,6 +4,7 @@
 #include "memimg/triangle3d_setup.h"
 #include "core/routines.h"
 #include "memimg/blend_tables.h"
+#include "memimg/memimg_state.h"
 #include <initializer_list>
 #include <stdint.h>
 
@@ -65,42 +66,106 @@ int32_t WrapTruncDouble(double v)
     return (int32_t)(uint32_t)(uint64_t)(int64_t)v;
 }
 
-// The plane gradients of the eight interpolants, measured from A. 0 when the
-// determinant is 0 or a NaN.
-int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3])
+// The value of each interpolant at a vertex, unscaled.
+void VertexValues(const ScreenVertex &p, double out[TriInterpolants])
 {
-    const ScreenVertex &a = v[xOrder[0]], &b = v[xOrder[1]], &c = v[xOrder[2]];
-    const float xB = (float)((double)b.x - a.x), yB = (float)((double)b.y - a.y);
-    const float xC = (float)((double)c.x - a.x), yC = (float)((double)c.y - a.y);
-    const float det = (float)((double)xB * yC - (double)xC * yB);
-    if (!(det != 0.0f)) return 0;
-    const float inv = (float)(1.0 / det);
+    out[TriQ] = p.rhw;
+    out[TriUQ] = (double)p.u * p.rhw;
+    out[TriVQ] = (double)p.v * p.rhw;
+    out[TriZ] = p.z;
+    out[TriR] = p.r;
+    out[TriG] = p.g;
+    out[TriB] = p.b;
+    out[TriA] = p.a;
+}
 
-    auto values = [](const ScreenVertex &p, double out[TriInterpolants]) {
-        out[TriQ] = p.rhw;
-        out[TriUQ] = (double)p.u * p.rhw;
-        out[TriVQ] = (double)p.v * p.rhw;
-        out[TriZ] = p.z;
-        out[TriR] = p.r;
-        out[TriG] = p.g;
-        out[TriB] = p.b;
-        out[TriA] = p.a;
-    };
-    double va[TriInterpolants], vb[TriInterpolants], vc[TriInterpolants];
-    values(a, va);
-    values(b, vb);
-    values(c, vc);
-    static const double scales[TriInterpolants] = {67108864.0, 67108864.0, 67108864.0, 16777216.0,
-                                                   16384.0,    16384.0,    16384.0,    16384.0};
+alignas(16) const double PlaneScales[TriInterpolants] = {67108864.0, 67108864.0, 67108864.0, 16777216.0,
+                                                         16384.0,    16384.0,    16384.0,    16384.0};
+
+// The edges from A, rounded to float as the set-up stores them, and the
+// inverse of their determinant.
+struct PlaneBasis {
+    float xB, yB, xC, yC, inv;
+};
+
+// One plane at a time: the rules the paired planes must match.
+void MakePlanesScalar(TriangleSetup *ts, const ScreenVertex &a, const double va[], const double vb[],
+                      const double vc[], const PlaneBasis &e)
+{
     for (int i = 0; i < TriInterpolants; i++) {
         const float d1 = (float)(vb[i] - va[i]), d2 = (float)(vc[i] - va[i]);
-        const float gx = (float)(((double)d1 * yC - (double)d2 * yB) * inv);
-        const float gy = (float)(((double)d2 * xB - (double)d1 * xC) * inv);
+        const float gx = (float)(((double)d1 * e.yC - (double)d2 * e.yB) * e.inv);
+        const float gy = (float)(((double)d2 * e.xB - (double)d1 * e.xC) * e.inv);
         const float v0 = (float)(va[i] - (double)gx * a.x - (double)gy * a.y);
-        ts->P[i].StepX = TruncToInt32((double)gx * scales[i]);
-        ts->P[i].StepY = TruncToInt32((double)gy * scales[i]);
-        ts->P[i].Row = WrapTruncDouble((double)v0 * scales[i]);  // the origin until the first row is known
+        ts->P[i].StepX = TruncToInt32((double)gx * PlaneScales[i]);
+        ts->P[i].StepY = TruncToInt32((double)gy * PlaneScales[i]);
+        ts->P[i].Row = WrapTruncDouble((double)v0 * PlaneScales[i]);  // the origin until the first row is known
     }
+}
+
+#if defined(__SSE2__)
+// Two planes to a register. Each lane performs the scalar planes' operations
+// in the same order, every one correctly rounded (no contraction into fused
+// multiply-adds), and the truncating conversion gives INT_MIN out of range
+// as the scalar one does: the fixed-point values agree bit for bit, while
+// the two chains of dependent operations run side by side.
+void MakePlanesPaired(TriangleSetup *ts, const ScreenVertex &a, const double va[], const double vb[],
+                      const double vc[], const PlaneBasis &e)
+{
+    auto toFloat = [](__m128d x) { return _mm_cvtps_pd(_mm_cvtpd_ps(x)); };
+    const __m128d xB = _mm_set1_pd(e.xB), yB = _mm_set1_pd(e.yB), xC = _mm_set1_pd(e.xC), yC = _mm_set1_pd(e.yC);
+    const __m128d inv = _mm_set1_pd(e.inv), ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y);
+    const __m128d low = _mm_set1_pd(-2147483649.0), high = _mm_set1_pd(2147483648.0);
+    for (int i = 0; i < TriInterpolants; i += 2) {
+        const __m128d pa = _mm_loadu_pd(va + i), scale = _mm_load_pd(PlaneScales + i);
+        const __m128d d1 = toFloat(_mm_sub_pd(_mm_loadu_pd(vb + i), pa));
+        const __m128d d2 = toFloat(_mm_sub_pd(_mm_loadu_pd(vc + i), pa));
+        const __m128d gx = toFloat(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, yC), _mm_mul_pd(d2, yB)), inv));
+        const __m128d gy = toFloat(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, xB), _mm_mul_pd(d1, xC)), inv));
+        const __m128d v0 = toFloat(_mm_sub_pd(_mm_sub_pd(pa, _mm_mul_pd(gx, ax)), _mm_mul_pd(gy, ay)));
+        alignas(16) int32_t stepX[4], stepY[4];
+        _mm_store_si128((__m128i *)stepX, _mm_cvttpd_epi32(_mm_mul_pd(gx, scale)));
+        _mm_store_si128((__m128i *)stepY, _mm_cvttpd_epi32(_mm_mul_pd(gy, scale)));
+        const __m128d origin = _mm_mul_pd(v0, scale);
+        ts->P[i].StepX = stepX[0], ts->P[i + 1].StepX = stepX[1];
+        ts->P[i].StepY = stepY[0], ts->P[i + 1].StepY = stepY[1];
+        // The origin's value wraps from the int32 range on: those lanes alone take the long way.
+        if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(origin, low), _mm_cmplt_pd(origin, high))) == 3) {
+            alignas(16) int32_t row[4];
+            _mm_store_si128((__m128i *)row, _mm_cvttpd_epi32(origin));
+            ts->P[i].Row = row[0], ts->P[i + 1].Row = row[1];
+        } else {
+            ts->P[i].Row = WrapTruncDouble(_mm_cvtsd_f64(origin));
+            ts->P[i + 1].Row = WrapTruncDouble(_mm_cvtsd_f64(_mm_unpackhi_pd(origin, origin)));
+        }
+    }
+}
+#endif
+
+// The plane gradients of the eight interpolants, measured from A. 0 when the
+// determinant is 0 or a NaN.
+int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3], int paired)
+{
+    const ScreenVertex &a = v[xOrder[0]], &b = v[xOrder[1]], &c = v[xOrder[2]];
+    PlaneBasis e;
+    e.xB = (float)((double)b.x - a.x), e.yB = (float)((double)b.y - a.y);
+    e.xC = (float)((double)c.x - a.x), e.yC = (float)((double)c.y - a.y);
+    const float det = (float)((double)e.xB * e.yC - (double)e.xC * e.yB);
+    if (!(det != 0.0f)) return 0;
+    e.inv = (float)(1.0 / det);
+
+    alignas(16) double va[TriInterpolants], vb[TriInterpolants], vc[TriInterpolants];
+    VertexValues(a, va);
+    VertexValues(b, vb);
+    VertexValues(c, vc);
+#if defined(__SSE2__)
+    if (paired) {
+        MakePlanesPaired(ts, a, va, vb, vc, e);
+        return 1;
+    }
+#endif
+    (void)paired;
+    MakePlanesScalar(ts, a, va, vb, vc, e);
     return 1;
 }
 
@@ -211,7 +276,7 @@ int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &cli
     if (minZ >= 1.0) return 0;
     if (!(maxY - minY >= least)) return 0;
     if (!(maxX - minX >= least)) return 0;
-    if (!MakePlanes(ts, v, xo)) return 0;
+    if (!MakePlanes(ts, v, xo, !SoftRender.ForceReference)) return 0;
 
     const ScreenVertex &top = v[yo[0]], &mid = v[yo[1]], &bot = v[yo[2]];
     int32_t firstRow = WrapAdd(TruncToInt32(top.y * 262144.0f), Half18) / 262144;

@@ -73,7 +73,8 @@ struct TriangleSetup {
 // Sorts, tests and walks one triangle: 1 with SpanTable and *ts filled, 0 when
 // it is dropped (outside the clip or the depth range, lower or narrower than
 // 1.1 pixels, or of zero area), SpanTable then untouched. The clip must lie
-// inside the destination (and so inside the Z buffer), with top at least 0.
+// inside the destination (and so inside the Z buffer), with top at least 0. SoftRender.ForceReference
+// computes the planes one at a time, the rules the faster pairs must match.
 int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &clip, const MEMIMG *dest,
                     const MEMIMG *zBuffer, const MEMIMG *texture, const MEMIMG *blendGraph, int param, uint32_t bright);
 
@@ -93,9 +94,3 @@ inline int32_t TruncToInt32(double v)
 // The int32 arithmetic of the fixed-point values wraps modulo 2^32.
 inline int32_t WrapAdd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 inline int32_t WrapMul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
-
-// An interpolant at the centre of pixel x0 of a row whose value at x = 0 is row.
-inline int32_t SpanStart(int32_t row, int32_t stepX, int32_t x0)
-{
-    return WrapAdd(WrapAdd(row, WrapMul(stepX, x0)), stepX / 2);
-}

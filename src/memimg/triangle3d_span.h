@@ -365,17 +365,24 @@ struct Triangle3DSpanLoop {
         }
     }
 
+    // The interpolants a span reads: the vertex weights only under the
+    // vertex colours, the depth only with a Z buffer (the others stay 0).
+    static constexpr int Used = VertexColour ? TriInterpolants : TriZ + 1;
+
     template <class Op>
     static void Rows(const TriangleSetup &ts, const BlitConstants &k, int zGiven, int zWrite)
     {
-        int32_t row[TriInterpolants];
-        for (int j = 0; j < TriInterpolants; j++) row[j] = ts.P[j].Row;
+        // Each row's values at x = 0 with the half step to a pixel's centre
+        // already added: the sums wrap, so their order does not matter.
+        int32_t row[TriInterpolants] = {};
+        const int used = zGiven || VertexColour ? Used : TriZ;
+        for (int j = 0; j < used; j++) row[j] = WrapAdd(ts.P[j].Row, ts.P[j].StepX / 2);
         uint8_t *dstRow = ts.DstRow, *zRow = ts.ZRow;
         for (int i = 0; i < ts.RowCount; i++) {
             const int n = SpanTable[i].Count, x0 = SpanTable[i].FirstX;
             if (n > 0) {
-                int32_t s[TriInterpolants];
-                for (int j = 0; j < TriInterpolants; j++) s[j] = SpanStart(row[j], ts.P[j].StepX, x0);
+                int32_t s[TriInterpolants] = {};
+                for (int j = 0; j < used; j++) s[j] = WrapAdd(row[j], WrapMul(ts.P[j].StepX, x0));
                 if (s[TriQ] != 0) {
                     uint8_t *dp = dstRow + (intptr_t)x0 * DstBytes;
                     uint8_t *zp = zGiven ? zRow + (intptr_t)x0 * 2 : nullptr;
@@ -383,7 +390,7 @@ struct Triangle3DSpanLoop {
                     else Span<false, Op>(k, ts, n, s, dp, zp, zGiven, zWrite);
                 }
             }
-            for (int j = 0; j < TriInterpolants; j++) row[j] = WrapAdd(row[j], ts.P[j].StepY);
+            for (int j = 0; j < used; j++) row[j] = WrapAdd(row[j], ts.P[j].StepY);
             dstRow += ts.DstPitch;
             if (zGiven) zRow += ts.ZPitch;
         }

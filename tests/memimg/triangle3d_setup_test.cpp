@@ -1,6 +1,7 @@
 // Which pixels a triangle covers, in every vertex order; which texel each
 // pixel shows under perspective; what the depth test and write do.
 #include "memimg/triangle3d_loops.h"
+#include "memimg/triangle3d_setup.h"
 #include "triangle3d_fixture.h"
 #include <algorithm>
 #include <limits>
@@ -372,6 +373,52 @@ TEST(Triangle3DSetup, TruncationMatchesTheX87Conversion)
                              2147483648.0, -2147483648.0, -2147483648.99, -2147483649.0, 1e10, -1e10, 4.9e-324,
                              inf, -inf, std::numeric_limits<double>::quiet_NaN(), 9.3e18, -9.3e18};
     for (double v : values) EXPECT_EQ(TruncDoubleToInt(v), TruncToInt32(v)) << v;
+}
+
+// The planes two to a register give the fixed-point values of the planes one
+// at a time, for vertices and values from the ordinary to the extreme:
+// coordinates far off the screen, huge and tiny rhw and texture coordinates,
+// and infinities and NaN among the values.
+TEST(Triangle3DSetup, PairedPlanesMatchThePlanesOneAtATime)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float coords[] = {0.25f, 3.5f, 17.0f, 63.75f, 100.0f, 1e4f, 3.3e5f, 1e7f, 2.1e9f, 1e20f};
+    const float values[] = {0.0f, 1e-38f, 1e-6f, 0.5f, 1.0f, 255.0f, 8191.5f, 3e4f, 1e9f, 3e38f, inf, nan};
+    TestImage dst(MemImgColor32, 64, 64), tex(MemImgColor32, 32, 32);
+    const IntRect clip = {0, 0, 64, 64};
+    std::mt19937 rng(5);
+    auto pick = [&](const float *set, size_t n) {
+        const float f = set[rng() % n];
+        return rng() % 2 ? -f : f;
+    };
+    int drawn = 0;
+    for (int i = 0; i < 20000; i++) {
+        ScreenVertex v[3];
+        for (auto &p : v) {
+            // Mostly near the clip, sometimes anywhere.
+            p.x = rng() % 4 ? (float)(rng() % 80) - 8.0f + pick(coords, 2) : pick(coords, 10);
+            p.y = rng() % 4 ? (float)(rng() % 80) - 8.0f + pick(coords, 2) : pick(coords, 10);
+            p.z = rng() % 3 ? 0.5f : pick(values, 12);
+            p.rhw = rng() % 3 ? 1.0f / (1.0f + (float)(rng() % 100)) : pick(values, 12);
+            p.u = pick(values, 12), p.v = pick(values, 12);
+            p.r = (uint8_t)rng(), p.g = (uint8_t)rng(), p.b = (uint8_t)rng(), p.a = (uint8_t)rng();
+        }
+        TriangleSetup paired = {}, one = {};
+        SoftRender.ForceReference = 0;
+        const int pairedKept = SetupTriangle3D(&paired, v, clip, &dst.m, nullptr, &tex.m, nullptr, 255, 0xFFFFFF);
+        SoftRender.ForceReference = 1;
+        const int oneKept = SetupTriangle3D(&one, v, clip, &dst.m, nullptr, &tex.m, nullptr, 255, 0xFFFFFF);
+        SoftRender.ForceReference = 0;
+        ASSERT_EQ(oneKept, pairedKept) << "case " << i;
+        if (!oneKept) continue;
+        drawn++;
+        for (int j = 0; j < TriInterpolants; j++) {
+            EXPECT_EQ(one.P[j].Row, paired.P[j].Row) << "case " << i << ", interpolant " << j;
+            EXPECT_EQ(one.P[j].StepX, paired.P[j].StepX) << "case " << i << ", interpolant " << j;
+            EXPECT_EQ(one.P[j].StepY, paired.P[j].StepY) << "case " << i << ", interpolant " << j;
+        }
+    }
+    EXPECT_LT(5000, drawn);  // most cases reach the planes
 }
 
 }  // namespace
