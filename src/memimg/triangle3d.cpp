@@ -54,7 +54,8 @@ void DrawTriangle3DAtDepth(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture,
     if (!texture) {
         FillBytes(&white, 0, sizeof white);
         if (SetupMEMIMG(&white, 8, 8, -1, 0, dest->Kind, 0, 0, 0) != 0) return;
-        FillMEMIMGRaw(&white, nullptr, 0xFFFFFFFF);
+        // Every bit of every texel set: the whole block, rows and their padding at once.
+        FillBytes(white.Pixels, 0xFF, white.Pitch * white.Height);
         DrawTextured(dest, zBuffer, &white, v, trans, blendGraph, zWrite, vertexColour);
         FreeMEMIMG(&white);
         return;
