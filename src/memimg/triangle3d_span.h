@@ -304,9 +304,9 @@ struct Triangle3DSpanLoop {
     // of each run of pixels that reach them into a row of their own.
     template <bool ConstantW, class Op>
     static inline void Span(const BlitConstants &k, const TriangleSetup &ts, int n, const int32_t s[TriInterpolants],
-                            uint8_t *dp, uint8_t *zp, int zGiven, int zWrite)
+                            uint8_t *dp, uint8_t *zp, int zGiven, int zWrite, uint32_t w)
     {
-        Triangle3DWalk<ConstantW> walk(ts, s, zp);
+        Triangle3DWalk<ConstantW> walk(ts, s, zp, w);
         Triangle3DChunkTexels chunk;
         alignas(16) uint8_t texels[Chunk * TexelBytes];
         uint8_t blend[Chunk];
@@ -378,6 +378,10 @@ struct Triangle3DSpanLoop {
         const int used = zGiven || VertexColour ? Used : TriZ;
         for (int j = 0; j < used; j++) row[j] = WrapAdd(ts.P[j].Row, ts.P[j].StepX / 2);
         uint8_t *dstRow = ts.DstRow, *zRow = ts.ZRow;
+        // w' of a span at constant q, kept while q repeats (for every span
+        // where rhw is the same at the three vertices).
+        int32_t lastQ = 0;
+        uint32_t lastW = 0;
         for (int i = 0; i < ts.RowCount; i++) {
             const int n = SpanTable[i].Count, x0 = SpanTable[i].FirstX;
             if (n > 0) {
@@ -386,8 +390,12 @@ struct Triangle3DSpanLoop {
                 if (s[TriQ] != 0) {
                     uint8_t *dp = dstRow + (intptr_t)x0 * DstBytes;
                     uint8_t *zp = zGiven ? zRow + (intptr_t)x0 * 2 : nullptr;
-                    if (ts.P[TriQ].StepX == 0) Span<true, Op>(k, ts, n, s, dp, zp, zGiven, zWrite);
-                    else Span<false, Op>(k, ts, n, s, dp, zp, zGiven, zWrite);
+                    if (ts.P[TriQ].StepX == 0) {
+                        if (s[TriQ] != lastQ) lastQ = s[TriQ], lastW = Triangle3DW(lastQ);
+                        Span<true, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, lastW);
+                    } else {
+                        Span<false, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, 0);
+                    }
                 }
             }
             for (int j = 0; j < used; j++) row[j] = WrapAdd(row[j], ts.P[j].StepY);

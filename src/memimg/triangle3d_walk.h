@@ -24,6 +24,9 @@ inline uint32_t TexelCoordinate(int32_t uq, uint32_t sizeTimesW)
     return ((uint32_t)(uq >> 10) * sizeTimesW) >> 19;
 }
 
+// w' of a nonzero q: 2^29 / q truncated.
+inline uint32_t Triangle3DW(int32_t q) { return (uint32_t)(0x20000000 / q); }
+
 // One pixel at a time. ConstantW: q does not change along the span (rhw equal
 // at the three vertices), so w' is divided out once.
 template <bool ConstantW>
@@ -33,16 +36,17 @@ struct Triangle3DWalk {
     uint32_t Width, Height, UW, VW;  // texture size, and size × w'
     uint8_t *ZPos;
 
-    Triangle3DWalk(const TriangleSetup &ts, const int32_t s[TriInterpolants], uint8_t *zp)
+    // w: for ConstantW, w' of the span's q (Triangle3DW), which the caller
+    // keeps from span to span while q stays the same.
+    Triangle3DWalk(const TriangleSetup &ts, const int32_t s[TriInterpolants], uint8_t *zp, uint32_t w = 0)
         : Q(s[TriQ]), UQ(s[TriUQ]), VQ(s[TriVQ]), Z(s[TriZ]), StepQ(ts.P[TriQ].StepX), StepU(ts.P[TriUQ].StepX),
           StepV(ts.P[TriVQ].StepX), StepZ(ts.P[TriZ].StepX), Width((uint32_t)ts.TexWidth),
-          Height((uint32_t)ts.TexHeight), UW(0), VW(0), ZPos(zp)
+          Height((uint32_t)ts.TexHeight), UW(Width * w), VW(Height * w), ZPos(zp)
     {
-        if (ConstantW) Divide();
     }
     void Divide()
     {
-        const uint32_t w = (uint32_t)(0x20000000 / Q);
+        const uint32_t w = Triangle3DW(Q);
         UW = Width * w, VW = Height * w;
     }
     // Whether the current pixel reaches its texel (*u, *v).
