@@ -9,6 +9,7 @@
 // over that). The last bytes of the input and of the output, and any token
 // that fails a check, are left to a careful loop that copies exactly.
 #include "file/lz_decode.h"
+#include <stddef.h>
 #include <string.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -254,7 +255,9 @@ void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
             uint32_t value = Load32(token + 2 + lengthByte) & ((1u << (8 * width)) - 1);
             if (mode == 3) value = last;  // already counts its own 1, so this match lies one further back
             const uint32_t distance = value + 1;
-            if ((mode == 3 && !last) || distance > (size_t)(out - outStart) || length > (size_t)(outLimit - out)) {
+            // The literals before the token may have carried out past outLimit,
+            // so the room left is compared signed.
+            if ((mode == 3 && !last) || distance > (size_t)(out - outStart) || (ptrdiff_t)length > outLimit - out) {
                 in = token;
                 break;
             }

@@ -271,4 +271,14 @@ TEST(LzDecode, RefusesFaultsFarFromTheEnds)
         std::vector<uint8_t> out(2000 + c.extra);
         EXPECT_EQ(Decode(Stream((uint32_t)out.size(), E, tokens), out), -1) << c.what;
     }
+    // A long match after literals that end just short of the output's end:
+    // the literals carry the fast loop past its own limit before the token,
+    // and the match must still be refused, not copied past the buffer.
+    for (uint32_t left = 1; left <= 200; left++) {
+        std::vector<uint8_t> tokens = prefix;
+        tokens.insert(tokens.end(), {E, 0xFD, 0xFF, 0x00});  // 8195 bytes at distance 1
+        tokens.insert(tokens.end(), prefix.begin(), prefix.end());  // input enough to stay in the fast loop
+        std::vector<uint8_t> out(prefix.size() + left);
+        EXPECT_EQ(Decode(Stream((uint32_t)out.size(), E, tokens), out), -1) << left << " bytes left";
+    }
 }
