@@ -3,6 +3,7 @@
 // target's input); lz/, a few LZ streams; path/, patterns, names and paths.
 #include "fuzz_support.h"
 #include "lz_encode.h"
+#include "mixed_data.h"
 #include "mva_writer.h"
 #include <string>
 #include <vector>
@@ -65,6 +66,13 @@ int main(int argc, char **argv)
                            "\xFF\xFE\xFF\x00\x01\x02\x03\x00\x01\x02\x03\xFF\xFF"};
     for (const char *t : texts) {
         std::vector<uint8_t> lz = EncodeArchiveLz(BytesOf(t), 8);
+        ok &= Save(lzDir, 1, lz);
+        ok &= Save(lzDir, 0, lz);
+    }
+    // Streams of a few KB, long enough that most of their tokens are decoded
+    // far from both ends, where the decoder takes its fast path.
+    for (uint32_t seed = 1; seed <= 2; seed++) {
+        std::vector<uint8_t> lz = EncodeArchiveLz(MakeMixedData(12000, seed), 8);
         ok &= Save(lzDir, 1, lz);
         ok &= Save(lzDir, 0, lz);
     }
