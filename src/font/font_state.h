@@ -6,6 +6,7 @@
 // object is kept as an opaque pointer.
 #pragma once
 #include "core/handle.h"
+#include "font/soft_text.h"
 #include "image/graph_image.h"
 #include <stdint.h>
 
@@ -102,6 +103,8 @@ struct FontTable {
     CharUnit StringUnitBuffer[StringUnitCount];
     CharUnit UnitOutput[StringUnitCount];  // the walk's output when its caller gives none
     EdgedPixelTable EdgedPixels;
+    uint32_t GlyphsRendered;  // glyphs rendered into any cache so far: a cell may have been reused
+    PlacedGlyph Placed[StringUnitCount];  // the glyphs of a string collected in place of drawing them
 };
 
 extern FontTable Fonts;

@@ -128,6 +128,7 @@ GlyphEntry *RenderGlyphsToTextCache(int count, const CharUnit *units, int font)
             entry->Height = (int16_t)Fit(entry->Height + 2 * e, f->CellSize);
         }
         if (++f->RingPosition >= f->Capacity) f->RingPosition = 0;
+        Fonts.GlyphsRendered++;
     }
     FontPlatform.EndGlyphs();
     return entry;

@@ -21,6 +21,13 @@ struct SoftGlyph {
     int Type;              // FontType 0..3
 };
 
+// A glyph as DrawSoftwareGlyph would be asked to draw it.
+struct PlacedGlyph {
+    SoftGlyph Glyph;
+    int64_t X, Y;
+    int Vertical;
+};
+
 // Draws the glyph with its pixel (0, 0) at (x, y) (horizontal), or turned a
 // quarter turn clockwise (vertical): pixel (i, r) at column x - r, row y + i.
 // Only pixels inside the clip (null: the whole target) and the target are

@@ -306,6 +306,17 @@ constexpr std::array<SoftTextKernel, sizeof...(Keys)> MakeTable(std::integer_seq
 
 }  // namespace
 
+const uint32_t *EdgedPixelValues(int depthIndex, uint32_t body, uint32_t edge)
+{
+    // Value does not depend on the transparency: the table of either serves.
+    const int trans = Fonts.EdgedPixels.Ready ? Fonts.EdgedPixels.Trans : 1;
+    SoftTextJob j = {};
+    j.Body = body;
+    j.Edge = edge;
+    if (depthIndex == 1) return EdgedPixelsFor(PixelRule<1, 3>(j), trans).Value;
+    return EdgedPixelsFor(PixelRule<2, 3>(j), trans).Value;
+}
+
 SoftTextKernel ChooseSoftTextKernel(int depthIndex, int type, int vertical, int trans)
 {
     static constexpr auto Table = MakeTable(std::make_integer_sequence<int, KeyCount>());

@@ -21,3 +21,8 @@ typedef void (*SoftTextKernel)(const SoftTextJob &job);
 
 // Depth index 0 (8 bits), 1 (16), 2 (32); null where nothing is drawn.
 SoftTextKernel ChooseSoftTextKernel(int depthIndex, int type, int vertical, int trans);
+
+// The type 3 pixel of every cache value at depth index 1 or 2 for the body
+// and edge values, written over all-zero bytes (0 for the values that keep
+// their pixel): the font state's table, made again when they changed.
+const uint32_t *EdgedPixelValues(int depthIndex, uint32_t body, uint32_t edge);

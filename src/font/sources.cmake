@@ -8,6 +8,7 @@ list(APPEND MORVA_PURE_SOURCES
   font/text_cache.cpp
   font/text_draw.cpp
   font/text_texture.cpp
+  font/text_blend.cpp
   font/text_work.cpp
 )
 list(APPEND MORVA_WIN_SOURCES

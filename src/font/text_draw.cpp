@@ -40,11 +40,15 @@ const GlyphEntry *UnitEntry(FontRecord *f, const CharUnit &unit, int font)
     return entry;
 }
 
-}  // namespace
+void KeepGlyph(GlyphCollection *collect, const SoftGlyph &g, int64_t x, int64_t y, int vertical)
+{
+    if (collect->Count == 0) collect->RenderedBefore = Fonts.GlyphsRendered;
+    Fonts.Placed[collect->Count++] = {g, x, y, vertical};
+}
 
-int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY, const char *text,
+int WalkGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY, const char *text,
                     uint32_t colour, MEMIMG *target, const IntRect *clip, int trans, int font, uint32_t edgeColour,
-                    int length, int vertical, TextExtent *size)
+                    int length, int vertical, TextExtent *size, GlyphCollection *collect)
 {
     if (Draw.GraphicsSuspended || FontPlatform.OutputUnavailable()) return -1;
     FontRecord *f = LookupFontRecord(font);
@@ -78,6 +82,7 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
         if (depth != 8 && depth != FontPlatform.ScreenColorDepth()) own = target->Format;
     }
     const TextColour body = ShadeColour(mode, colour, own), edge = ShadeColour(mode, edgeColour, own);
+    if (collect) *collect = {0, body.Pixel, edge.Pixel, depth, 0};
 
     int count = 0;
     PrepareStringGlyphs(font, text, length, Fonts.StringUnitBuffer, &count);
@@ -94,13 +99,12 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
             } else {
                 const SoftGlyph g = {f->CacheBitmap + (intptr_t)cy * f->BitmapPitch, f->BitmapPitch, entry->Width,
                                      entry->Height, f->FontType};
+                // Turned, the glyph's rows become columns leftwards from its right.
                 const int64_t p = WholePen(pen);
-                if (vertical)
-                    DrawSoftwareGlyph(target, clip, depth, 1, trans, g, (int64_t)x + f->LineHeight - entry->OffsetY,
-                                      (int64_t)y + p + entry->OffsetX, body.Pixel, edge.Pixel);
-                else
-                    DrawSoftwareGlyph(target, clip, depth, 0, trans, g, (int64_t)x + p + entry->OffsetX,
-                                      (int64_t)y + entry->OffsetY, body.Pixel, edge.Pixel);
+                const int64_t gx = vertical ? (int64_t)x + f->LineHeight - entry->OffsetY : (int64_t)x + p + entry->OffsetX;
+                const int64_t gy = vertical ? (int64_t)y + p + entry->OffsetX : (int64_t)y + entry->OffsetY;
+                if (collect) KeepGlyph(collect, g, gx, gy, vertical);
+                else DrawSoftwareGlyph(target, clip, depth, vertical, trans, g, gx, gy, body.Pixel, edge.Pixel);
             }
         }
         pen += ((double)entry->Advance + f->Spacing) * advanceScale;
@@ -109,6 +113,26 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
     const int advance = WholePen(pen);
     if (size) *size = vertical ? TextExtent{f->LineHeight, advance} : TextExtent{advance, f->LineHeight};
     return advance;
+}
+
+}  // namespace
+
+int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY, const char *text,
+                    uint32_t colour, MEMIMG *target, const IntRect *clip, int trans, int font, uint32_t edgeColour,
+                    int length, int vertical, TextExtent *size)
+{
+    return WalkGlyphString(mode, x, y, scaleFlag, scaleX, scaleY, text, colour, target, clip, trans, font, edgeColour,
+                           length, vertical, size, nullptr);
+}
+
+int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *target, const IntRect *clip,
+                       int font, uint32_t edgeColour, int vertical, GlyphCollection *collect)
+{
+    collect->Count = 0;
+    const FontRecord *f = LookupFontRecord(font);
+    if (f && f->UsesTextureCache) return -1;
+    return WalkGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, target, clip, 1, font, edgeColour, -1, vertical,
+                           nullptr, collect);
 }
 
 int MeasureStringWidth(const char *text, int length, int font, int vertical)

@@ -31,5 +31,18 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
                     uint32_t colour, MEMIMG *target, const IntRect *clip, int trans, int font, uint32_t edgeColour,
                     int length, int vertical, TextExtent *size);
 
+// The software glyphs of a draw (mode 1), kept in Fonts.Placed in place of
+// being drawn, with the pixel values and layout they would be drawn with.
+struct GlyphCollection {
+    int Count;
+    uint32_t Body, Edge;
+    int Depth;
+    uint32_t RenderedBefore;  // Fonts.GlyphsRendered when the first glyph was kept
+};
+// DrawGlyphString with a software-cache font, its glyphs collected into
+// collect (Count from 0) instead of drawn into target.
+int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *target, const IntRect *clip,
+                       int font, uint32_t edgeColour, int vertical, GlyphCollection *collect);
+
 // The advance of the first length bytes of the text.
 int MeasureStringWidth(const char *text, int length, int font, int vertical);

@@ -1,8 +1,12 @@
 #include "font/text_work.h"
+#include "font/font_state.h"
 #include "graphics/draw_geometry.h"
 #include "graphics/draw_state.h"
 #include "graphics/rect.h"
 #include "memimg/blit.h"
+#include "font/text_blend.h"
+#include "memimg/blit_kernels.h"
+#include "memimg/memimg_state.h"
 
 namespace {
 
@@ -13,6 +17,115 @@ uint32_t ChooseWorkKey(const MEMIMG *work, uint32_t colour, uint32_t edgeColour)
     uint32_t key = work->TransColor;
     while (key == colour || key == edgeColour) key++;
     return key;
+}
+
+struct Box {
+    int64_t Left, Top, Right, Bottom;
+};
+
+void CutBox(Box &a, const Box &b)
+{
+    if (a.Left < b.Left) a.Left = b.Left;
+    if (a.Top < b.Top) a.Top = b.Top;
+    if (a.Right > b.Right) a.Right = b.Right;
+    if (a.Bottom > b.Bottom) a.Bottom = b.Bottom;
+}
+
+Box BoxOfRect(const IntRect &r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The pixels DrawSoftwareGlyph covers, as in its placement.
+Box GlyphBox(const PlacedGlyph &p)
+{
+    const SoftGlyph &g = p.Glyph;
+    if (p.Vertical) return {p.X - (g.Height - 1), p.Y, p.X + 1, p.Y + g.Width};
+    return {p.X, p.Y, p.X + g.Width, p.Y + g.Height};
+}
+
+// Horizontal text blended glyph by glyph straight from the cache (text_blend.h)
+// over the part of each glyph's box that the work image's blit would draw.
+// While no two glyph boxes share a pixel this is that blit's every pixel: the
+// rest of the box holds the key or alpha 0, which every kernel leaves alone,
+// and each kernel draws pixel by pixel. 1 when drawn; 0 when the string needs
+// the work image (vertical text, boxes that meet, a glyph rendered during the
+// walk so that a kept cell may hold another glyph, a mono text colour equal to
+// the key 0 the loops read unlit pixels as, the blend image, the plain
+// reference forced, a draw the blit refuses or has no such kernel for); -1 as
+// WriteStringToWorkImage.
+int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *text, uint32_t colour, int font,
+                     uint32_t edgeColour, int vertical, const TextExtent &size, const MEMIMG *blend)
+{
+    if (SoftRender.ForceReference || vertical || blend || !target || !work->Pixels || !target->Pixels) return 0;
+    if (target->Kind != work->Kind || target->PaletteFlag == 1 || target->AlphaFlag == 1 || work->PaletteFlag == 1 ||
+        work->RunCodesValid == 1)
+        return 0;
+
+    IntRect clip = {0, 0, size.cx, size.cy};
+    const IntRect whole = {0, 0, work->Width, work->Height};
+    ClipRectByRect(&clip, &whole);
+    GlyphCollection c;
+    if (CollectGlyphString(0, 0, text, colour, work, &clip, font, edgeColour, 0, &c) < 0) return -1;
+    if (c.Count && Fonts.GlyphsRendered != c.RenderedBefore) return 0;
+    const int type = c.Count ? Fonts.Placed[0].Glyph.Type : 0;
+    if (!work->AlphaFlag) {
+        const uint32_t width = work->Kind == MemImgColor16 ? 0xFFFF : ~0u;
+        if ((c.Body & width) == 0 || (type == 1 && (c.Edge & width & (c.Depth == 32 ? 0xFFFFFF : ~0u)) == 0)) return 0;
+    }
+
+    // The part of the box the blit would draw, in target pixels: the box at
+    // (x, y) inside the work image, the draw clip, the target.
+    const WorkBlitState kept = BeginWorkBlit(x, y, size);
+    const int p = DrawBlendParam();
+    const int key = ChooseBlitKernel(BlitUnscaled, work->Kind, 0, work->AlphaFlag, (uint32_t)Draw.BlendMode, p, 0,
+                                     Draw.Bright, 1, SoftRender.MmxUsed);
+    const TextBlendKernel kernel = ChooseTextBlendKernel(key, type);
+    Box shown = {x, y, (int64_t)x + clip.right, (int64_t)y + clip.bottom};
+    CutBox(shown, BoxOfRect(Draw.DrawClipRect));
+    CutBox(shown, {0, 0, target->Width, target->Height});
+    const bool drawn = shown.Left < shown.Right && shown.Top < shown.Bottom;
+    // Glyph boxes in the order of the pen, each right of the ones before it.
+    int64_t reached = INT64_MIN;
+    for (int i = 0; i < c.Count && drawn; i++) {
+        Box b = GlyphBox(Fonts.Placed[i]);
+        b = {b.Left + x, b.Top + y, b.Right + x, b.Bottom + y};
+        CutBox(b, shown);
+        if (b.Left >= b.Right || b.Top >= b.Bottom) continue;
+        if (b.Left < reached || !kernel) {
+            EndWorkBlit(kept);
+            return 0;
+        }
+        reached = b.Right;
+    }
+
+    TextBlendJob j = {};
+    if (!work->AlphaFlag) work->TransColor = 0;
+    PrepareBlitConstants(&j.K, work, p);
+    // Told once, as the box's blit would be.
+    if (BlitKernelTrace && key >= 0 && drawn) BlitKernelTrace(key);
+    const int depthIndex = c.Depth == 16 ? 1 : 2;
+    if (type == 3 && reached != INT64_MIN) j.Edged = EdgedPixelValues(depthIndex, c.Body, c.Edge);
+    const int db = target->Kind == MemImgColor16 ? 2 : 4;
+    for (int i = 0; i < c.Count && reached != INT64_MIN; i++) {
+        const PlacedGlyph &g = Fonts.Placed[i];
+        Box b = GlyphBox(g);
+        b = {b.Left + x, b.Top + y, b.Right + x, b.Bottom + y};
+        CutBox(b, shown);
+        if (b.Left >= b.Right || b.Top >= b.Bottom) continue;
+        SoftTextJob &s = j.Glyph;
+        s.Dst = target->Pixels + (intptr_t)b.Top * target->Pitch + (intptr_t)b.Left * db;
+        s.DstPitch = target->Pitch;
+        s.Columns = (int)(b.Right - b.Left);
+        s.Rows = (int)(b.Bottom - b.Top);
+        s.Room = (int)(target->Width - b.Left);
+        s.Cell = g.Glyph.Cell;
+        s.CellPitch = g.Glyph.Pitch;
+        s.I0 = (int)(b.Left - (g.X + x));
+        s.R0 = (int)(b.Top - (g.Y + y));
+        s.Body = c.Body;
+        s.Edge = c.Edge;
+        kernel(j);
+    }
+    EndWorkBlit(kept);
+    return 1;
 }
 
 }  // namespace
@@ -53,6 +166,8 @@ int DrawStringThroughWorkImage(MEMIMG *work, MEMIMG *target, int x, int y, const
                                int font, uint32_t edgeColour, int vertical, const TextExtent &size,
                                const MEMIMG *blend)
 {
+    const int byGlyph = DrawGlyphByGlyph(work, target, x, y, text, colour, font, edgeColour, vertical, size, blend);
+    if (byGlyph) return byGlyph < 0 ? -1 : 0;
     if (WriteStringToWorkImage(work, text, colour, font, edgeColour, vertical, size) < 0) return -1;
     const WorkBlitState kept = BeginWorkBlit(x, y, size);
     if (target) RenderMEMIMGAt(target, work, x, y, 1, blend);

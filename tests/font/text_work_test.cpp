@@ -53,6 +53,7 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         int Type, Depth, Mode, Param;
         uint32_t Bright;
         IntRect Clip;
+        int Mmx = 0;
     } cases[] = {
         {2, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}},
         {2, 16, BlendNone, 255, BrightWhite, {0, 0, W, H}},
@@ -63,6 +64,14 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         {0, 32, BlendAlpha, 128, BrightWhite, {0, 0, W, H}},
         {0, 16, BlendMultiply, 255, 0xFF8040, {9, 5, 70, 30}},
         {1, 32, BlendAdd, 255, BrightWhite, {0, 0, W, H}},
+        {0, 16, BlendAlpha, 128, BrightWhite, {0, 0, W, H}},
+        {1, 16, BlendAlpha, 128, 0xC08040, {3, 1, 100, 38}},
+        {1, 16, BlendAdd, 255, BrightWhite, {0, 0, W, H}},
+        {1, 32, BlendAlpha, 128, BrightWhite, {0, 0, W, H}},
+        {0, 32, BlendSubtract, 255, BrightWhite, {0, 0, W, H}, 1},
+        {0, 16, BlendAlpha, 60, BrightWhite, {11, 6, 57, 16}},
+        {3, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}},
+        {3, 16, BlendNone, 255, BrightWhite, {0, 0, 50, H}},
     };
     const char text[] = "WaW bWc";
     const int x = 7, y = 4;
@@ -75,6 +84,7 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         Draw.BlendParam = c.Param;
         Draw.Bright = c.Bright;
         Draw.DrawClipRect = c.Clip;
+        SoftRender.MmxUsed = c.Mmx;
         TextExtent size = {0, 0};
         DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edge, -1, 0, &size);
         std::vector<uint8_t> drawn[2];
@@ -106,8 +116,51 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
             EXPECT_GT(changed, 0);
         }
         EXPECT_TRUE(drawn[0] == drawn[1]);
+        SoftRender.MmxUsed = 0;
         RemoveFontRecord(font);
     }
+}
+
+// Strings whose glyphs cannot simply be blended one by one give the plain
+// path's pixels too: glyphs that overlap (their shared pixels blend once),
+// glyphs wider than the loops' bit window, and a string with more glyphs than
+// the cache holds, so that the walk renders over cells of earlier glyphs.
+TEST_F(TextWorkTest, OverlappingWideAndEvictedGlyphsMatchTheReference)
+{
+    std::vector<int> levels(70 * 13);
+    uint32_t r = 7;
+    for (int &l : levels) l = (int)((r ^= r << 13, r ^= r >> 17, r ^= r << 5) % 17);
+    Platform.Glyphs.Given['L'] = MakeFakeGlyph(70, 13, levels, 1, 13, 72);
+    Platform.Glyphs.Given['O'] = MakeFakeGlyph(30, 13, std::vector<int>(levels.begin(), levels.begin() + 30 * 13), 0, 13, 20);
+    const char many[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 glyphs into a cache of 20
+    const struct {
+        const char *Text;
+        int Capacity;
+    } strings[] = {{"OOO", 0}, {"L", 0}, {many, 20}};
+    for (const auto &str : strings)
+        for (int type = 0; type < 4; type++)
+            for (int depth : {16, 32}) {
+                SCOPED_TRACE(testing::Message() << str.Text << " type " << type << " depth " << depth);
+                Draw.BlendMode = BlendAlpha;
+                Draw.BlendParam = 128;
+                Draw.DrawClipRect = {0, 0, W, H};
+                const uint32_t colour = depth == 32 ? 0xF0E0D0 : 0xF79E, edge = depth == 32 ? 0x203040 : 0x2104;
+                std::vector<uint8_t> drawn[2];
+                for (int reference = 0; reference < 2; reference++) {
+                    // A fresh cache each time, so that both draws render alike.
+                    const int font = MakeTestFont(type, type & 1, 80, 18, str.Capacity);
+                    ASSERT_GE(font, 0);
+                    TextExtent size = {0, 0};
+                    DrawGlyphString(0, 2, 3, 0, 1.0, 1.0, str.Text, colour, nullptr, nullptr, 0, font, edge, -1, 0, &size);
+                    MakeImages(depth, type);
+                    SoftRender.ForceReference = reference;
+                    ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, 2, 3, str.Text, colour, font, edge, 0, size, nullptr), 0);
+                    SoftRender.ForceReference = 0;
+                    drawn[reference] = Pixels();
+                    RemoveFontRecord(font);
+                }
+                EXPECT_TRUE(drawn[0] == drawn[1]);
+            }
 }
 
 // The work image's key moves off the text colour, so black mono text drawn
