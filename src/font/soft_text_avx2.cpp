@@ -64,6 +64,19 @@ __attribute__((target("avx2"))) void DrawMonoRows32Avx2(const SoftTextJob &job)
     }
 }
 
+__attribute__((target("avx2"))) void ExpandCacheRowsAvx2(const SoftTextJob &j, const uint32_t *values, uint32_t *out)
+{
+    for (int k = 0; k < j.Rows; k++, out += j.Columns) {
+        const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch + j.I0;
+        int i = 0;
+        for (; i + 8 <= j.Columns; i += 8) {
+            const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(row + i)));
+            _mm256_storeu_si256((__m256i *)(out + i), _mm256_i32gather_epi32((const int *)values, index, 4));
+        }
+        for (; i < j.Columns; i++) out[i] = values[row[i]];
+    }
+}
+
 }  // namespace
 
 int DrawMonoRows32(const SoftTextJob &j, int trans)
@@ -77,3 +90,17 @@ int DrawMonoRows32(const SoftTextJob &j, int trans)
 bool SoftTextAvx2 = false;
 int DrawMonoRows32(const SoftTextJob &, int) { return 0; }
 #endif
+
+void ExpandCacheRows(const SoftTextJob &j, const uint32_t *values, uint32_t *out)
+{
+#ifdef MORVA_TEXT_AVX2
+    if (SoftTextAvx2) {
+        ExpandCacheRowsAvx2(j, values, out);
+        return;
+    }
+#endif
+    for (int k = 0; k < j.Rows; k++, out += j.Columns) {
+        const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch + j.I0;
+        for (int i = 0; i < j.Columns; i++) out[i] = values[row[i]];
+    }
+}

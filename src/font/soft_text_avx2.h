@@ -13,3 +13,8 @@ extern bool SoftTextAvx2;
 // Draws the whole job (horizontal, type 0, 4-byte pixels): 1, or 0 without
 // AVX2 (nothing drawn).
 int DrawMonoRows32(const SoftTextJob &j, int trans);
+
+// Cache rows read through a table of pixels: out[r × columns + i] =
+// values[byte (I0 + i, R0 + r) of the cell], for the job's columns and rows;
+// eight pixels a gather with AVX2, one at a time without.
+void ExpandCacheRows(const SoftTextJob &j, const uint32_t *values, uint32_t *out);

@@ -1,4 +1,5 @@
 #include "font/text_blend.h"
+#include "font/soft_text_avx2.h"
 #include <array>
 #include <string.h>
 #include <utility>
@@ -158,6 +159,37 @@ struct TextBlendLoop {
     }
 };
 
+// Type 3 glyphs onto the kernels with AVX2 rows (32-bit alpha sources), which
+// outrun the blocks of the span loop: the
+// glyph's pixels read through the table into a strip of scratch rows, then
+// the kernel itself over the strip, as it would draw them from the work image.
+template <int Key>
+struct EdgedRowsLoop {
+    static void Run(const TextBlendJob &job)
+    {
+        enum { StripPixels = 4096 };
+        static uint32_t strip[StripPixels];  // one draw at a time (the library lock)
+        const SoftTextJob &g = job.Glyph;
+        if (g.Columns > StripPixels) return TextBlendLoop<Key, 3>::Run(job);
+        const int rowsPerStrip = StripPixels / g.Columns;
+        BlitJob b = {};
+        b.K = job.K;
+        b.Src = (const uint8_t *)strip;
+        b.SrcPitch = 4 * g.Columns;
+        b.DstPitch = g.DstPitch;
+        b.Width = g.Columns;
+        for (int k = 0; k < g.Rows; k += rowsPerStrip) {
+            SoftTextJob part = g;
+            part.R0 = g.R0 + k;
+            part.Rows = g.Rows - k < rowsPerStrip ? g.Rows - k : rowsPerStrip;
+            ExpandCacheRows(part, job.Edged, strip);
+            b.Dst = g.Dst + (intptr_t)k * g.DstPitch;
+            b.Height = part.Rows;
+            UnscaledBlitKernel(Key)(b);
+        }
+    }
+};
+
 // Mono glyphs (types 0 and 1) onto a kernel of a keyed plain source: every
 // source pixel with ink is the body or the edge colour, so a block's result
 // is the kernel's block rule on that colour (the lanes are independent, and
@@ -261,6 +293,7 @@ constexpr TextBlendKernel Entry()
     if constexpr (!IsBlitKernel(K) || (T >= 2) != (K.Source == BlitSourceAlpha)) return nullptr;
     else if constexpr (BlitOp<Key>::Pairs) return nullptr;
     else if constexpr (T < 2) return &MonoBlendLoop<Key, T>::Run;
+    else if constexpr (T == 3 && BlitOp<Key>::Alpha32Rows) return &EdgedRowsLoop<Key>::Run;
     else return &TextBlendLoop<Key, T>::Run;
 }
 

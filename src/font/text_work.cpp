@@ -49,7 +49,8 @@ Box GlyphBox(const PlacedGlyph &p)
 // the work image (vertical text, boxes that meet, a glyph rendered during the
 // walk so that a kept cell may hold another glyph, a mono text colour equal to
 // the key 0 the loops read unlit pixels as, the blend image, the plain
-// reference forced, a draw the blit refuses or has no such kernel for); -1 as
+// reference forced, a draw the blit refuses or has no such kernel for, type 2
+// text); -1 as
 // WriteStringToWorkImage.
 int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *text, uint32_t colour, int font,
                      uint32_t edgeColour, int vertical, const TextExtent &size, const MEMIMG *blend)
@@ -58,6 +59,9 @@ int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *tex
     if (target->Kind != work->Kind || target->PaletteFlag == 1 || target->AlphaFlag == 1 || work->PaletteFlag == 1 ||
         work->RunCodesValid == 1)
         return 0;
+    // Anti-aliased text without edge draws as fast through the work image.
+    const FontRecord *f = LookupFontRecord(font);
+    if (f && f->FontType == 2) return 0;
 
     IntRect clip = {0, 0, size.cx, size.cy};
     const IntRect whole = {0, 0, work->Width, work->Height};

@@ -121,48 +121,6 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
     }
 }
 
-// Strings whose glyphs cannot simply be blended one by one give the plain
-// path's pixels too: glyphs that overlap (their shared pixels blend once),
-// glyphs wider than the loops' bit window, and a string with more glyphs than
-// the cache holds, so that the walk renders over cells of earlier glyphs.
-TEST_F(TextWorkTest, OverlappingWideAndEvictedGlyphsMatchTheReference)
-{
-    std::vector<int> levels(70 * 13);
-    uint32_t r = 7;
-    for (int &l : levels) l = (int)((r ^= r << 13, r ^= r >> 17, r ^= r << 5) % 17);
-    Platform.Glyphs.Given['L'] = MakeFakeGlyph(70, 13, levels, 1, 13, 72);
-    Platform.Glyphs.Given['O'] = MakeFakeGlyph(30, 13, std::vector<int>(levels.begin(), levels.begin() + 30 * 13), 0, 13, 20);
-    const char many[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 glyphs into a cache of 20
-    const struct {
-        const char *Text;
-        int Capacity;
-    } strings[] = {{"OOO", 0}, {"L", 0}, {many, 20}};
-    for (const auto &str : strings)
-        for (int type = 0; type < 4; type++)
-            for (int depth : {16, 32}) {
-                SCOPED_TRACE(testing::Message() << str.Text << " type " << type << " depth " << depth);
-                Draw.BlendMode = BlendAlpha;
-                Draw.BlendParam = 128;
-                Draw.DrawClipRect = {0, 0, W, H};
-                const uint32_t colour = depth == 32 ? 0xF0E0D0 : 0xF79E, edge = depth == 32 ? 0x203040 : 0x2104;
-                std::vector<uint8_t> drawn[2];
-                for (int reference = 0; reference < 2; reference++) {
-                    // A fresh cache each time, so that both draws render alike.
-                    const int font = MakeTestFont(type, type & 1, 80, 18, str.Capacity);
-                    ASSERT_GE(font, 0);
-                    TextExtent size = {0, 0};
-                    DrawGlyphString(0, 2, 3, 0, 1.0, 1.0, str.Text, colour, nullptr, nullptr, 0, font, edge, -1, 0, &size);
-                    MakeImages(depth, type);
-                    SoftRender.ForceReference = reference;
-                    ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, 2, 3, str.Text, colour, font, edge, 0, size, nullptr), 0);
-                    SoftRender.ForceReference = 0;
-                    drawn[reference] = Pixels();
-                    RemoveFontRecord(font);
-                }
-                EXPECT_TRUE(drawn[0] == drawn[1]);
-            }
-}
-
 // The work image's key moves off the text colour, so black mono text drawn
 // over a work image keyed with black still shows.
 TEST_F(TextWorkTest, TextInTheOldKeyShows)
@@ -182,6 +140,58 @@ TEST_F(TextWorkTest, TextInTheOldKeyShows)
     for (int py = 0; py < H; py++)
         for (int px = 0; px < W; px++) black += ((const uint32_t *)(Screen.Pixels + py * Screen.Pitch))[px] == 0;
     EXPECT_GT(black, 0);
+}
+
+// Strings whose glyphs cannot simply be blended one by one give the plain
+// path's pixels too: glyphs that overlap (their shared pixels blend once),
+// glyphs wider than the loops' bit window, a glyph too big for one strip of
+// the edged loop's scratch rows, and a string with more glyphs than the cache
+// holds, so that the walk renders over cells of earlier glyphs.
+TEST_F(TextWorkTest, OverlappingWideAndEvictedGlyphsMatchTheReference)
+{
+    std::vector<int> levels(200 * 40);
+    uint32_t r = 7;
+    for (int &l : levels) l = (int)((r ^= r << 13, r ^= r >> 17, r ^= r << 5) % 17);
+    auto part = [&](int n) { return std::vector<int>(levels.begin(), levels.begin() + n); };
+    Platform.Glyphs.Given['L'] = MakeFakeGlyph(70, 13, part(70 * 13), 1, 13, 72);
+    Platform.Glyphs.Given['O'] = MakeFakeGlyph(30, 13, part(30 * 13), 0, 13, 20);
+    Platform.Glyphs.Given['H'] = MakeFakeGlyph(200, 40, levels, 0, 13, 201);
+    const char many[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 glyphs into a cache of 20
+    const struct {
+        const char *Text;
+        int Cell, LineHeight, Capacity;
+    } strings[] = {{"OOO", 80, 18, 0}, {"L", 80, 18, 0}, {"H", 210, 44, 0}, {many, 80, 18, 20}};
+    const int modes[][2] = {{BlendAlpha, 128}, {BlendNone, 255}};
+    for (const auto &str : strings)
+        for (const auto &mode : modes)
+            for (int type = 0; type < 4; type++)
+                for (int depth : {16, 32}) {
+                    // Mono text without a blend is drawn straight, not through the work image.
+                    if (type < 2 && mode[0] == BlendNone) continue;
+                    SCOPED_TRACE(testing::Message() << str.Text << " mode " << mode[0] << " type " << type << " depth " << depth);
+                    Draw.BlendMode = mode[0];
+                    Draw.BlendParam = mode[1];
+                    Draw.DrawClipRect = {0, 0, W, H};
+                    const uint32_t colour = depth == 32 ? 0xF0E0D0 : 0xF79E, edge = depth == 32 ? 0x203040 : 0x2104;
+                    std::vector<uint8_t> drawn[2];
+                    for (int reference = 0; reference < 2; reference++) {
+                        // A fresh cache each time, so that both draws render alike.
+                        const int font = MakeTestFont(type, type & 1, str.Cell, str.LineHeight, str.Capacity);
+                        ASSERT_GE(font, 0);
+                        TextExtent size = {0, 0};
+                        DrawGlyphString(0, 2, 3, 0, 1.0, 1.0, str.Text, colour, nullptr, nullptr, 0, font, edge, -1, 0,
+                                        &size);
+                        MakeImages(depth, type);
+                        SoftRender.ForceReference = reference;
+                        ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, 2, 3, str.Text, colour, font, edge, 0, size,
+                                                             nullptr),
+                                  0);
+                        SoftRender.ForceReference = 0;
+                        drawn[reference] = Pixels();
+                        RemoveFontRecord(font);
+                    }
+                    EXPECT_TRUE(drawn[0] == drawn[1]);
+                }
 }
 
 }  // namespace
