@@ -190,6 +190,20 @@ struct EdgedRowsLoop {
     }
 };
 
+// The lanes of a block of N pixels (4 or 8) whose bits are set, the first
+// pixel in the top bit.
+template <int N>
+struct InkMaskTable {
+    alignas(16) uint8_t Lanes[1 << N][16];
+    constexpr InkMaskTable() : Lanes()
+    {
+        for (int bits = 0; bits < 1 << N; bits++)
+            for (int b = 0; b < 16; b++) Lanes[bits][b] = bits >> (N - 1 - b / (16 / N)) & 1 ? 0xFF : 0;
+    }
+};
+template <int N>
+constexpr InkMaskTable<N> InkMasks;
+
 // Mono glyphs (types 0 and 1) onto a kernel of a keyed plain source: every
 // source pixel with ink is the body or the edge colour, so a block's result
 // is the kernel's block rule on that colour (the lanes are independent, and
@@ -229,11 +243,7 @@ struct MonoBlendLoop {
                 if (T == 1) out = Select(isEdge, Op::template ComputeBlock<false>(j.K, edges, zero, old), out);
                 _mm_storeu_si128(p, out);
             };
-            const __m128i lanes = C16 ? _mm_setr_epi16(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1) : _mm_setr_epi32(8, 4, 2, 1);
-            auto inked = [&](unsigned bits) {
-                const __m128i set = _mm_and_si128(C16 ? Splat16(bits) : Splat32(bits), lanes);
-                return C16 ? _mm_cmpeq_epi16(set, lanes) : _mm_cmpeq_epi32(set, lanes);
-            };
+            auto inked = [](unsigned bits) { return _mm_load_si128((const __m128i *)InkMasks<N>.Lanes[bits]); };
             if (T == 0 && g.Columns <= row.WindowPixels) {
                 // The row's bits shift out of the window a block at a time.
                 row.FillWindow();

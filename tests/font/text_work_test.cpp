@@ -26,6 +26,7 @@ protected:
     void TearDown() override
     {
         for (MEMIMG *m : {&Screen, &Work}) FreeMEMIMG(m);
+        SoftRender.MmxUsed = 0;
         FontTestBase::TearDown();
     }
     // A screen of the depth with a pattern on it, and a screen-sized work
@@ -116,7 +117,6 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
             EXPECT_GT(changed, 0);
         }
         EXPECT_TRUE(drawn[0] == drawn[1]);
-        SoftRender.MmxUsed = 0;
         RemoveFontRecord(font);
     }
 }
