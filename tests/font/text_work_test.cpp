@@ -3,6 +3,7 @@
 // screen changes only inside the string's box and the clip, the draw clip and
 // bright come back, and text in the work image's old key still shows.
 #include "font/text_work.h"
+#include "font/soft_text_avx2.h"
 #include "font_test_base.h"
 #include "memimg/blend_tables.h"
 #include "graphics/rect.h"
@@ -54,7 +55,7 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         int Type, Depth, Mode, Param;
         uint32_t Bright;
         IntRect Clip;
-        int Mmx = 0;
+        int Mmx = 0, Plain = 0;  // Plain: the text loops without AVX2
     } cases[] = {
         {2, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}},
         {2, 16, BlendNone, 255, BrightWhite, {0, 0, W, H}},
@@ -72,6 +73,7 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         {0, 32, BlendSubtract, 255, BrightWhite, {0, 0, W, H}, 1},
         {0, 16, BlendAlpha, 60, BrightWhite, {11, 6, 57, 16}},
         {3, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}},
+        {3, 32, BlendNone, 255, BrightWhite, {4, 2, 90, 30}, 0, 1},
         {3, 16, BlendNone, 255, BrightWhite, {0, 0, 50, H}},
     };
     const char text[] = "WaW bWc";
@@ -86,6 +88,8 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         Draw.Bright = c.Bright;
         Draw.DrawClipRect = c.Clip;
         SoftRender.MmxUsed = c.Mmx;
+        const bool avx2 = SoftTextAvx2;
+        if (c.Plain) SoftTextAvx2 = false;
         TextExtent size = {0, 0};
         DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edge, -1, 0, &size);
         std::vector<uint8_t> drawn[2];
@@ -116,6 +120,7 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
                 }
             EXPECT_GT(changed, 0);
         }
+        SoftTextAvx2 = avx2;
         EXPECT_TRUE(drawn[0] == drawn[1]);
         RemoveFontRecord(font);
     }
