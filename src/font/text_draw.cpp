@@ -46,9 +46,12 @@ void KeepGlyph(GlyphCollection *collect, const SoftGlyph &g, int64_t x, int64_t 
     Fonts.Placed[collect->Count++] = {g, x, y, vertical};
 }
 
-int WalkGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double scaleY, const char *text,
-                    uint32_t colour, MEMIMG *target, const IntRect *clip, int trans, int font, uint32_t edgeColour,
-                    int length, int vertical, TextExtent *size, GlyphCollection *collect)
+// Inlined into both entries, so that drawing keeps a loop without the collection.
+inline __attribute__((always_inline)) int WalkGlyphString(int mode, int x, int y, int scaleFlag, double scaleX,
+                                                          double scaleY, const char *text, uint32_t colour,
+                                                          MEMIMG *target, const IntRect *clip, int trans, int font,
+                                                          uint32_t edgeColour, int length, int vertical,
+                                                          TextExtent *size, GlyphCollection *collect)
 {
     if (Draw.GraphicsSuspended || FontPlatform.OutputUnavailable()) return -1;
     FontRecord *f = LookupFontRecord(font);
