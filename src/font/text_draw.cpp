@@ -32,6 +32,13 @@ TextColour ShadeColour(int mode, uint32_t colour, const PixelFormat *own)
     return t;
 }
 
+// The target's format where its depth is not the screen's, else null (the
+// screen's values).
+const PixelFormat *OwnFormat(const MEMIMG *target, int depth)
+{
+    return depth != 8 && depth != FontPlatform.ScreenColorDepth() ? target->Format : nullptr;
+}
+
 const GlyphEntry *UnitEntry(FontRecord *f, const CharUnit &unit, int font)
 {
     const CharIndexEntry &index = f->Index[CharUnitCode(unit)];
@@ -82,7 +89,7 @@ inline __attribute__((always_inline)) int WalkGlyphString(int mode, int x, int y
             return -1;
         }
         depth = SoftTextTargetDepth(target);
-        if (depth != 8 && depth != FontPlatform.ScreenColorDepth()) own = target->Format;
+        own = OwnFormat(target, depth);
     }
     const TextColour body = ShadeColour(mode, colour, own), edge = ShadeColour(mode, edgeColour, own);
     if (collect) *collect = {0, body.Pixel, edge.Pixel, depth, 0};
@@ -136,6 +143,12 @@ int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *
     if (f && f->UsesTextureCache) return -1;
     return WalkGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, target, clip, 1, font, edgeColour, -1, vertical,
                            nullptr, collect);
+}
+
+uint32_t ShadedTextPixel(uint32_t colour, const MEMIMG *target)
+{
+    const int depth = SoftTextTargetDepth(target);
+    return ShadeColour(1, colour, depth ? OwnFormat(target, depth) : nullptr).Pixel;
 }
 
 int MeasureStringWidth(const char *text, int length, int font, int vertical)

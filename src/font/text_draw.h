@@ -44,5 +44,9 @@ struct GlyphCollection {
 int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *target, const IntRect *clip,
                        int font, uint32_t edgeColour, int vertical, GlyphCollection *collect);
 
+// The pixel value a software-cache draw into target writes for colour: the
+// draw bright applied and black's bits cleared, in the target's layout.
+uint32_t ShadedTextPixel(uint32_t colour, const MEMIMG *target);
+
 // The advance of the first length bytes of the text.
 int MeasureStringWidth(const char *text, int length, int font, int vertical);

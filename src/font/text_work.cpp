@@ -10,7 +10,7 @@
 
 namespace {
 
-// The key of the work image: one its text colours do not take.
+// The key of the work image: one its text's pixel values do not take.
 uint32_t ChooseWorkKey(const MEMIMG *work, uint32_t colour, uint32_t edgeColour)
 {
     if (work->AlphaFlag) return 0;
@@ -142,7 +142,10 @@ int WriteStringToWorkImage(MEMIMG *work, const char *text, uint32_t colour, int 
     const IntRect whole = {0, 0, work->Width, work->Height};
     ClipRectByRect(&clip, &whole);
     PutDrawClipRect(&clip);
-    work->TransColor = ChooseWorkKey(work, colour, edgeColour);
+    // The key moves off the values written, the colours as the bright shades them.
+    const uint32_t edge = ShadedTextPixel(edgeColour, work);
+    work->TransColor = ChooseWorkKey(work, ShadedTextPixel(colour, work),
+                                     work->Kind == MemImgColor32 ? edge & 0xFFFFFF : edge);
     FillMEMIMGRaw(work, &clip, work->TransColor);
     const int drawn =
         DrawGlyphString(1, 0, 0, 0, 1.0, 1.0, text, colour, work, &clip, 1, font, edgeColour, -1, vertical, nullptr);

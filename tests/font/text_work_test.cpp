@@ -147,6 +147,30 @@ TEST_F(TextWorkTest, TextInTheOldKeyShows)
     EXPECT_GT(black, 0);
 }
 
+// The key moves off the colours as the bright shades them: blue 1 at half
+// bright is written 0, which must not be the key that leaves it out (the
+// edge colour, unused by mono text, keeps the key from moving off 0 by chance).
+TEST_F(TextWorkTest, TextShadedToTheKeyShows)
+{
+    const int font = MakeTestFont(0, 0, 24, 18);
+    for (int vertical = 0; vertical < 2; vertical++) {
+        MakeImages(32, 0);
+        Work.TransColor = 0;
+        memset(Screen.Pixels, 0xFF, (size_t)Screen.Pitch * H);
+        Draw.BlendMode = BlendAlpha;
+        Draw.BlendParam = 128;
+        Draw.Bright = 0x808080;
+        Draw.DrawClipRect = {0, 0, W, H};
+        TextExtent size = {0, 0};
+        DrawGlyphString(0, 30, 0, 0, 1.0, 1.0, "W", 1, nullptr, nullptr, 0, font, 5, -1, vertical, &size);
+        ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, 30, 0, "W", 1, font, 5, vertical, size, nullptr), 0);
+        int darker = 0;
+        for (int py = 0; py < H; py++)
+            for (int px = 0; px < W; px++) darker += ((const uint32_t *)(Screen.Pixels + py * Screen.Pitch))[px] != 0xFFFFFFFFu;
+        EXPECT_GT(darker, 0) << "vertical " << vertical;
+    }
+}
+
 // Strings whose glyphs cannot simply be blended one by one give the plain
 // path's pixels too: glyphs that overlap (their shared pixels blend once),
 // glyphs wider than the loops' bit window, a glyph too big for one strip of
