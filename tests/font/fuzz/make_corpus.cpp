@@ -1,6 +1,8 @@
-// Seeds of the text fuzz target: fonts of each type with and without edge,
+// Seeds of the text fuzz targets: fonts of each type with and without edge,
 // screens of each depth, short Japanese and ASCII strings, spaces, a string
-// cut by its length, and glyphs wider than their cells.
+// cut by its length, and glyphs wider than their cells; for the work image's
+// target the same behind a blend mode and parameter, the switches and the
+// work image's size.
 #include "fuzz_support.h"
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@ int main(int argc, char **argv)
 {
     const std::string dir = FuzzSeedDir(argc, argv, "text");
     if (dir.empty()) return 1;
+    const std::string workDir = FuzzSeedDir(argc, argv, "text_work");
     const char *texts[] = {
         "\x95\x5c\x8e\xa6\x83\x65\x83\x58\x83\x67",  // 表示テスト
         "Hello, world", " \x81\x40 a\tb", "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8", "abc\x82",
@@ -39,6 +42,9 @@ int main(int argc, char **argv)
                 b.push_back(0xFF), b.push_back(0xFF);                              // length -1
                 b.insert(b.end(), text, text + std::string(text).size());
                 if (!SaveFuzzSeed(dir, b.data(), b.size())) return 1;
+                const uint8_t blend[] = {(uint8_t)(n % 5), (uint8_t)(n * 37 % 256), (uint8_t)(n % 4), 80, 60};
+                b.insert(b.begin(), blend, blend + sizeof blend);
+                if (!SaveFuzzSeed(workDir, b.data(), b.size())) return 1;
                 n++;
             }
     return 0;

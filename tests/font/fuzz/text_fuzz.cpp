@@ -12,12 +12,11 @@
 //   the cache bitmap or the glyph call's buffers;
 // - no tracked block is left once the font is gone.
 #include "core/memory.h"
-#include "fake_glyphs.h"
 #include "font/glyph_render.h"
 #include "font/soft_text_avx2.h"
 #include "font/text_draw.h"
-#include "fuzz_support.h"
 #include "graphics/draw_state.h"
+#include "text_fuzz_input.h"
 #include "memimg/memimg_state.h"
 #include <limits.h>
 #include <string.h>
@@ -27,45 +26,6 @@
 namespace {
 
 [[noreturn]] void Fail(const char *what) { FuzzFail("text_fuzz", what); }
-
-// A glyph template: sizes, place, advance, how much bitmap the call answers.
-struct Template {
-    int W, H, OriginX, OriginY, Advance, SizeMode, Seed;
-};
-
-FakeGlyph FromTemplate(const Template &t, unsigned code)
-{
-    uint32_t s = (uint32_t)t.Seed * 2654435761u + code + 1;
-    std::vector<int> levels((size_t)t.W * t.H);
-    for (int &l : levels) {
-        s ^= s << 13, s ^= s >> 17, s ^= s << 5;
-        l = (int)(s % 19);  // levels above 16 too
-    }
-    FakeGlyph g = MakeFakeGlyph(t.W, t.H, levels, t.OriginX, t.OriginY, t.Advance);
-    const uint32_t full = (uint32_t)g.Gray.size();
-    switch (t.SizeMode) {
-    case 1: g.MonoSize = g.GraySize = 0; break;                             // no ink
-    case 2: g.MonoSize = g.GraySize = full / 3; break;                      // short
-    case 3: g.MonoSize = g.GraySize = full + 64; break;                     // long
-    case 4: g.Metrics.BlackBoxX = (uint32_t)t.W * 4 + 1; break;             // a box wider than its rows
-    default: break;
-    }
-    return g;
-}
-
-// An image whose block is exactly its rows.
-struct Target {
-    MEMIMG M = {};
-    std::vector<uint8_t> Block;
-    Target(int w, int h, int bytes, int kind, int alpha, int palette, uint8_t fill)
-    {
-        Block.assign((size_t)w * h * bytes, fill);
-        M.Pixels = Block.data();
-        M.PixelsBorrowed = 1;
-        if (SetupMEMIMG(&M, w, h, w * bytes, 0, kind, palette, alpha, 0) < 0) Fail("target set-up");
-    }
-    ~Target() { FreeMEMIMG(&M); }
-};
 
 }  // namespace
 
@@ -81,38 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ResetDrawState();
     platform->Glyphs = FakeGlyphSource();
 
-    const uint32_t flags = r.Byte();
-    const int type = flags & 3, vertical = flags >> 2 & 1, trans = flags >> 3 & 1;
-    const int depths[4] = {8, 16, 32, 24};
-    FakeFontPlatform::Depth() = depths[flags >> 4 & 3];
-    const int charset = flags >> 6 & 1 ? 2 : 1, mismatched = flags >> 7 & 1;
-    const int edge = (int)(r.Byte() % 7), cell = 4 + (int)(r.Byte() % 64), line = (int8_t)r.Byte() + 20;
-    const uint32_t capacityByte = r.Byte();
-    const int capacity = capacityByte % 4 == 0 ? 0 : 1 + (int)(capacityByte % 41);
-    const int font = MakeTestFont(type, edge, cell, line, capacity, charset);
-    if (font < 0) Fail("font set-up");
-    SetFontCharSpacing((int8_t)r.Byte(), font);
-    platform->Glyphs.Ascent = (int8_t)r.Byte();
-
-    Template templates[8];
-    for (Template &t : templates)
-        t = {(int)(r.Byte() % 81), (int)(r.Byte() % 81), (int8_t)r.Byte(), (int8_t)r.Byte(), (int16_t)r.Bytes(2),
-             (int)(r.Byte() % 8), (int)r.Byte()};
-    platform->Glyphs.Make = [&templates](unsigned code) { return FromTemplate(templates[code % 8], code); };
-
-    const int x = (int16_t)r.Bytes(2) % 80, y = (int16_t)r.Bytes(2) % 80;
-    const int w = 1 + (int)(r.Byte() % 64), h = 1 + (int)(r.Byte() % 64);
-    IntRect clip = {(int8_t)r.Byte(), (int8_t)r.Byte(), 0, 0};
-    clip.right = clip.left + (int)(r.Byte() % 96);
-    clip.bottom = clip.top + (int)(r.Byte() % 96);
-    const bool useClip = r.Byte() % 4 != 0;
-    const uint32_t colour = r.Bytes(4), edgeColour = r.Bytes(4);
-    Draw.Bright = r.Bytes(3);
-    int length = (int16_t)r.Bytes(2);
-    if (length < -1) length = -1;
-    std::string text;
-    while (r.At < r.Size && text.size() < 1200) text += (char)r.Byte();
-    text = text.c_str();  // up to the first NUL
+    TextFuzzInput in;
+    if (ReadTextFuzzInput(r, *platform, in) != 0) Fail("font set-up");
+    const int type = in.Type, vertical = in.Vertical, trans = in.Trans, mismatched = in.Mismatched, font = in.Font;
+    const int x = in.X, y = in.Y, w = in.W, h = in.H;
+    const IntRect clip = in.Clip;
+    const bool useClip = in.UseClip;
+    const uint32_t colour = in.Colour, edgeColour = in.EdgeColour;
+    const int length = in.Length;
+    const std::string &text = in.Text;
 
     // The target in the layout of the screen's depth and the type, or of
     // another size (drawn in its own layout, or refused).
@@ -121,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (mismatched) bytes = bytes == 4 ? 2 : 4;
     const int kind = bytes == 4 && depth != 16 ? MemImgColor32 : MemImgColor16;
     const int alpha = bytes == 4 && (kind == MemImgColor16 || type >= 2), palette = bytes == 1;
-    Target a(w, h, bytes, kind, alpha, palette, 0xA7), b(w, h, bytes, kind, alpha, palette, 0xA7);
+    TextFuzzImage a(w, h, bytes, kind, alpha, palette, 0xA7), b(w, h, bytes, kind, alpha, palette, 0xA7);
     const std::vector<uint8_t> before = a.Block;
 
     // Inputs of odd length take the SSE2 loops where the processor has AVX2.
