@@ -27,7 +27,9 @@ void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const Sc
 
     const int p = DrawBlendParam();
     TriangleSetup ts;
-    if (!SetupTriangle3D(&ts, v, clip, dest, zBuffer, texture, blendGraph, p, Draw.Bright)) return;
+    // The vertex weights are read under the vertex colours alone.
+    const int planes = vertexColour ? TriInterpolants : TriZ + 1;
+    if (!SetupTriangle3D(&ts, v, clip, dest, zBuffer, texture, blendGraph, p, Draw.Bright, planes)) return;
     const int key = ChooseTriangle3DLoop(vertexColour, texture->Kind, texture->PaletteFlag, texture->AlphaFlag,
                                          (uint32_t)Draw.BlendMode, p, blendGraph != nullptr, Draw.Bright, trans);
     if (key < 0) return;
