@@ -5,7 +5,6 @@
 #include "core/routines.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
-#include <initializer_list>
 #include <stdint.h>
 
 SpanTableRow SpanTable[SpanTableRows];
@@ -160,7 +159,7 @@ int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3], in
     VertexValues(a, planes, va);
     VertexValues(b, planes, vb);
     VertexValues(c, planes, vc);
-    for (int i = planes; i < TriInterpolants; i++) ts->P[i] = {};
+    for (int i = planes; i < TriInterpolants; i++) ts->P[i].Row = ts->P[i].StepX = ts->P[i].StepY = 0;
 #if defined(__SSE2__)
     if (paired) {
         MakePlanesPaired(ts, a, va, vb, vc, e, planes);
@@ -231,13 +230,13 @@ int WalkEdges(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVert
     MakeSides(top, mid, bot, firstRow + 0.5, &left, &right);
     int32_t centre = firstRow * 262144 + Half18;
     int rows = 0;
+    // At most one side bends, once.
+    Side *bending = left.Bends ? &left : right.Bends ? &right : nullptr;
     while (centre < end && rows < SpanTableRows) {
-        for (Side *s : {&left, &right}) {
-            if (s->Bends && s->SwitchY <= centre) {
-                s->X = SegmentX(s->Lower, centre / Fix18);
-                s->Step = TruncToInt32(s->Lower.Slope * 262144.0f);
-                s->Bends = 0;
-            }
+        if (bending && bending->SwitchY <= centre) {
+            bending->X = SegmentX(bending->Lower, centre / Fix18);
+            bending->Step = TruncToInt32(bending->Lower.Slope * 262144.0f);
+            bending = nullptr;
         }
         int32_t firstX = WrapAdd(left.X, Half18) / 262144;
         const int32_t lastX = WrapAdd(right.X, -Half18) / 262144;

@@ -298,24 +298,35 @@ struct Triangle3DSpanLoop {
         }
     }
 
+    // What the short spans read of the set-up, copied into locals once per
+    // triangle: the stores to the destination cannot change them, so they
+    // stay in registers from span to span.
+    struct ShortSpanReads {
+        const uint8_t *TexPixels, *BlendPixels;
+        uint32_t TexPitch, BlendPitch;
+        int32_t StepC[4];  // the vertex weights' steps
+    };
+
     // A short span, pixel by pixel: each pixel that reaches its texel is drawn
     // by the same rule as a run of one (the blit's pixel or the vertex-colour
     // rules), without the chunk's walk, row test and gathering, which cost
-    // more than a few pixels themselves.
+    // more than a few pixels themselves. walk: the triangle's, started here.
     template <bool ConstantW, class Op>
-    static inline void ShortSpan(const BlitConstants &k, const TriangleSetup &ts, int n, const int32_t s[TriInterpolants],
-                                 uint8_t *dp, uint8_t *zp, int zGiven, int zWrite, uint32_t w)
+    [[gnu::always_inline]] static inline void ShortSpan(const BlitConstants &k, const TriangleSetup &ts,
+                                                        const ShortSpanReads &r, Triangle3DWalk<ConstantW> walk, int n,
+                                                        const int32_t s[TriInterpolants], uint8_t *dp, uint8_t *zp,
+                                                        int zGiven, int zWrite, uint32_t w)
     {
-        Triangle3DWalk<ConstantW> walk(ts, s, zp, w);
+        walk.Start(s, zp, w);
         int32_t c[4] = {};
         if constexpr (VertexColour)
             for (int i = 0; i < 4; i++) c[i] = s[TriR + i];
         for (int x = 0; x < n; x++, dp += DstBytes) {
             uint32_t u, v;
             if (walk.Reach(zGiven, zWrite, &u, &v)) {
-                uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + v * (uint32_t)ts.TexPitch + u * TexelBytes);
+                uint32_t raw = LoadPixel<TexelBytes>(r.TexPixels + v * r.TexPitch + u * TexelBytes);
                 if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
-                const uint32_t b = Blend ? ts.BlendPixels[v * (uint32_t)ts.BlendPitch + u] : 0;
+                const uint32_t b = Blend ? r.BlendPixels[v * r.BlendPitch + u] : 0;
                 const uint32_t d = LoadPixel<DstBytes>(dp);
                 uint32_t out;
                 if constexpr (VertexColour) {
@@ -330,7 +341,7 @@ struct Triangle3DSpanLoop {
             }
             walk.Next(zGiven);
             if constexpr (VertexColour)
-                for (int i = 0; i < 4; i++) c[i] = WrapAdd(c[i], ts.P[TriR + i].StepX);
+                for (int i = 0; i < 4; i++) c[i] = WrapAdd(c[i], r.StepC[i]);
         }
     }
 
@@ -424,6 +435,10 @@ struct Triangle3DSpanLoop {
         int32_t lastQ = 0;
         uint32_t lastW = 0;
         const int rows = ts.RowCount;
+        ShortSpanReads reads = {ts.TexPixels, ts.BlendPixels, (uint32_t)ts.TexPitch, (uint32_t)ts.BlendPitch, {}};
+        for (int j = 0; j < 4; j++) reads.StepC[j] = VertexColour ? ts.P[TriR + j].StepX : 0;
+        const Triangle3DWalk<true> levelWalk(ts, row, nullptr);
+        const Triangle3DWalk<false> walk(ts, row, nullptr);
         for (int i = 0; i < rows; i++, dstRow += dstPitch, zRow = zGiven ? zRow + zPitch : zRow) {
             const int n = SpanTable[i].Count, x0 = SpanTable[i].FirstX;
             int32_t s[TriInterpolants];
@@ -436,10 +451,10 @@ struct Triangle3DSpanLoop {
             uint8_t *zp = zGiven ? zRow + (intptr_t)x0 * 2 : nullptr;
             if (constantW) {
                 if (s[TriQ] != lastQ) lastQ = s[TriQ], lastW = Triangle3DW(lastQ);
-                if (n < ShortSpanPixels) ShortSpan<true, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, lastW);
+                if (n < ShortSpanPixels) ShortSpan<true, Op>(k, ts, reads, levelWalk, n, s, dp, zp, zGiven, zWrite, lastW);
                 else Span<true, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, lastW);
             } else if (n < ShortSpanPixels) {
-                ShortSpan<false, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, 0);
+                ShortSpan<false, Op>(k, ts, reads, walk, n, s, dp, zp, zGiven, zWrite, 0);
             } else {
                 Span<false, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, 0);
             }
