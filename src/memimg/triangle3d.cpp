@@ -6,6 +6,7 @@
 #include "memimg/memimg_state.h"
 #include "memimg/triangle3d_decision.h"
 #include "memimg/triangle3d_loops.h"
+#include <stddef.h>
 
 void (*Triangle3DLoopTrace)(int keyIndex);
 void (*Triangle3DPieceTrace)(int depth, const ScreenVertex *piece);
@@ -54,7 +55,10 @@ void DrawTriangle3DAtDepth(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture,
     // freed per call.
     MEMIMG white;
     if (!texture) {
-        FillBytes(&white, 0, sizeof white);
+        // A zeroed record but for its palette store, a kilobyte that a
+        // direct texture never reads.
+        FillBytes(&white, 0, offsetof(MEMIMG, PaletteStore));
+        white.Pixels = white.Premultiplied = white.RunCodes = nullptr;
         if (SetupMEMIMG(&white, 8, 8, -1, 0, dest->Kind, 0, 0, 0) != 0) return;
         // Every bit of every texel set: the whole block, rows and their padding at once.
         FillBytes(white.Pixels, 0xFF, white.Pitch * white.Height);

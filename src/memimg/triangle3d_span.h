@@ -461,9 +461,8 @@ struct Triangle3DSpanLoop {
         }
     }
 
-    static void Run(const TriangleSetup &setup, int zGiven, int zWrite)
+    static void Run(const TriangleSetup &ts, int zGiven, int zWrite)
     {
-        const TriangleSetup ts = setup;  // a local copy: the stores cannot change it
         BlitConstants k = {};
         k.Param = ts.Param;
         k.Key = ts.TexKey;
