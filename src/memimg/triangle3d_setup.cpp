@@ -238,15 +238,13 @@ int WalkEdges(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVert
             bending->Step = TruncToInt32(bending->Lower.Slope * 262144.0f);
             bending = nullptr;
         }
+        // The columns from firstX to lastX, cut to the clip (both lie
+        // within ±8192, so nothing overflows).
         int32_t firstX = WrapAdd(left.X, Half18) / 262144;
         const int32_t lastX = WrapAdd(right.X, -Half18) / 262144;
-        int32_t count = lastX - firstX + 1;
-        if (firstX < clip.left) {
-            count -= clip.left - firstX;
-            firstX = clip.left;
-        }
-        if (firstX + count > clip.right) count = clip.right - firstX;
-        if (count <= 0) count = 0;
+        if (firstX < clip.left) firstX = clip.left;
+        const int32_t endX = lastX < clip.right ? lastX + 1 : clip.right;
+        const int32_t count = endX > firstX ? endX - firstX : 0;
         SpanTable[rows].FirstX = (int16_t)firstX;
         SpanTable[rows].Count = (int16_t)count;
         rows++;
