@@ -312,10 +312,9 @@ struct Triangle3DSpanLoop {
     // rules), without the chunk's walk, row test and gathering, which cost
     // more than a few pixels themselves. walk: the triangle's, started here.
     template <bool ConstantW, class Op>
-    static inline void ShortSpan(const BlitConstants &k, const TriangleSetup &ts,
-                                                        const ShortSpanReads &r, Triangle3DWalk<ConstantW> walk, int n,
-                                                        const int32_t s[TriInterpolants], uint8_t *dp, uint8_t *zp,
-                                                        int zGiven, int zWrite, uint32_t w)
+    static inline void ShortSpan(const BlitConstants &k, const TriangleSetup &ts, const ShortSpanReads &r,
+                                 Triangle3DWalk<ConstantW> walk, int n, const int32_t s[TriInterpolants], uint8_t *dp,
+                                 uint8_t *zp, int zGiven, int zWrite, uint32_t w)
     {
         walk.Start(s, zp, w);
         int32_t c[4] = {};
