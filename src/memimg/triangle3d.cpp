@@ -6,6 +6,7 @@
 #include "memimg/memimg_state.h"
 #include "memimg/triangle3d_decision.h"
 #include "memimg/triangle3d_loops.h"
+#include <stddef.h>
 
 void (*Triangle3DLoopTrace)(int keyIndex);
 void (*Triangle3DPieceTrace)(int depth, const ScreenVertex *piece);
@@ -27,7 +28,9 @@ void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const Sc
 
     const int p = DrawBlendParam();
     TriangleSetup ts;
-    if (!SetupTriangle3D(&ts, v, clip, dest, zBuffer, texture, blendGraph, p, Draw.Bright)) return;
+    // The vertex weights are read under the vertex colours alone.
+    const int planes = vertexColour ? TriInterpolants : TriZ + 1;
+    if (!SetupTriangle3D(&ts, v, clip, dest, zBuffer, texture, blendGraph, p, Draw.Bright, planes)) return;
     const int key = ChooseTriangle3DLoop(vertexColour, texture->Kind, texture->PaletteFlag, texture->AlphaFlag,
                                          (uint32_t)Draw.BlendMode, p, blendGraph != nullptr, Draw.Bright, trans);
     if (key < 0) return;
@@ -52,7 +55,10 @@ void DrawTriangle3DAtDepth(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture,
     // freed per call.
     MEMIMG white;
     if (!texture) {
-        FillBytes(&white, 0, sizeof white);
+        // A zeroed record but for its palette store, a kilobyte that a
+        // direct texture never reads.
+        FillBytes(&white, 0, offsetof(MEMIMG, PaletteStore));
+        white.Pixels = white.Premultiplied = white.RunCodes = nullptr;
         if (SetupMEMIMG(&white, 8, 8, -1, 0, dest->Kind, 0, 0, 0) != 0) return;
         // Every bit of every texel set: the whole block, rows and their padding at once.
         FillBytes(white.Pixels, 0xFF, white.Pitch * white.Height);

@@ -5,7 +5,6 @@
 #include "core/routines.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
-#include <initializer_list>
 #include <stdint.h>
 
 SpanTableRow SpanTable[SpanTableRows];
@@ -66,13 +65,14 @@ int32_t WrapTruncDouble(double v)
     return (int32_t)(uint32_t)(uint64_t)(int64_t)v;
 }
 
-// The value of each interpolant at a vertex, unscaled.
-void VertexValues(const ScreenVertex &p, double out[TriInterpolants])
+// The value of each interpolant at a vertex, unscaled: the first four, or all.
+void VertexValues(const ScreenVertex &p, int planes, double out[TriInterpolants])
 {
     out[TriQ] = p.rhw;
     out[TriUQ] = (double)p.u * p.rhw;
     out[TriVQ] = (double)p.v * p.rhw;
     out[TriZ] = p.z;
+    if (planes <= TriR) return;
     out[TriR] = p.r;
     out[TriG] = p.g;
     out[TriB] = p.b;
@@ -90,9 +90,9 @@ struct PlaneBasis {
 
 // One plane at a time: the rules the paired planes must match.
 void MakePlanesScalar(TriangleSetup *ts, const ScreenVertex &a, const double va[], const double vb[],
-                      const double vc[], const PlaneBasis &e)
+                      const double vc[], const PlaneBasis &e, int planes)
 {
-    for (int i = 0; i < TriInterpolants; i++) {
+    for (int i = 0; i < planes; i++) {
         const float d1 = (float)(vb[i] - va[i]), d2 = (float)(vc[i] - va[i]);
         const float gx = (float)(((double)d1 * e.yC - (double)d2 * e.yB) * e.inv);
         const float gy = (float)(((double)d2 * e.xB - (double)d1 * e.xC) * e.inv);
@@ -110,13 +110,13 @@ void MakePlanesScalar(TriangleSetup *ts, const ScreenVertex &a, const double va[
 // as the scalar one does: the fixed-point values agree bit for bit, while
 // the two chains of dependent operations run side by side.
 void MakePlanesPaired(TriangleSetup *ts, const ScreenVertex &a, const double va[], const double vb[],
-                      const double vc[], const PlaneBasis &e)
+                      const double vc[], const PlaneBasis &e, int planes)
 {
     auto toFloat = [](__m128d x) { return _mm_cvtps_pd(_mm_cvtpd_ps(x)); };
     const __m128d xB = _mm_set1_pd(e.xB), yB = _mm_set1_pd(e.yB), xC = _mm_set1_pd(e.xC), yC = _mm_set1_pd(e.yC);
     const __m128d inv = _mm_set1_pd(e.inv), ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y);
     const __m128d low = _mm_set1_pd(-2147483649.0), high = _mm_set1_pd(2147483648.0);
-    for (int i = 0; i < TriInterpolants; i += 2) {
+    for (int i = 0; i < planes; i += 2) {
         const __m128d pa = _mm_loadu_pd(va + i), scale = _mm_load_pd(PlaneScales + i);
         const __m128d d1 = toFloat(_mm_sub_pd(_mm_loadu_pd(vb + i), pa));
         const __m128d d2 = toFloat(_mm_sub_pd(_mm_loadu_pd(vc + i), pa));
@@ -142,9 +142,10 @@ void MakePlanesPaired(TriangleSetup *ts, const ScreenVertex &a, const double va[
 }
 #endif
 
-// The plane gradients of the eight interpolants, measured from A. 0 when the
-// determinant is 0 or a NaN.
-int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3], int paired)
+// The plane gradients of the first `planes` interpolants (4 or 8), measured
+// from A, the others 0: one at a time, or two to a register when paired. 0
+// when the determinant is 0 or a NaN.
+int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3], int paired, int planes)
 {
     const ScreenVertex &a = v[xOrder[0]], &b = v[xOrder[1]], &c = v[xOrder[2]];
     PlaneBasis e;
@@ -155,17 +156,18 @@ int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3], in
     e.inv = (float)(1.0 / det);
 
     alignas(16) double va[TriInterpolants], vb[TriInterpolants], vc[TriInterpolants];
-    VertexValues(a, va);
-    VertexValues(b, vb);
-    VertexValues(c, vc);
+    VertexValues(a, planes, va);
+    VertexValues(b, planes, vb);
+    VertexValues(c, planes, vc);
+    for (int i = planes; i < TriInterpolants; i++) ts->P[i].Row = ts->P[i].StepX = ts->P[i].StepY = 0;
 #if defined(__SSE2__)
     if (paired) {
-        MakePlanesPaired(ts, a, va, vb, vc, e);
+        MakePlanesPaired(ts, a, va, vb, vc, e, planes);
         return 1;
     }
 #endif
     (void)paired;
-    MakePlanesScalar(ts, a, va, vb, vc, e);
+    MakePlanesScalar(ts, a, va, vb, vc, e, planes);
     return 1;
 }
 
@@ -228,23 +230,21 @@ int WalkEdges(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVert
     MakeSides(top, mid, bot, firstRow + 0.5, &left, &right);
     int32_t centre = firstRow * 262144 + Half18;
     int rows = 0;
+    // At most one side bends, once.
+    Side *bending = left.Bends ? &left : right.Bends ? &right : nullptr;
     while (centre < end && rows < SpanTableRows) {
-        for (Side *s : {&left, &right}) {
-            if (s->Bends && s->SwitchY <= centre) {
-                s->X = SegmentX(s->Lower, centre / Fix18);
-                s->Step = TruncToInt32(s->Lower.Slope * 262144.0f);
-                s->Bends = 0;
-            }
+        if (bending && bending->SwitchY <= centre) {
+            bending->X = SegmentX(bending->Lower, centre / Fix18);
+            bending->Step = TruncToInt32(bending->Lower.Slope * 262144.0f);
+            bending = nullptr;
         }
+        // The columns from firstX to lastX, cut to the clip (both lie
+        // within ±8192, so nothing overflows).
         int32_t firstX = WrapAdd(left.X, Half18) / 262144;
         const int32_t lastX = WrapAdd(right.X, -Half18) / 262144;
-        int32_t count = lastX - firstX + 1;
-        if (firstX < clip.left) {
-            count -= clip.left - firstX;
-            firstX = clip.left;
-        }
-        if (firstX + count > clip.right) count = clip.right - firstX;
-        if (count <= 0) count = 0;
+        if (firstX < clip.left) firstX = clip.left;
+        const int32_t endX = lastX < clip.right ? lastX + 1 : clip.right;
+        const int32_t count = endX > firstX ? endX - firstX : 0;
         SpanTable[rows].FirstX = (int16_t)firstX;
         SpanTable[rows].Count = (int16_t)count;
         rows++;
@@ -258,7 +258,8 @@ int WalkEdges(const ScreenVertex &top, const ScreenVertex &mid, const ScreenVert
 }  // namespace
 
 int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &clip, const MEMIMG *dest,
-                    const MEMIMG *zBuffer, const MEMIMG *texture, const MEMIMG *blendGraph, int param, uint32_t bright)
+                    const MEMIMG *zBuffer, const MEMIMG *texture, const MEMIMG *blendGraph, int param, uint32_t bright,
+                    int planes)
 {
     int xo[3], yo[3], zo[3];
     SortThree(v[0].x, v[1].x, v[2].x, xo);
@@ -276,7 +277,10 @@ int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &cli
     if (minZ >= 1.0) return 0;
     if (!(maxY - minY >= least)) return 0;
     if (!(maxX - minX >= least)) return 0;
-    if (!MakePlanes(ts, v, xo, !SoftRender.ForceReference)) return 0;
+    // The plain path computes every plane; the others the first four alone
+    // where the loop reads no more.
+    planes = SoftRender.ForceReference || planes > TriR ? TriInterpolants : TriR;
+    if (!MakePlanes(ts, v, xo, !SoftRender.ForceReference, planes)) return 0;
 
     const ScreenVertex &top = v[yo[0]], &mid = v[yo[1]], &bot = v[yo[2]];
     int32_t firstRow = WrapAdd(TruncToInt32(top.y * 262144.0f), Half18) / 262144;
@@ -284,7 +288,7 @@ int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &cli
     ts->FirstRow = firstRow;
     ts->RowCount = WalkEdges(top, mid, bot, clip, firstRow);
 
-    for (int i = 0; i < TriInterpolants; i++) {
+    for (int i = 0; i < planes; i++) {
         Triangle3DPlane &p = ts->P[i];
         p.Row = WrapAdd(WrapAdd(WrapMul(p.StepY, firstRow), p.Row), p.StepY / 2);
     }

@@ -73,10 +73,13 @@ struct TriangleSetup {
 // Sorts, tests and walks one triangle: 1 with SpanTable and *ts filled, 0 when
 // it is dropped (outside the clip or the depth range, lower or narrower than
 // 1.1 pixels, or of zero area), SpanTable then untouched. The clip must lie
-// inside the destination (and so inside the Z buffer), with top at least 0. SoftRender.ForceReference
-// computes the planes one at a time, the rules the faster pairs must match.
+// inside the destination (and so inside the Z buffer), with top at least 0.
+// planes: how many interpolants from TriQ on the loop reads; the set-up may
+// leave those from TriR on 0 when it reads none of them. SoftRender.ForceReference
+// computes every plane one at a time, the rules the faster pairs must match.
 int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &clip, const MEMIMG *dest,
-                    const MEMIMG *zBuffer, const MEMIMG *texture, const MEMIMG *blendGraph, int param, uint32_t bright);
+                    const MEMIMG *zBuffer, const MEMIMG *texture, const MEMIMG *blendGraph, int param, uint32_t bright,
+                    int planes = TriInterpolants);
 
 // A value truncated toward zero to int32, INT_MIN when it lies outside the
 // range or is a NaN: the x87 conversion's result. SSE2's truncating

@@ -57,7 +57,7 @@ struct Triangle3DSpanLoop {
     using Ch = typename BrightOp<0>::Ch;
     static constexpr bool ClearToBlack = Alpha && Trans && Mode == 4;
     static constexpr uint32_t AlphaMask = C16 ? 0x00FF0000u : 0xFF000000u;
-    enum { Chunk = Triangle3DChunk };
+    enum { Chunk = Triangle3DChunk, ShortSpanPixels = 8 };
 
     // The vertex weights of one pixel: red, green, blue and the alpha.
     struct Weights {
@@ -298,6 +298,52 @@ struct Triangle3DSpanLoop {
         }
     }
 
+    // What the short spans read of the set-up, copied into locals once per
+    // triangle: the stores to the destination cannot change them, so they
+    // stay in registers from span to span.
+    struct ShortSpanReads {
+        const uint8_t *TexPixels, *BlendPixels;
+        uint32_t TexPitch, BlendPitch;
+        int32_t StepC[4];  // the vertex weights' steps
+    };
+
+    // A short span, pixel by pixel: each pixel that reaches its texel is drawn
+    // by the same rule as a run of one (the blit's pixel or the vertex-colour
+    // rules), without the chunk's walk, row test and gathering, which cost
+    // more than a few pixels themselves. walk: the triangle's, started here.
+    template <bool ConstantW, class Op>
+    static inline void ShortSpan(const BlitConstants &k, const TriangleSetup &ts, const ShortSpanReads &r,
+                                 Triangle3DWalk<ConstantW> walk, int n, const int32_t s[TriInterpolants], uint8_t *dp,
+                                 uint8_t *zp, int zGiven, int zWrite, uint32_t w)
+    {
+        walk.Start(s, zp, w);
+        int32_t c[4] = {};
+        if constexpr (VertexColour)
+            for (int i = 0; i < 4; i++) c[i] = s[TriR + i];
+        for (int x = 0; x < n; x++, dp += DstBytes) {
+            uint32_t u, v;
+            if (walk.Reach(zGiven, zWrite, &u, &v)) {
+                uint32_t raw = LoadPixel<TexelBytes>(r.TexPixels + v * r.TexPitch + u * TexelBytes);
+                if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
+                const uint32_t b = Blend ? r.BlendPixels[v * r.BlendPitch + u] : 0;
+                const uint32_t d = LoadPixel<DstBytes>(dp);
+                uint32_t out;
+                if constexpr (VertexColour) {
+                    Weights wt;
+                    for (int i = 0; i < 3; i++) wt.c[i] = VertexWeight(c[i]);
+                    wt.a = ReadsVertexAlpha ? VertexWeight(c[3]) : 0;
+                    out = VertexTexel(ts, raw, Blend ? BlendGraphAlphaTable[b] : 0, wt, d);
+                } else {
+                    out = Op::Pixel(k, raw, b, d);
+                }
+                memcpy(dp, &out, DstBytes);
+            }
+            walk.Next(zGiven);
+            if constexpr (VertexColour)
+                for (int i = 0; i < 4; i++) c[i] = WrapAdd(c[i], r.StepC[i]);
+        }
+    }
+
     // The pixels of one span, a chunk at a time: the walk of the chunk, then
     // its texels. A chunk whose pixels all read consecutive texels of one
     // row is drawn straight from the texture; the others gather the texels
@@ -372,41 +418,50 @@ struct Triangle3DSpanLoop {
     template <class Op>
     static void Rows(const TriangleSetup &ts, const BlitConstants &k, int zGiven, int zWrite)
     {
-        // Each row's values at x = 0 with the half step to a pixel's centre
-        // already added: the sums wrap, so their order does not matter.
-        int32_t row[TriInterpolants] = {};
-        const int used = zGiven || VertexColour ? Used : TriZ;
-        for (int j = 0; j < used; j++) row[j] = WrapAdd(ts.P[j].Row, ts.P[j].StepX / 2);
+        // The steps, and each row's values at x = 0 with the half step to a
+        // pixel's centre already added: the sums wrap, so their order does
+        // not matter. Without a Z buffer the depth is stepped but never read.
+        int32_t row[Used], stepX[Used], stepY[Used];
+        for (int j = 0; j < Used; j++) {
+            stepX[j] = ts.P[j].StepX, stepY[j] = ts.P[j].StepY;
+            row[j] = WrapAdd(ts.P[j].Row, stepX[j] / 2);
+        }
+        const bool constantW = stepX[TriQ] == 0;
+        const intptr_t dstPitch = ts.DstPitch, zPitch = ts.ZPitch;
         uint8_t *dstRow = ts.DstRow, *zRow = ts.ZRow;
         // w' of a span at constant q, kept while q repeats (for every span
         // where rhw is the same at the three vertices).
         int32_t lastQ = 0;
         uint32_t lastW = 0;
-        for (int i = 0; i < ts.RowCount; i++) {
+        const int rows = ts.RowCount;
+        ShortSpanReads reads = {ts.TexPixels, ts.BlendPixels, (uint32_t)ts.TexPitch, (uint32_t)ts.BlendPitch, {}};
+        for (int j = 0; j < 4; j++) reads.StepC[j] = VertexColour ? ts.P[TriR + j].StepX : 0;
+        const Triangle3DWalk<true> levelWalk(ts, row, nullptr);
+        const Triangle3DWalk<false> walk(ts, row, nullptr);
+        for (int i = 0; i < rows; i++, dstRow += dstPitch, zRow = zGiven ? zRow + zPitch : zRow) {
             const int n = SpanTable[i].Count, x0 = SpanTable[i].FirstX;
-            if (n > 0) {
-                int32_t s[TriInterpolants] = {};
-                for (int j = 0; j < used; j++) s[j] = WrapAdd(row[j], WrapMul(ts.P[j].StepX, x0));
-                if (s[TriQ] != 0) {
-                    uint8_t *dp = dstRow + (intptr_t)x0 * DstBytes;
-                    uint8_t *zp = zGiven ? zRow + (intptr_t)x0 * 2 : nullptr;
-                    if (ts.P[TriQ].StepX == 0) {
-                        if (s[TriQ] != lastQ) lastQ = s[TriQ], lastW = Triangle3DW(lastQ);
-                        Span<true, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, lastW);
-                    } else {
-                        Span<false, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, 0);
-                    }
-                }
+            int32_t s[TriInterpolants];
+            for (int j = 0; j < Used; j++) {
+                s[j] = WrapAdd(row[j], WrapMul(stepX[j], x0));
+                row[j] = WrapAdd(row[j], stepY[j]);
             }
-            for (int j = 0; j < used; j++) row[j] = WrapAdd(row[j], ts.P[j].StepY);
-            dstRow += ts.DstPitch;
-            if (zGiven) zRow += ts.ZPitch;
+            if (n <= 0 || s[TriQ] == 0) continue;
+            uint8_t *dp = dstRow + (intptr_t)x0 * DstBytes;
+            uint8_t *zp = zGiven ? zRow + (intptr_t)x0 * 2 : nullptr;
+            if (constantW) {
+                if (s[TriQ] != lastQ) lastQ = s[TriQ], lastW = Triangle3DW(lastQ);
+                if (n < ShortSpanPixels) ShortSpan<true, Op>(k, ts, reads, levelWalk, n, s, dp, zp, zGiven, zWrite, lastW);
+                else Span<true, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, lastW);
+            } else if (n < ShortSpanPixels) {
+                ShortSpan<false, Op>(k, ts, reads, walk, n, s, dp, zp, zGiven, zWrite, 0);
+            } else {
+                Span<false, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, 0);
+            }
         }
     }
 
-    static void Run(const TriangleSetup &setup, int zGiven, int zWrite)
+    static void Run(const TriangleSetup &ts, int zGiven, int zWrite)
     {
-        const TriangleSetup ts = setup;  // a local copy: the stores cannot change it
         BlitConstants k = {};
         k.Param = ts.Param;
         k.Key = ts.TexKey;

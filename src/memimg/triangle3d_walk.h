@@ -39,10 +39,17 @@ struct Triangle3DWalk {
     // w: for ConstantW, w' of the span's q (Triangle3DW), which the caller
     // keeps from span to span while q stays the same.
     Triangle3DWalk(const TriangleSetup &ts, const int32_t s[TriInterpolants], uint8_t *zp, uint32_t w = 0)
-        : Q(s[TriQ]), UQ(s[TriUQ]), VQ(s[TriVQ]), Z(s[TriZ]), StepQ(ts.P[TriQ].StepX), StepU(ts.P[TriUQ].StepX),
-          StepV(ts.P[TriVQ].StepX), StepZ(ts.P[TriZ].StepX), Width((uint32_t)ts.TexWidth),
-          Height((uint32_t)ts.TexHeight), UW(Width * w), VW(Height * w), ZPos(zp)
+        : StepQ(ts.P[TriQ].StepX), StepU(ts.P[TriUQ].StepX), StepV(ts.P[TriVQ].StepX), StepZ(ts.P[TriZ].StepX),
+          Width((uint32_t)ts.TexWidth), Height((uint32_t)ts.TexHeight)
     {
+        Start(s, zp, w);
+    }
+    // The walk of another span of the same triangle.
+    void Start(const int32_t s[TriInterpolants], uint8_t *zp, uint32_t w = 0)
+    {
+        Q = s[TriQ], UQ = s[TriUQ], VQ = s[TriVQ], Z = s[TriZ];
+        UW = Width * w, VW = Height * w;
+        ZPos = zp;
     }
     void Divide()
     {

@@ -4,6 +4,7 @@
 #include "memimg/triangle3d_setup.h"
 #include "triangle3d_fixture.h"
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -378,7 +379,8 @@ TEST(Triangle3DSetup, TruncationMatchesTheX87Conversion)
 // The planes two to a register give the fixed-point values of the planes one
 // at a time, for vertices and values from the ordinary to the extreme:
 // coordinates far off the screen, huge and tiny rhw and texture coordinates,
-// and infinities and NaN among the values.
+// and infinities and NaN among the values. The plain path computes every
+// plane, however few the loop reads.
 TEST(Triangle3DSetup, PairedPlanesMatchThePlanesOneAtATime)
 {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
@@ -403,19 +405,28 @@ TEST(Triangle3DSetup, PairedPlanesMatchThePlanesOneAtATime)
             p.u = pick(values, 12), p.v = pick(values, 12);
             p.r = (uint8_t)rng(), p.g = (uint8_t)rng(), p.b = (uint8_t)rng(), p.a = (uint8_t)rng();
         }
-        TriangleSetup paired = {}, one = {};
+        // The paired planes of every interpolant, and of the four a loop
+        // without vertex colours reads (asked for three), those past them 0.
+        TriangleSetup paired = {}, four = {}, one = {};
+        memset(&four.P, 0x5A, sizeof four.P);
         SoftRender.ForceReference = 0;
         const int pairedKept = SetupTriangle3D(&paired, v, clip, &dst.m, nullptr, &tex.m, nullptr, 255, 0xFFFFFF);
+        const int fourKept = SetupTriangle3D(&four, v, clip, &dst.m, nullptr, &tex.m, nullptr, 255, 0xFFFFFF, TriZ);
         SoftRender.ForceReference = 1;
-        const int oneKept = SetupTriangle3D(&one, v, clip, &dst.m, nullptr, &tex.m, nullptr, 255, 0xFFFFFF);
+        const int oneKept = SetupTriangle3D(&one, v, clip, &dst.m, nullptr, &tex.m, nullptr, 255, 0xFFFFFF, TriZ);
         SoftRender.ForceReference = 0;
         ASSERT_EQ(oneKept, pairedKept) << "case " << i;
+        ASSERT_EQ(oneKept, fourKept) << "case " << i;
         if (!oneKept) continue;
         drawn++;
         for (int j = 0; j < TriInterpolants; j++) {
             EXPECT_EQ(one.P[j].Row, paired.P[j].Row) << "case " << i << ", interpolant " << j;
             EXPECT_EQ(one.P[j].StepX, paired.P[j].StepX) << "case " << i << ", interpolant " << j;
             EXPECT_EQ(one.P[j].StepY, paired.P[j].StepY) << "case " << i << ", interpolant " << j;
+            const Triangle3DPlane want = j < TriR ? one.P[j] : Triangle3DPlane{};
+            EXPECT_EQ(want.Row, four.P[j].Row) << "case " << i << ", four planes, interpolant " << j;
+            EXPECT_EQ(want.StepX, four.P[j].StepX) << "case " << i << ", four planes, interpolant " << j;
+            EXPECT_EQ(want.StepY, four.P[j].StepY) << "case " << i << ", four planes, interpolant " << j;
         }
     }
     EXPECT_LT(5000, drawn);  // most cases reach the planes
