@@ -32,14 +32,7 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzReader r = {data, size, 0};
-    static FakeFontPlatform *platform = [] {
-        FakeFontPlatform *p = new FakeFontPlatform;
-        p->Install();
-        return p;
-    }();
-    ResetFontTable();
-    ResetDrawState();
-    platform->Glyphs = FakeGlyphSource();
+    FakeFontPlatform *platform = &BeginTextFuzzRun();
 
     TextFuzzInput in;
     if (ReadTextFuzzInput(r, *platform, in) != 0) Fail("font set-up");

@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "graphics/draw_state.h"
 #include "graphics/rect.h"
+#include "memimg/blend_tables.h"
 #include "memimg/memimg.h"
 #include <stdint.h>
 #include <string>
@@ -63,6 +64,22 @@ struct TextFuzzInput {
     int Length;
     std::string Text;
 };
+
+// The fake font platform, installed at the first run, with no fonts, the
+// draw state reset and no glyphs yet.
+inline FakeFontPlatform &BeginTextFuzzRun()
+{
+    static FakeFontPlatform *platform = [] {
+        FakeFontPlatform *p = new FakeFontPlatform;
+        p->Install();
+        BuildBlendTables();
+        return p;
+    }();
+    ResetFontTable();
+    ResetDrawState();
+    platform->Glyphs = FakeGlyphSource();
+    return *platform;
+}
 
 // Makes a font of the input's settings: -1 when it cannot be made.
 inline int MakeTextFuzzFont(const TextFuzzInput &in)

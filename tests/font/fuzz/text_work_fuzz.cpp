@@ -11,7 +11,6 @@
 #include "font/soft_text_avx2.h"
 #include "font/text_draw.h"
 #include "font/text_work.h"
-#include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
 #include "text_fuzz_input.h"
 #include <string.h>
@@ -26,16 +25,8 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzReader r = {data, size, 0};
-    static FakeFontPlatform *platform = [] {
-        FakeFontPlatform *p = new FakeFontPlatform;
-        p->Install();
-        BuildBlendTables();
-        return p;
-    }();
+    FakeFontPlatform *platform = &BeginTextFuzzRun();
     static const bool avx2 = SoftTextAvx2;
-    ResetFontTable();
-    ResetDrawState();
-    platform->Glyphs = FakeGlyphSource();
 
     const int mode = (int)(r.Byte() % 5), param = (int)r.Byte(), switches = (int)r.Byte();
     const int workW = 1 + (int)(r.Byte() % 96), workH = 1 + (int)(r.Byte() % 96);
