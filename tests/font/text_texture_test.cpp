@@ -186,7 +186,7 @@ TEST_F(TextTextureTest, VerticalMapsTheGraphUnderANarrowClip)
                      "blend 3 20 30", "bright 808080"}));
     ExpectStateKept();
 
-    const GlyphEntry *a = f->Index['a'].Entry;
+    const GlyphEntry *a = f->Index[(unsigned char)'a'].Entry;
     int cx, cy;
     TextCacheCellPosition(f, a->Slot, &cx, &cy);
     const IntRect clip = Log.Clips[2];
