@@ -65,6 +65,23 @@ struct Triangle3DSpanLoop {
         uint32_t a;
     };
 
+    // The weights of the vertex weights' interpolants c (red, green, blue, alpha).
+    static inline Weights WeightsAt(const int32_t c[4])
+    {
+        Weights w;
+        for (int i = 0; i < 3; i++) w.c[i] = VertexWeight(c[i]);
+        w.a = ReadsVertexAlpha ? VertexWeight(c[3]) : 0;
+        return w;
+    }
+
+    // The texel at (u, v), an alpha-0 texel turned black where mode 4 clears it.
+    static inline uint32_t Texel(const uint8_t *pixels, uint32_t pitch, uint32_t u, uint32_t v)
+    {
+        uint32_t raw = LoadPixel<TexelBytes>(pixels + v * pitch + u * TexelBytes);
+        if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
+        return raw;
+    }
+
     // The vertex-colour family's blend step on texel t (the kind's layout),
     // with the texture alpha a as a factor when AF and the blend-graph weight
     // g when the loop has a blend graph.
@@ -272,11 +289,8 @@ struct Triangle3DSpanLoop {
         for (; x < n; x++) {
             const uint32_t raw = LoadPixel<TexelBytes>(texels + x * TexelBytes);
             const uint32_t g = Blend ? BlendGraphAlphaTable[blend[x]] : 0;
-            Weights w;
-            for (int i = 0; i < 3; i++) w.c[i] = VertexWeight(at[i]);
-            w.a = ReadsVertexAlpha ? VertexWeight(at[3]) : 0;
             uint8_t *p = dp + (intptr_t)x * DstBytes;
-            const uint32_t out = VertexTexel(ts, raw, g, w, LoadPixel<DstBytes>(p));
+            const uint32_t out = VertexTexel(ts, raw, g, WeightsAt(at), LoadPixel<DstBytes>(p));
             memcpy(p, &out, DstBytes);
             for (int i = 0; i < 4; i++) at[i] = WrapAdd(at[i], stepOf(i));
         }
@@ -323,16 +337,12 @@ struct Triangle3DSpanLoop {
         for (int x = 0; x < n; x++, dp += DstBytes) {
             uint32_t u, v;
             if (walk.Reach(zGiven, zWrite, &u, &v)) {
-                uint32_t raw = LoadPixel<TexelBytes>(r.TexPixels + v * r.TexPitch + u * TexelBytes);
-                if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
+                const uint32_t raw = Texel(r.TexPixels, r.TexPitch, u, v);
                 const uint32_t b = Blend ? r.BlendPixels[v * r.BlendPitch + u] : 0;
                 const uint32_t d = LoadPixel<DstBytes>(dp);
                 uint32_t out;
                 if constexpr (VertexColour) {
-                    Weights wt;
-                    for (int i = 0; i < 3; i++) wt.c[i] = VertexWeight(c[i]);
-                    wt.a = ReadsVertexAlpha ? VertexWeight(c[3]) : 0;
-                    out = VertexTexel(ts, raw, Blend ? BlendGraphAlphaTable[b] : 0, wt, d);
+                    out = VertexTexel(ts, raw, Blend ? BlendGraphAlphaTable[b] : 0, WeightsAt(c), d);
                 } else {
                     out = Op::Pixel(k, raw, b, d);
                 }
@@ -396,8 +406,7 @@ struct Triangle3DSpanLoop {
             for (int i = 0; i < m; i++) {
                 if (chunk.Reach >> i & 1) {
                     const uint32_t u = chunk.U[i], v = chunk.V[i];
-                    uint32_t raw = LoadPixel<TexelBytes>(ts.TexPixels + v * (uint32_t)ts.TexPitch + u * TexelBytes);
-                    if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
+                    const uint32_t raw = Texel(ts.TexPixels, (uint32_t)ts.TexPitch, u, v);
                     memcpy(texels + run * TexelBytes, &raw, TexelBytes);
                     if (Blend) blend[run] = ts.BlendPixels[v * (uint32_t)ts.BlendPitch + u];
                     run++;
