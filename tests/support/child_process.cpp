@@ -19,7 +19,12 @@ ChildResult RunTestInChild(const char *filter, const char *variable, const char 
     BOOL started = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, childDir.c_str(), &si, &pi);
     SetEnvironmentVariableA(variable, nullptr);
     if (!started) return result;
-    WaitForSingleObject(pi.hProcess, timeoutMs);
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_TIMEOUT) {
+        // A child left running keeps its main window, and every later start
+        // in the session would take that window for a second instance.
+        TerminateProcess(pi.hProcess, ChildTimedOut);
+        WaitForSingleObject(pi.hProcess, 10000);
+    }
     GetExitCodeProcess(pi.hProcess, &result.ExitCode);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);

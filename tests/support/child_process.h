@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <string>
 
+// The exit code of a child that did not end within its time: it is ended.
+const DWORD ChildTimedOut = 0xC0DE0001;
+
 struct ChildResult {
     DWORD ExitCode = 0;
     std::string Log;   // the bytes of the child's Log.txt
@@ -13,4 +16,5 @@ struct ChildResult {
 
 // Runs the test `filter` (as --gtest_filter takes it) of this program with
 // `variable` set to "1", in the subdirectory `directory` of the current one.
+// A child still running after timeoutMs is ended with ChildTimedOut.
 ChildResult RunTestInChild(const char *filter, const char *variable, const char *directory, DWORD timeoutMs = 120000);
