@@ -431,8 +431,10 @@ TEST_F(TileDisplayTest, FilteredAndTurnedDrawsSampleOnlyTheGraphsColours)
     for (const int *p : {(const int[]){153, 70}, (const int[]){80, 129}, (const int[]){153, 129}, (const int[]){80, 70}})
         EXPECT_TRUE(Near(0xC8285A, Back(p[0], p[1]))) << p[0] << ", " << p[1] << ": " << std::hex << Back(p[0], p[1]);
 
+    // Drawn without transparency: with it, the key (black) would hide a black
+    // unused part, the very thing the check looks for.
     WhiteBack();
-    ASSERT_EQ(0, DrawGraphQuad(260, 100, 330, 140, 290, 190, 220, 150, g, 1));
+    ASSERT_EQ(0, DrawGraphQuad(260, 100, 330, 140, 290, 190, 220, 150, g, 0));
     int dark = 0;
     for (int y = 90; y < 200; y++)
         for (int x = 210; x < 340; x++) {
