@@ -1,21 +1,32 @@
 // Flat-triangle throughput in destination pixels per second: a 640×480 quad
 // and 300 quads of 32×32, each drawn as two triangles with the source mapped
 // one to one, per blend mode and kind, with bright and with transparency, and
-// one-colour fills; and the cost of a small triangle, in ns per triangle.
-// The unscaled blit of the same images is in memimg_bench (blit/...), SDL2's
-// software renderer on the same triangles in triangle_compare_bench.cpp.
+// one-colour fills ("tri/..."); and the cost of a small triangle, in
+// triangles per second and "s/triangle" ("tri-setup/..."). Natively SDL2's
+// software renderer draws the same triangles in turn (triangle_peers.cpp);
+// in the Windows build Morva runs alone. The label names Morva's kernel. The
+// unscaled blit of the same images is in memimg_bench (blit/...).
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
 #include "memimg/triangle2d.h"
 #include "memimg/triangle2d_decision.h"
 #include "triangle_bench_cases.h"
+#include <memory>
 
 namespace blitbench {
 namespace {
 
+using benchcompare::Side;
+
 int TracedKernel = -1;
 void TraceKernel(int key) { TracedKernel = key; }
+
+void Tables()
+{
+    static bool built = (BuildBlendTables(), ResetDrawState(), true);
+    (void)built;
+}
 
 void DrawTriangles(MEMIMG *dst, const MEMIMG *src, const std::vector<BenchCorner> &corners, int trans, int colour)
 {
@@ -29,61 +40,82 @@ void DrawTriangles(MEMIMG *dst, const MEMIMG *src, const std::vector<BenchCorner
     }
 }
 
-// fill: a one-colour fill in the mode instead of the texture.
-void RunMorvaTriangles(benchmark::State &state, int kind, bool sprites, const TriangleModeCase &mc, int variant, bool fill)
+// Morva's images and triangles, kept alive by the side's closures.
+struct MorvaTriangles : MorvaDest {
+    MEMIMG Src;
+    std::vector<BenchCorner> Corners;
+    using MorvaDest::MorvaDest;
+    ~MorvaTriangles() { FreeMEMIMG(&Src); }
+};
+
+// Morva's side: the destination put back and the draw state of the case put
+// in place before each pass, so that nothing another side does can change them.
+Side MorvaSide(std::shared_ptr<MorvaTriangles> d, int trans, int colour, bool fill, int mode, int param, uint32_t bright)
 {
-    static bool tables = (BuildBlendTables(), true);
-    (void)tables;
-    MEMIMG src, dst;
-    MakeSource(&src, kind, mc.SourceAlpha ? VariantAlpha : variant, sprites ? SpriteSide : ScreenW,
-               sprites ? SpriteSide : ScreenH);
-    MakeDest(&dst, kind);
-    ResetDrawState();
-    Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
-    Draw.BlendMode = mc.Mode;
-    Draw.BlendParam = mc.Param;
-    Draw.Bright = variant == VariantBright ? BenchBright : (uint32_t)BrightWhite;
-    const int trans = variant == VariantKey;
-    const int colour = kind == MemImgColor32 ? (int)FillColour : To565(FillColour);
-    const std::vector<BenchCorner> corners = QuadTriangles(sprites);
-    Triangle2DKernelTrace = TraceKernel;
-    DrawTriangles(&dst, fill ? nullptr : &src, corners, trans, colour);
-    Triangle2DKernelTrace = nullptr;
-    for (auto _ : state) {
-        DrawTriangles(&dst, fill ? nullptr : &src, corners, trans, colour);
-        benchmark::DoNotOptimize(dst.Pixels);
-        benchmark::ClobberMemory();
-    }
-    SetPixelCounters(state, sprites ? (double)Sprites * SpriteSide * SpriteSide : (double)ScreenW * ScreenH);
-    state.SetLabel(Triangle2DKernelName(TracedKernel));
-    FreeMEMIMG(&src);
-    FreeMEMIMG(&dst);
+    return {"morva", [d, trans, colour, fill] { DrawTriangles(&d->Img, fill ? nullptr : &d->Src, d->Corners, trans, colour); },
+            [d, mode, param, bright] {
+                d->Dest.Reset();
+                Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
+                Draw.BlendMode = mode;
+                Draw.BlendParam = param;
+                Draw.Bright = bright;
+            }};
 }
 
-void RunMorvaSetup(benchmark::State &state, int kind)
+void RunTriangles(benchmark::State &state, const TriangleCase &c)
 {
-    static bool tables = (BuildBlendTables(), true);
-    (void)tables;
-    MEMIMG src, dst;
-    MakeSource(&src, kind, VariantPlain, SpriteSide, SpriteSide);
-    MakeDest(&dst, kind);
-    ResetDrawState();
-    Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
-    const std::vector<BenchCorner> corners = SmallTriangles();
-    for (auto _ : state) {
-        DrawTriangles(&dst, &src, corners, 0, 0);
-        benchmark::DoNotOptimize(dst.Pixels);
-        benchmark::ClobberMemory();
-    }
-    // Seconds per triangle (shown as, say, "40n" for 40 ns).
-    state.counters["s/triangle"] =
-        benchmark::Counter((double)SetupTriangles * (double)state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    FreeMEMIMG(&src);
-    FreeMEMIMG(&dst);
+    Tables();
+    auto d = std::make_shared<MorvaTriangles>(c.Kind);
+    MakeSource(&d->Src, c.Kind, c.Mode.SourceAlpha ? VariantAlpha : c.Variant, c.SourceWidth(), c.SourceHeight());
+    d->Corners = QuadTriangles(c.SpriteQuads);
+    const int colour = c.Kind == MemImgColor32 ? (int)FillColour : To565(FillColour);
+    const uint32_t bright = c.Variant == VariantBright ? BenchBright : (uint32_t)BrightWhite;
+    std::vector<Side> sides = {MorvaSide(d, c.Variant == VariantKey, colour, c.Fill, c.Mode.Mode, c.Mode.Param, bright)};
+    AddTrianglePeers(c, sides);
+    sides[0].Prepare();
+    TracedKernel = -1;
+    Triangle2DKernelTrace = TraceKernel;
+    sides[0].Pass();
+    Triangle2DKernelTrace = nullptr;
+    const int kernel = TracedKernel;
+    benchcompare::RunSides(state, sides, c.Pixels());
+    state.SetLabel(Triangle2DKernelName(kernel));
+}
+
+void RunSetup(benchmark::State &state, int kind)
+{
+    Tables();
+    auto d = std::make_shared<MorvaTriangles>(kind);
+    MakeSource(&d->Src, kind, VariantPlain, SpriteSide, SpriteSide);
+    d->Corners = SmallTriangles();
+    std::vector<Side> sides = {MorvaSide(d, 0, 0, false, 0, 0, BrightWhite)};
+    AddSetupPeers(kind, sides);
+    benchcompare::RunSides(state, sides, SetupTriangles);
+    // Morva's seconds per triangle (shown as, say, "40n" for 40 ns).
+    const double rate = state.counters["morva"];
+    state.counters["s/triangle"] = rate > 0 ? 1 / rate : 0;
+}
+
+std::string CaseName(const TriangleCase &c)
+{
+    return std::string("tri/") + (c.Kind == MemImgColor32 ? "c32/" : "c16/") + (c.SpriteQuads ? "quads32/" : "screen/") +
+           (c.Fill ? "fill-" : "") + c.Mode.Name + VariantName(c.Variant);
 }
 
 const bool Registered = [] {
-    RegisterTriangleBenchmarks("morva-tri", RunMorvaTriangles, RunMorvaSetup);
+    for (int sprites = 0; sprites < 2; sprites++)
+        for (int kind = 0; kind < 2; kind++) {
+            std::vector<TriangleCase> cases;
+            for (const TriangleModeCase &mc : TriangleModes)
+                for (int variant : TriangleVariants) cases.push_back({kind, sprites != 0, mc, variant, false});
+            for (const TriangleModeCase &mc : TriangleModes)
+                if (!mc.SourceAlpha) cases.push_back({kind, sprites != 0, mc, VariantPlain, true});
+            for (const TriangleCase &c : cases)
+                benchcompare::Register(CaseName(c), [c](benchmark::State &s) { RunTriangles(s, c); }, 0.2);
+        }
+    for (int kind = 0; kind < 2; kind++)
+        benchcompare::Register(kind ? "tri-setup/c32/8x8" : "tri-setup/c16/8x8",
+                               [kind](benchmark::State &s) { RunSetup(s, kind); }, 0.2);
     return true;
 }();
 

@@ -2,7 +2,9 @@
 // renderer alike: the blit benchmarks' images (blit_bench_images.h) mapped one
 // to one onto quads of two triangles, as the deformed graph draw splits them;
 // a 640×480 quad, or 300 quads of 32×32 over the screen; and for the set-up
-// cost 10,000 small triangles of about 8×8 pixels.
+// cost 10,000 small triangles of about 8×8 pixels. Each case is one
+// comparison: Morva's side (triangle_bench.cpp) and the peers' sides
+// (triangle_peers.cpp, natively only), timed in turn.
 #pragma once
 #include "blit_bench_images.h"
 #include <vector>
@@ -66,36 +68,21 @@ inline std::vector<BenchCorner> SmallTriangles()
 // The one colour of the fills: a mid grey-green, as 0x00RRGGBB.
 const uint32_t FillColour = 0x00407F30;
 
-inline std::string TriangleCaseName(const char *library, int kind, bool sprites, const char *mode, int variant)
-{
-    return std::string(library) + (kind ? "/c32/" : "/c16/") + (sprites ? "quads32/" : "screen/") + mode + VariantName(variant);
-}
+// One case: what a pass of every side draws.
+struct TriangleCase {
+    int Kind;      // MemImgColor16 or MemImgColor32
+    bool SpriteQuads;  // 300 quads of 32×32, or one quad of the screen
+    TriangleModeCase Mode;
+    int Variant;
+    bool Fill;  // one colour in the mode instead of the texture
+    int SourceWidth() const { return SpriteQuads ? SpriteSide : ScreenW; }
+    int SourceHeight() const { return SpriteQuads ? SpriteSide : ScreenH; }
+    double Pixels() const { return SpriteQuads ? (double)Sprites * SpriteSide * SpriteSide : (double)ScreenW * ScreenH; }
+};
 
-// Registers a library's cases: run(state, kind, sprites, mode case, variant,
-// fill) for every textured case and the one-colour fills ("fill-" + mode),
-// and setup(state, kind) for the small triangles ("<library>-setup/...").
-template <class Run, class Setup>
-void RegisterTriangleBenchmarks(const char *library, Run run, Setup setup)
-{
-    for (int sprites = 0; sprites < 2; sprites++)
-        for (int kind = 0; kind < 2; kind++) {
-            for (const TriangleModeCase &mc : TriangleModes)
-                for (int variant : TriangleVariants)
-                    benchmark::RegisterBenchmark(TriangleCaseName(library, kind, sprites, mc.Name, variant).c_str(),
-                                                 [=](benchmark::State &s) { run(s, kind, sprites != 0, mc, variant, false); })
-                        ->MinTime(0.2)->UseRealTime();
-            for (const TriangleModeCase &mc : TriangleModes) {
-                if (mc.SourceAlpha) continue;
-                const std::string mode = std::string("fill-") + mc.Name;
-                benchmark::RegisterBenchmark(TriangleCaseName(library, kind, sprites, mode.c_str(), VariantPlain).c_str(),
-                                             [=](benchmark::State &s) { run(s, kind, sprites != 0, mc, VariantPlain, true); })
-                    ->MinTime(0.2)->UseRealTime();
-            }
-        }
-    for (int kind = 0; kind < 2; kind++)
-        benchmark::RegisterBenchmark((std::string(library) + (kind ? "-setup/c32/8x8" : "-setup/c16/8x8")).c_str(),
-                                     [=](benchmark::State &s) { setup(s, kind); })
-            ->MinTime(0.2)->UseRealTime();
-}
+// The peers' sides of a case, and of the small triangles of a kind (the
+// 32×32 sprite copied, no blend): natively SDL2's, none in the Windows build.
+void AddTrianglePeers(const TriangleCase &c, std::vector<benchcompare::Side> &sides);
+void AddSetupPeers(int kind, std::vector<benchcompare::Side> &sides);
 
 }  // namespace blitbench
