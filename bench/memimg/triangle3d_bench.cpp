@@ -2,13 +2,17 @@
 // 640×480 quad at rhw 1 for each blend mode, both kinds and both colour
 // sources from a direct texture, with palette, texture-alpha, blend-graph,
 // depth and tilted variants in modes 0 and 1 (tilted: rhw 0.5 on the right,
-// so that every pixel divides); and triangles per second at 8, 32 and 128
-// pixels, textured and untextured. Each label names the span loop that drew
-// it, and "vs_flat" is its rate over the flat triangle's on the same quad, in
-// the same kind, mode and parameter, with the same blend graph, timed in turn
-// within each iteration (the flat triangle has no palette, depth or vertex
-// colours: those variants stand beside its plain draw).
-// triangle3d_compare_bench.cpp draws the same scenes with SDL2.
+// so that every pixel divides) ("morva/tri3d/fill/..."). Each label names the
+// span loop that drew it, and "vs_flat" is its rate over the flat triangle's
+// on the same quad, in the same kind, mode and parameter, with the same blend
+// graph, timed in turn within each iteration (the flat triangle has no
+// palette, depth or vertex colours: those variants stand beside its plain
+// draw).
+// Beside SDL2 natively (triangle3d_peers.cpp), timed in turn, each side's
+// destination put back before its pass: the quad from the direct texture with
+// the bright per kind and mode ("tri3d/fill/..."), and triangles per second at
+// 8, 32 and 128 pixels, textured and untextured ("tri3d/triangles/...").
+// In the Windows build Morva's side runs alone.
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
@@ -17,6 +21,7 @@
 #include "memimg/triangle3d_decision.h"
 #include "triangle3d_bench_scene.h"
 #include <chrono>
+#include <memory>
 
 namespace tri3dbench {
 namespace {
@@ -24,11 +29,12 @@ namespace {
 enum Variant { Direct, Palette, Alpha, BlendGraph, Depth, Tilted };
 const char *const VariantNames[] = {"direct", "palette", "alpha", "blend", "z", "tilted"};
 
-struct Images {
-    MEMIMG Dst, Tex, Blend, Z;
-    Images(int kind, int variant, int tw, int th)
+// The destination (with the pristine bytes it is put back from), texture,
+// blend graph and depth buffer of a scene.
+struct Images : MorvaDest {
+    MEMIMG Tex, Blend, Z;
+    Images(int kind, int variant, int tw, int th) : MorvaDest(kind)
     {
-        MakeDest(&Dst, kind);
         memset(&Blend, 0, sizeof Blend);
         memset(&Z, 0, sizeof Z);
         if (variant == Palette) {
@@ -54,7 +60,6 @@ struct Images {
     }
     ~Images()
     {
-        FreeMEMIMG(&Dst);
         FreeMEMIMG(&Tex);
         FreeMEMIMG(&Blend);
         FreeMEMIMG(&Z);
@@ -75,7 +80,7 @@ void DrawScreenQuad(Images &im, int variant, int vertexColour, uint32_t colour)
             v[i].b = (uint8_t)colour, v[i].g = (uint8_t)(colour >> 8), v[i].r = (uint8_t)(colour >> 16);
             v[i].a = (uint8_t)(colour >> 24);
         }
-        RenderMEMIMGTriangle3D(&im.Dst, variant == Depth ? &im.Z : nullptr, &im.Tex, v, trans,
+        RenderMEMIMGTriangle3D(&im.Img, variant == Depth ? &im.Z : nullptr, &im.Tex, v, trans,
                                variant == BlendGraph ? &im.Blend : nullptr, 1, 1, vertexColour, 0);
     }
 }
@@ -126,7 +131,7 @@ void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int 
         auto start = std::chrono::steady_clock::now();
         if (variant == Depth) FillMEMIMGRaw(&im.Z, nullptr, 0xFFFF);
         DrawScreenQuad(im, variant, vertexColour, colour);
-        benchmark::DoNotOptimize(im.Dst.Pixels);
+        benchmark::DoNotOptimize(im.Img.Pixels);
         benchmark::ClobberMemory();
         const double persp = Seconds(start);
         state.SetIterationTime(persp);
@@ -144,23 +149,51 @@ void RunFill(benchmark::State &state, int kind, int vertexColour, int mode, int 
     state.SetLabel(Triangle3DLoopName(TracedLoop));
 }
 
+using benchcompare::Side;
+
+// The quad from the direct texture with the bright, beside the peers.
+void RunQuad(benchmark::State &state, int kind, int mode)
+{
+    auto im = std::make_shared<Images>(kind, Direct, ScreenW, ScreenH);
+    const uint32_t colour = (uint32_t)BenchParam(mode) << 24 | 0xFFFFFF;
+    std::vector<Side> sides = {{"morva", [im, colour] { DrawScreenQuad(*im, Direct, 0, colour); },
+                                [im, mode] {
+                                    im->Dest.Reset();
+                                    PrepareDrawState(mode);
+                                }}};
+    AddQuadPeers(kind, mode, sides);
+    sides[0].Prepare();
+    TracedLoop = -1;
+    Triangle3DLoopTrace = TraceLoop;
+    sides[0].Pass();
+    Triangle3DLoopTrace = nullptr;
+    const int loop = TracedLoop;
+    benchcompare::RunSides(state, sides, (double)ScreenW * ScreenH);
+    state.SetLabel(Triangle3DLoopName(loop));
+}
+
+// The small triangles beside the peers, in triangles per second.
 void RunSmall(benchmark::State &state, int pixels, bool textured)
 {
-    PrepareDrawState(0);
-    Images im(MemImgColor32, Direct, TexSide, TexSide);
-    ScreenVertex v[SmallTriangles][3];
+    auto im = std::make_shared<Images>(MemImgColor32, Direct, TexSide, TexSide);
+    auto v = std::make_shared<std::vector<ScreenVertex>>();
     for (int i = 0; i < SmallTriangles; i++) {
         QuadCorner c[3];
         SmallTriangle(i, pixels, c);
-        for (int k = 0; k < 3; k++) v[i][k] = {c[k].X, c[k].Y, 0.5f, 1.0f, 255, 255, 255, 255, c[k].U, c[k].V};
+        for (int k = 0; k < 3; k++) v->push_back({c[k].X, c[k].Y, 0.5f, 1.0f, 255, 255, 255, 255, c[k].U, c[k].V});
     }
-    for (auto _ : state) {
-        for (int i = 0; i < SmallTriangles; i++)
-            RenderMEMIMGTriangle3D(&im.Dst, nullptr, textured ? &im.Tex : nullptr, v[i], 0, nullptr, 0, 0, 0, 0);
-        benchmark::DoNotOptimize(im.Dst.Pixels);
-        benchmark::ClobberMemory();
-    }
-    SetTriangleCounters(state, SmallTriangles);
+    std::vector<Side> sides = {{"morva",
+                                [im, v, textured] {
+                                    for (size_t i = 0; i + 3 <= v->size(); i += 3)
+                                        RenderMEMIMGTriangle3D(&im->Img, nullptr, textured ? &im->Tex : nullptr,
+                                                               &(*v)[i], 0, nullptr, 0, 0, 0, 0);
+                                },
+                                [im] {
+                                    im->Dest.Reset();
+                                    PrepareDrawState(0);
+                                }}};
+    AddSmallTrianglePeers(pixels, textured, sides);
+    benchcompare::RunSides(state, sides, SmallTriangles);
 }
 
 const bool Registered = [] {
@@ -176,7 +209,14 @@ const bool Registered = [] {
                         RunFill(s, kind, vertexColour, mode, variant);
                     })->MinTime(0.2)->UseManualTime();
                 }
-    RegisterSmallTriangles("morva", RunSmall);
+    for (int kind = 0; kind < 2; kind++)
+        for (int mode = 0; mode < 5; mode++)
+            benchcompare::Register(std::string("tri3d/fill/") + (kind ? "c32/" : "c16/") + ModeName(mode),
+                                   [=](benchmark::State &s) { RunQuad(s, kind, mode); }, 0.2);
+    for (int pixels : {8, 32, 128})
+        for (int textured = 1; textured >= 0; textured--)
+            benchcompare::Register("tri3d/triangles/" + std::to_string(pixels) + (textured ? "/textured" : "/untextured"),
+                                   [=](benchmark::State &s) { RunSmall(s, pixels, textured != 0); }, 0.2);
     return true;
 }();
 

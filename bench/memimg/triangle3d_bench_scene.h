@@ -2,7 +2,9 @@
 // libraries alike: a 640×480 screen of the blit benchmarks' pixels; the
 // full-screen quad at rhw 1 (what the polygon draw passes) with a texture of
 // the screen's size, one texel a pixel as the flat triangles draw it; grids of
-// small triangles with a 256×256 texture.
+// small triangles with a 256×256 texture. The comparisons with SDL2 take
+// Morva's side from triangle3d_bench.cpp and the peers' from
+// triangle3d_peers.cpp (natively only).
 #pragma once
 #include "blit_bench_images.h"
 
@@ -43,23 +45,11 @@ inline int BenchParam(int mode)
     return mode == 1 ? 100 : mode == 2 || mode == 3 ? 200 : 255;
 }
 
-inline void SetTriangleCounters(benchmark::State &state, double trianglesPerIteration)
-{
-    state.counters["triangles/s"] =
-        benchmark::Counter(trianglesPerIteration * (double)state.iterations(), benchmark::Counter::kIsRate);
-}
-
-// Registers the small-triangle cases of one library: "<library>/tri3d/triangles/<pixels>/<textured|untextured>".
-template <class Run>
-void RegisterSmallTriangles(const char *library, Run run)
-{
-    for (int pixels : {8, 32, 128})
-        for (int textured = 1; textured >= 0; textured--) {
-            const std::string name = std::string(library) + "/tri3d/triangles/" + std::to_string(pixels) +
-                                     (textured ? "/textured" : "/untextured");
-            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &s) { run(s, pixels, textured != 0); })
-                ->MinTime(0.2)->UseRealTime();
-        }
-}
+// The peers' sides: of the screen quad in a kind and mode, drawn with
+// white vertex colours whose alpha is the mode's parameter; and of the small
+// triangles (32-bit, copied, with or without the texture), one call per
+// triangle. Natively SDL2's SDL_RenderGeometry, none in the Windows build.
+void AddQuadPeers(int kind, int mode, std::vector<benchcompare::Side> &sides);
+void AddSmallTrianglePeers(int pixels, bool textured, std::vector<benchcompare::Side> &sides);
 
 }  // namespace tri3dbench
