@@ -1,9 +1,15 @@
-// Conversion throughput of the common format pairs on 640×480 images: the
-// blit as callers get it, its general path forced, and (natively) SDL's and
-// pixman's conversions of the same pixels.
+// Conversion throughput of the common format pairs on 640×480 images, in
+// pixels per second, one comparison per pair timed in turn: the blit as
+// callers get it ("morva"), its narrower vector forms where the processor
+// runs wider ones ("morva-sse2", "morva-scalar"), its general path forced
+// ("morva-general"), and natively SDL's and pixman's conversions of the same
+// pixels ("sdl", "pixman"). Every side converts the one source into its own
+// destination, which each pass overwrites whole.
+#include "compare.h"
 #include "image/convert_blt.h"
-#include <benchmark/benchmark.h>
+#include <memory>
 #include <string.h>
+#include <string>
 #include <vector>
 #if MORVA_BENCH_OTHERS
 #include <SDL2/SDL.h>
@@ -12,11 +18,13 @@
 
 namespace {
 
+using benchcompare::Side;
+
 const int Width = 640, Height = 480;
 
 enum Pair { XRGB8888ToRGB565, RGB565ToXRGB8888, ARGB8888ToXRGB8888, RGB888ToXRGB8888, Pal8ToXRGB8888, PairCount };
-const char *PairNames[PairCount] = {"XRGB8888 -> RGB565", "RGB565 -> XRGB8888", "ARGB8888 -> XRGB8888",
-                                    "RGB888 -> XRGB8888", "8-bit palette -> XRGB8888"};
+const char *PairNames[PairCount] = {"XRGB8888-to-RGB565", "RGB565-to-XRGB8888", "ARGB8888-to-XRGB8888",
+                                    "RGB888-to-XRGB8888", "Pal8-to-XRGB8888"};
 
 enum Layout { L8, L565, L888, LX8888, LA8888 };
 const Layout PairSrc[PairCount] = {LX8888, L565, LA8888, L888, L8};
@@ -41,14 +49,15 @@ PixelFormat FormatOf(Layout l)
     return f;
 }
 
-struct Images {
+// The source of a pair, shared by every side, and the layouts of both ends.
+struct Source {
     PixelFormat SrcFormat, DstFormat;
     int SrcPitch, DstPitch;
-    std::vector<uint8_t> Src, Dst;
-    explicit Images(int pair)
+    std::vector<uint8_t> Src;
+    explicit Source(int pair)
         : SrcFormat(FormatOf(PairSrc[pair])), DstFormat(FormatOf(PairDst[pair])),
           SrcPitch(Width * BytesOf(PairSrc[pair])), DstPitch(Width * BytesOf(PairDst[pair])),
-          Src((size_t)SrcPitch * Height), Dst((size_t)DstPitch * Height)
+          Src((size_t)SrcPitch * Height)
     {
         uint32_t seed = 2024;
         for (uint8_t &b : Src) {
@@ -58,40 +67,32 @@ struct Images {
     }
 };
 
-void Report(benchmark::State &state, int pair, const char *who)
-{
-    double pixels = (double)Width * Height * state.iterations();
-    state.counters["Mpixels/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(who) + ": " + PairNames[pair]);
-}
+// A side's source (shared) and its own destination, kept alive by its closures.
+struct Converted {
+    std::shared_ptr<const Source> From;
+    std::vector<uint8_t> Dst;
+    explicit Converted(std::shared_ptr<const Source> from) : From(from), Dst((size_t)from->DstPitch * Height) {}
+};
 
-// simdLevel -1: as the processor allows.
-void RunMorva(benchmark::State &state, int forceGeneral, int simdLevel)
+// Morva's side: the conversion state it runs under (the general path forced,
+// or the vector forms capped at simdLevel; -1: as the processor allows) put in
+// place before each pass.
+Side MorvaSide(const char *name, std::shared_ptr<const Source> from, const ConvertBltState &found, int forceGeneral,
+               int simdLevel)
 {
-    int pair = (int)state.range(0);
-    Images img(pair);
-    IntRect r = {0, 0, Width, Height};
-    ConvertBltState saved = ConvertBlt;
-    ConvertBlt.ForceGeneral = forceGeneral;
-    if (simdLevel >= 0 && simdLevel < ConvertBlt.SimdLevel) ConvertBlt.SimdLevel = simdLevel;
-    for (auto _ : state) {
-        BltConvertPixelFormat(img.Dst.data(), img.DstPitch, &img.DstFormat, img.Src.data(), img.SrcPitch,
-                              &img.SrcFormat, nullptr, 0, nullptr, 0, 0, &r, 0, 0, 0, 0, 0, 0, 0, 0);
-        benchmark::DoNotOptimize(img.Dst.data());
-        benchmark::ClobberMemory();
-    }
-    ConvertBlt = saved;
-    Report(state, pair, forceGeneral ? "Morva general" : simdLevel == 1 ? "Morva SSE2" : simdLevel == 0 ? "Morva scalar" : "Morva");
+    auto c = std::make_shared<Converted>(from);
+    ConvertBltState state = found;
+    state.ForceGeneral = forceGeneral;
+    if (simdLevel >= 0 && simdLevel < state.SimdLevel) state.SimdLevel = simdLevel;
+    return {name,
+            [c] {
+                const Source &s = *c->From;
+                IntRect r = {0, 0, Width, Height};
+                BltConvertPixelFormat(c->Dst.data(), s.DstPitch, &s.DstFormat, s.Src.data(), s.SrcPitch, &s.SrcFormat,
+                                      nullptr, 0, nullptr, 0, 0, &r, 0, 0, 0, 0, 0, 0, 0, 0);
+            },
+            [state] { ConvertBlt = state; }};
 }
-
-void BM_Morva(benchmark::State &state) { RunMorva(state, 0, -1); }
-void BM_MorvaSse2(benchmark::State &state) { RunMorva(state, 0, 1); }
-void BM_MorvaScalar(benchmark::State &state) { RunMorva(state, 0, 0); }
-void BM_MorvaGeneral(benchmark::State &state) { RunMorva(state, 1, -1); }
-BENCHMARK(BM_Morva)->DenseRange(0, PairCount - 1);
-BENCHMARK(BM_MorvaSse2)->DenseRange(0, PairCount - 1);
-BENCHMARK(BM_MorvaScalar)->DenseRange(0, PairCount - 1);
-BENCHMARK(BM_MorvaGeneral)->DenseRange(0, PairCount - 1);
 
 #if MORVA_BENCH_OTHERS
 Uint32 SdlFormatOf(Layout l)
@@ -105,39 +106,40 @@ Uint32 SdlFormatOf(Layout l)
     }
 }
 
+struct SdlConverted : Converted {
+    SDL_Surface *S = nullptr, *D = nullptr;
+    bool Failed = false;
+    using Converted::Converted;
+    ~SdlConverted()
+    {
+        SDL_FreeSurface(S);
+        SDL_FreeSurface(D);
+    }
+};
+
 // SDL_ConvertPixels, or for the palette source (which it does not take) a
 // blit between surfaces over the same buffers, SDL's own road for them.
-void BM_Sdl(benchmark::State &state)
+Side SdlSide(int pair, std::shared_ptr<const Source> from, std::shared_ptr<bool> failed)
 {
-    int pair = (int)state.range(0);
-    Images img(pair);
-    Uint32 sf = SdlFormatOf(PairSrc[pair]), df = SdlFormatOf(PairDst[pair]);
-    if (PairSrc[pair] != L8) {
-        for (auto _ : state) {
-            if (SDL_ConvertPixels(Width, Height, sf, img.Src.data(), img.SrcPitch, df, img.Dst.data(), img.DstPitch) < 0) {
-                state.SkipWithError(SDL_GetError());
-                return;
-            }
-            benchmark::ClobberMemory();
-        }
-    } else {
-        SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(img.Src.data(), Width, Height, 8, img.SrcPitch, sf);
-        SDL_Surface *d = SDL_CreateRGBSurfaceWithFormatFrom(img.Dst.data(), Width, Height, 32, img.DstPitch, df);
-        SDL_Color colours[256];
-        for (int i = 0; i < 256; i++)
-            colours[i] = {img.SrcFormat.Palette[i].Red, img.SrcFormat.Palette[i].Green, img.SrcFormat.Palette[i].Blue, 255};
-        SDL_SetPaletteColors(s->format->palette, colours, 0, 256);
-        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-        for (auto _ : state) {
-            SDL_BlitSurface(s, nullptr, d, nullptr);
-            benchmark::ClobberMemory();
-        }
-        SDL_FreeSurface(s);
-        SDL_FreeSurface(d);
-    }
-    Report(state, pair, "SDL2");
+    auto c = std::make_shared<SdlConverted>(from);
+    const Uint32 sf = SdlFormatOf(PairSrc[pair]), df = SdlFormatOf(PairDst[pair]);
+    if (PairSrc[pair] != L8)
+        return {"sdl", [c, sf, df, failed] {
+                    const Source &s = *c->From;
+                    if (SDL_ConvertPixels(Width, Height, sf, s.Src.data(), s.SrcPitch, df, c->Dst.data(), s.DstPitch) < 0)
+                        *failed = true;
+                }};
+    c->S = SDL_CreateRGBSurfaceWithFormatFrom((void *)from->Src.data(), Width, Height, 8, from->SrcPitch, sf);
+    c->D = SDL_CreateRGBSurfaceWithFormatFrom(c->Dst.data(), Width, Height, 32, from->DstPitch, df);
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; i++)
+        colours[i] = {from->SrcFormat.Palette[i].Red, from->SrcFormat.Palette[i].Green, from->SrcFormat.Palette[i].Blue, 255};
+    SDL_SetPaletteColors(c->S->format->palette, colours, 0, 256);
+    SDL_SetSurfaceBlendMode(c->S, SDL_BLENDMODE_NONE);
+    return {"sdl", [c, failed] {
+                if (SDL_BlitSurface(c->S, nullptr, c->D, nullptr) < 0) *failed = true;
+            }};
 }
-BENCHMARK(BM_Sdl)->DenseRange(0, PairCount - 1);
 
 pixman_format_code_t PixmanFormatOf(Layout l)
 {
@@ -150,32 +152,61 @@ pixman_format_code_t PixmanFormatOf(Layout l)
     }
 }
 
-void BM_Pixman(benchmark::State &state)
+struct PixmanConverted : Converted {
+    pixman_image_t *S = nullptr, *D = nullptr;
+    pixman_indexed_t Indexed;
+    using Converted::Converted;
+    ~PixmanConverted()
+    {
+        if (S) pixman_image_unref(S);
+        if (D) pixman_image_unref(D);
+    }
+};
+
+// pixman's SRC composite between images over the same buffers.
+Side PixmanSide(int pair, std::shared_ptr<const Source> from)
 {
-    int pair = (int)state.range(0);
-    Images img(pair);
-    pixman_image_t *s = pixman_image_create_bits(PixmanFormatOf(PairSrc[pair]), Width, Height,
-                                                 (uint32_t *)img.Src.data(), img.SrcPitch);
-    pixman_image_t *d = pixman_image_create_bits(PixmanFormatOf(PairDst[pair]), Width, Height,
-                                                 (uint32_t *)img.Dst.data(), img.DstPitch);
-    static pixman_indexed_t indexed;
+    auto c = std::make_shared<PixmanConverted>(from);
+    c->S = pixman_image_create_bits(PixmanFormatOf(PairSrc[pair]), Width, Height, (uint32_t *)from->Src.data(),
+                                    from->SrcPitch);
+    c->D = pixman_image_create_bits(PixmanFormatOf(PairDst[pair]), Width, Height, (uint32_t *)c->Dst.data(),
+                                    from->DstPitch);
     if (PairSrc[pair] == L8) {
-        memset(&indexed, 0, sizeof indexed);
+        memset(&c->Indexed, 0, sizeof c->Indexed);
         for (int i = 0; i < 256; i++) {
-            const PaletteColor &c = img.SrcFormat.Palette[i];
-            indexed.rgba[i] = 0xFF000000u | (uint32_t)c.Red << 16 | (uint32_t)c.Green << 8 | c.Blue;
+            const PaletteColor &p = from->SrcFormat.Palette[i];
+            c->Indexed.rgba[i] = 0xFF000000u | (uint32_t)p.Red << 16 | (uint32_t)p.Green << 8 | p.Blue;
         }
-        pixman_image_set_indexed(s, &indexed);
+        pixman_image_set_indexed(c->S, &c->Indexed);
     }
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, Width, Height);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(s);
-    pixman_image_unref(d);
-    Report(state, pair, "pixman");
+    return {"pixman", [c] { pixman_image_composite32(PIXMAN_OP_SRC, c->S, nullptr, c->D, 0, 0, 0, 0, 0, 0, Width, Height); }};
 }
-BENCHMARK(BM_Pixman)->DenseRange(0, PairCount - 1);
 #endif
+
+void RunPair(benchmark::State &state, int pair)
+{
+    auto from = std::make_shared<const Source>(pair);
+    const ConvertBltState found = ConvertBlt;
+    std::vector<Side> sides = {MorvaSide("morva", from, found, 0, -1)};
+    if (found.SimdLevel > 1) sides.push_back(MorvaSide("morva-sse2", from, found, 0, 1));
+    if (found.SimdLevel > 0) sides.push_back(MorvaSide("morva-scalar", from, found, 0, 0));
+    sides.push_back(MorvaSide("morva-general", from, found, 1, -1));
+#if MORVA_BENCH_OTHERS
+    auto failed = std::make_shared<bool>(false);
+    sides.push_back(SdlSide(pair, from, failed));
+    sides.push_back(PixmanSide(pair, from));
+#endif
+    benchcompare::RunSides(state, sides, (double)Width * Height);
+    ConvertBlt = found;
+#if MORVA_BENCH_OTHERS
+    if (*failed) state.SkipWithError(("SDL could not convert: " + std::string(SDL_GetError())).c_str());
+#endif
+}
+
+const bool Registered = [] {
+    for (int pair = 0; pair < PairCount; pair++)
+        benchcompare::Register(std::string("convert/") + PairNames[pair], [pair](benchmark::State &s) { RunPair(s, pair); });
+    return true;
+}();
 
 }  // namespace
