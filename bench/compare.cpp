@@ -31,6 +31,9 @@ const bool Labelled = [] {
     return true;
 }();
 
+int TracedKey = -1;
+void TraceKey(int key) { TracedKey = key; }
+
 }  // namespace
 
 double Now()
@@ -59,6 +62,19 @@ void RunSides(benchmark::State &state, const std::vector<Side> &sides, double it
     std::vector<std::string> names;
     for (const Side &s : sides) names.push_back(s.Name);
     ReportTimes(state, names, times, itemsPerPass, fastestOf);
+}
+
+void RunSidesNamed(benchmark::State &state, const std::vector<Side> &sides, double itemsPerPass,
+                   void (**trace)(int), const char *(*name)(int))
+{
+    if (sides[0].Prepare) sides[0].Prepare();
+    TracedKey = -1;
+    *trace = TraceKey;
+    sides[0].Pass();
+    *trace = nullptr;
+    const int key = TracedKey;
+    RunSides(state, sides, itemsPerPass);
+    state.SetLabel(name(key));
 }
 
 void ReportTimes(benchmark::State &state, const std::vector<std::string> &names,

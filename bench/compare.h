@@ -40,6 +40,12 @@ double Now();
 void RunSides(benchmark::State &state, const std::vector<Side> &sides, double itemsPerPass,
               const std::vector<std::string> &fastestOf = {});
 
+// RunSides with a label naming what drew the first side: one untimed pass of
+// it runs first with *trace set to catch the key the drawing code reports
+// (its kernel or span loop), and the label is name(key).
+void RunSidesNamed(benchmark::State &state, const std::vector<Side> &sides, double itemsPerPass,
+                   void (**trace)(int), const char *(*name)(int));
+
 // Sets the counters above from pass times the caller took itself (times[i][j]:
 // side i's pass in iteration j), for a part of the pass that RunSides cannot
 // time alone.

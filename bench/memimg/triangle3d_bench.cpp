@@ -162,14 +162,7 @@ void RunQuad(benchmark::State &state, int kind, int mode)
                                     PrepareDrawState(mode);
                                 }}};
     AddQuadPeers(kind, mode, sides);
-    sides[0].Prepare();
-    TracedLoop = -1;
-    Triangle3DLoopTrace = TraceLoop;
-    sides[0].Pass();
-    Triangle3DLoopTrace = nullptr;
-    const int loop = TracedLoop;
-    benchcompare::RunSides(state, sides, (double)ScreenW * ScreenH);
-    state.SetLabel(Triangle3DLoopName(loop));
+    benchcompare::RunSidesNamed(state, sides, (double)ScreenW * ScreenH, &Triangle3DLoopTrace, Triangle3DLoopName);
 }
 
 // The small triangles beside the peers, in triangles per second.

@@ -19,9 +19,6 @@ namespace {
 
 using benchcompare::Side;
 
-int TracedKernel = -1;
-void TraceKernel(int key) { TracedKernel = key; }
-
 void Tables()
 {
     static bool built = (BuildBlendTables(), ResetDrawState(), true);
@@ -72,14 +69,7 @@ void RunTriangles(benchmark::State &state, const TriangleCase &c)
     const uint32_t bright = c.Variant == VariantBright ? BenchBright : (uint32_t)BrightWhite;
     std::vector<Side> sides = {MorvaSide(d, c.Variant == VariantKey, colour, c.Fill, c.Mode.Mode, c.Mode.Param, bright)};
     AddTrianglePeers(c, sides);
-    sides[0].Prepare();
-    TracedKernel = -1;
-    Triangle2DKernelTrace = TraceKernel;
-    sides[0].Pass();
-    Triangle2DKernelTrace = nullptr;
-    const int kernel = TracedKernel;
-    benchcompare::RunSides(state, sides, c.Pixels());
-    state.SetLabel(Triangle2DKernelName(kernel));
+    benchcompare::RunSidesNamed(state, sides, c.Pixels(), &Triangle2DKernelTrace, Triangle2DKernelName);
 }
 
 void RunSetup(benchmark::State &state, int kind)
