@@ -70,11 +70,11 @@ const uint32_t FillColour = 0x00407F30;
 
 // One case: what a pass of every side draws.
 struct TriangleCase {
-    int Kind;      // MemImgColor16 or MemImgColor32
+    int Kind;          // MemImgColor16 or MemImgColor32
     bool SpriteQuads;  // 300 quads of 32×32, or one quad of the screen
     TriangleModeCase Mode;
     int Variant;
-    bool Fill;  // one colour in the mode instead of the texture
+    bool Fill;         // one colour in the mode instead of the texture
     int SourceWidth() const { return SpriteQuads ? SpriteSide : ScreenW; }
     int SourceHeight() const { return SpriteQuads ? SpriteSide : ScreenH; }
     double Pixels() const { return SpriteQuads ? (double)Sprites * SpriteSide * SpriteSide : (double)ScreenW * ScreenH; }
