@@ -24,21 +24,6 @@ namespace {
 
 using benchcompare::Side;
 
-int TracedKernel = -1;
-void TraceKernel(int key) { TracedKernel = key; }
-
-// Runs the sides, Morva's first, with the name of the kernel that draws the case as the label.
-void RunNamingKernel(benchmark::State &state, const std::vector<benchcompare::Side> &sides, double pixels)
-{
-    sides[0].Prepare();
-    BlitKernelTrace = TraceKernel;
-    sides[0].Pass();
-    BlitKernelTrace = nullptr;
-    const int kernel = TracedKernel;
-    benchcompare::RunSides(state, sides, pixels);
-    state.SetLabel(BlitKernelName(kernel));
-}
-
 // The draw state of a case: put in place before each of Morva's passes, so
 // that nothing another side does can change it.
 struct MorvaState {
@@ -143,7 +128,7 @@ void RunBlitCase(benchmark::State &state, const BlitCase &c)
     if (avx2Kernel && HasAvx2()) sides.push_back(MorvaBlitSide(c, PathSse2));
     if (c.Mode == 0 && c.Variant == VariantPlain) sides.push_back(MemcpySide(c, source));
     AddBlitPeers(c, sides);
-    RunNamingKernel(state, sides, c.At.Pixels());
+    benchcompare::RunSidesNamed(state, sides, c.At.Pixels(), &BlitKernelTrace, BlitKernelName);
     SoftRender.MmxUsed = 0;
 }
 
@@ -168,7 +153,7 @@ void RunStretchCase(benchmark::State &state, const StretchCase &c)
 {
     std::vector<Side> sides = {MorvaStretchSide(c)};
     AddStretchPeers(c, sides);
-    RunNamingKernel(state, sides, (double)ScreenW * ScreenH);
+    benchcompare::RunSidesNamed(state, sides, (double)ScreenW * ScreenH, &BlitKernelTrace, BlitKernelName);
 }
 
 struct ModeCase {
