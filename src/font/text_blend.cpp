@@ -1,4 +1,5 @@
 #include "font/text_blend.h"
+#include "font/edged_blend_avx2.h"
 #include "font/soft_text_avx2.h"
 #include <array>
 #include <string.h>
@@ -160,9 +161,10 @@ struct TextBlendLoop {
 };
 
 // Type 3 glyphs onto the kernels with AVX2 rows (32-bit alpha sources), which
-// outrun the blocks of the span loop: the
-// glyph's pixels read through the table into a strip of scratch rows, then
-// the kernel itself over the strip, as it would draw them from the work image.
+// outrun the blocks of the span loop: blended from the cache through the
+// kernel's own AVX2 rule where it can (edged_blend_avx2.h), else the glyph's
+// pixels read through the table into a strip of scratch rows, then the kernel
+// itself over the strip, as it would draw them from the work image.
 template <int Key>
 struct EdgedRowsLoop {
     static void Run(const TextBlendJob &job)
@@ -170,6 +172,7 @@ struct EdgedRowsLoop {
         enum { StripPixels = 4096 };
         static uint32_t strip[StripPixels];  // one draw at a time (the library lock)
         const SoftTextJob &g = job.Glyph;
+        if (BlendEdgedRows32(g, job.Edged, BlitOp<Key>::Mode, job.K.Param)) return;
         if (g.Columns > StripPixels) return TextBlendLoop<Key, 3>::Run(job);
         const int rowsPerStrip = StripPixels / g.Columns;
         BlitJob b = {};

@@ -56,6 +56,7 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         uint32_t Bright;
         IntRect Clip;
         int Mmx = 0, Plain = 0;  // Plain: the text loops without AVX2
+        int X = 7;
     } cases[] = {
         {2, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}},
         {2, 16, BlendNone, 255, BrightWhite, {0, 0, W, H}},
@@ -75,11 +76,21 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         {3, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}},
         {3, 32, BlendNone, 255, BrightWhite, {4, 2, 90, 30}, 0, 1},
         {3, 16, BlendNone, 255, BrightWhite, {0, 0, 50, H}},
+        // Edged text on 32 bits in each mode the kernels draw eight pixels
+        // at a time: glyphs cut on the left and right, at the target's left
+        // edge down to their last few pixels, and at its right edge, where a
+        // row's last eight pixels would pass its end.
+        {3, 32, BlendAdd, 200, BrightWhite, {0, 0, W, H}},
+        {3, 32, BlendSubtract, 90, BrightWhite, {13, 3, 61, 17}},
+        {3, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}, 0, 0, -19},
+        {3, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}, 0, 0, W - 45},
+        {3, 32, BlendAdd, 255, BrightWhite, {0, 0, W, H}, 0, 0, W - 60},
     };
     const char text[] = "WaW bWc";
-    const int x = 7, y = 4;
+    const int y = 4;
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.Type << " depth " << c.Depth << " mode " << c.Mode);
+        SCOPED_TRACE(testing::Message() << "type " << c.Type << " depth " << c.Depth << " mode " << c.Mode << " x " << c.X);
+        const int x = c.X;
         const int font = MakeTestFont(c.Type, c.Type & 1, 24, 18);
         ASSERT_GE(font, 0);
         const uint32_t colour = c.Depth == 32 ? 0xF0E0D0 : 0xF79E, edge = c.Depth == 32 ? 0x203040 : 0x2104;
