@@ -14,34 +14,52 @@ struct MonoLanes {
     __m256i Lanes, Index, Body;
 };
 
+// What the mono rows write: the body over the job's pixels without ink too,
+// as 0 (Clear); the body where there is ink (Keyed); where there is ink, the
+// blit's average of the body and the target's pixel, (body >> 1 & 0x7F7F7F) +
+// (pixel >> 1 & 0x7F7F7F), its rule at alpha 128 (Average; Body holds the
+// body's half).
+enum MonoRule { MonoClear, MonoKeyed, MonoAverage };
+
+// The pixels written over old, set marking those with ink.
+template <int Rule>
+__attribute__((target("avx2"))) inline __m256i MonoValue(__m256i set, __m256i old, const MonoLanes &m)
+{
+    if (Rule == MonoClear) return _mm256_and_si256(set, m.Body);
+    if (Rule == MonoKeyed) return m.Body;
+    return _mm256_add_epi32(m.Body, _mm256_and_si256(_mm256_srli_epi32(old, 1), _mm256_set1_epi32(0x7F7F7F)));
+}
+
 // Eight pixels from the top of bits (most significant first): left is the
 // pixels of the job from here on, room those of the target's row.
-template <int Trans>
+template <int Rule>
 __attribute__((target("avx2"))) inline void DrawEight(uint8_t *d, unsigned bits, int left, int room,
                                                       const MonoLanes &m)
 {
-    if (Trans && !bits) return;
+    if (Rule != MonoClear && !bits) return;
     const __m256i set = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32((int)bits), m.Lanes), m.Lanes);
-    const __m256i write = Trans ? set : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), m.Index);
-    const __m256i value = Trans ? m.Body : _mm256_and_si256(set, m.Body);
+    const __m256i write = Rule != MonoClear ? set : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), m.Index);
     __m256i *q = (__m256i *)d;
     if (room >= 8) {
         // A masked store is slow on some processors: the eight pixels are
         // read and written whole, those that keep their value with their
         // own, while they lie inside the row.
-        _mm256_storeu_si256(q, _mm256_blendv_epi8(_mm256_loadu_si256(q), value, write));
+        const __m256i old = _mm256_loadu_si256(q);
+        _mm256_storeu_si256(q, _mm256_blendv_epi8(old, MonoValue<Rule>(set, old, m), write));
     } else {
-        _mm256_maskstore_epi32((int *)q, write, value);
+        const __m256i old = Rule == MonoAverage ? _mm256_maskload_epi32((const int *)q, write) : _mm256_setzero_si256();
+        _mm256_maskstore_epi32((int *)q, write, MonoValue<Rule>(set, old, m));
     }
 }
 
-template <int Trans>
+template <int Rule>
 __attribute__((target("avx2"))) void DrawMonoRows32Avx2(const SoftTextJob &job)
 {
     // A copy the pixel stores cannot alias, so its fields stay in registers.
     const SoftTextJob j = job;
+    const uint32_t body = Rule == MonoAverage ? j.Body >> 1 & 0x7F7F7F : j.Body;
     const MonoLanes m = {_mm256_setr_epi32(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                         _mm256_set1_epi32((int)j.Body)};
+                         _mm256_set1_epi32((int)body)};
     // Only bytes that hold pixels of the job are read.
     const int lastByte = (j.I0 + j.Columns - 1) >> 3;
     for (int k = 0; k < j.Rows; k++) {
@@ -56,10 +74,10 @@ __attribute__((target("avx2"))) void DrawMonoRows32Avx2(const SoftTextJob &job)
             unsigned bits = window << shift >> 8 & 0xFFFF;
             // Only the pixels inside the job: the bits past it may be set
             // where a clip cut the glyph.
-            if (Trans && left < 16) bits &= 0xFFFF0000u >> left;
-            if (Trans && !bits) continue;
-            DrawEight<Trans>(d + 4 * c, bits >> 8, left, j.Room - c, m);
-            if (left > 8) DrawEight<Trans>(d + 4 * (c + 8), bits & 0xFF, left - 8, j.Room - c - 8, m);
+            if (Rule != MonoClear && left < 16) bits &= 0xFFFF0000u >> left;
+            if (Rule != MonoClear && !bits) continue;
+            DrawEight<Rule>(d + 4 * c, bits >> 8, left, j.Room - c, m);
+            if (left > 8) DrawEight<Rule>(d + 4 * (c + 8), bits & 0xFF, left - 8, j.Room - c - 8, m);
         }
     }
 }
@@ -82,13 +100,21 @@ __attribute__((target("avx2"))) void ExpandCacheRowsAvx2(const SoftTextJob &j, c
 int DrawMonoRows32(const SoftTextJob &j, int trans)
 {
     if (!SoftTextAvx2) return 0;
-    if (trans) DrawMonoRows32Avx2<1>(j);
-    else DrawMonoRows32Avx2<0>(j);
+    if (trans) DrawMonoRows32Avx2<MonoKeyed>(j);
+    else DrawMonoRows32Avx2<MonoClear>(j);
+    return 1;
+}
+
+int AverageMonoRows32(const SoftTextJob &j)
+{
+    if (!SoftTextAvx2) return 0;
+    DrawMonoRows32Avx2<MonoAverage>(j);
     return 1;
 }
 #else
 bool SoftTextAvx2 = false;
 int DrawMonoRows32(const SoftTextJob &, int) { return 0; }
+int AverageMonoRows32(const SoftTextJob &) { return 0; }
 #endif
 
 void ExpandCacheRows(const SoftTextJob &j, const uint32_t *values, uint32_t *out)

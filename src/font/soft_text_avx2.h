@@ -14,6 +14,12 @@ extern bool SoftTextAvx2;
 // AVX2 (nothing drawn).
 int DrawMonoRows32(const SoftTextJob &j, int trans);
 
+// Draws the whole job (horizontal, type 0, 4-byte pixels) as the blit at
+// alpha 128 draws a keyed source of the body where there is ink: each such
+// pixel becomes (body >> 1 & 0x7F7F7F) + (pixel >> 1 & 0x7F7F7F). 1, or 0
+// without AVX2 (nothing drawn).
+int AverageMonoRows32(const SoftTextJob &j);
+
 // Cache rows read through a table of pixels: out[r × columns + i] =
 // values[byte (I0 + i, R0 + r) of the cell], for the job's columns and rows;
 // eight pixels a gather with AVX2, one at a time without.

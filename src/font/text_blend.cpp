@@ -221,6 +221,9 @@ struct MonoBlendLoop {
         constexpr bool C16 = Op::C16;
         const TextBlendJob j = job;
         const SoftTextJob &g = j.Glyph;
+        // The 32-bit average (alpha 128) of a mono body: eight pixels at a time.
+        if constexpr (T == 0 && !C16 && Op::Mode == 1 && Op::Form == BlitFormAverage)
+            if (AverageMonoRows32(g)) return;
         const uint32_t body = C16 ? g.Body & 0xFFFF : g.Body, edge = C16 ? g.Edge & 0xFFFF : g.Edge & 0xFFFFFF;
         int count = g.Columns;
 #ifdef MORVA_BLIT_SIMD
