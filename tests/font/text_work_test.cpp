@@ -86,9 +86,11 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         {3, 32, BlendNone, 255, BrightWhite, {0, 0, W, H}, 0, 0, W - 45},
         {3, 32, BlendAdd, 255, BrightWhite, {0, 0, W, H}, 0, 0, W - 60},
         // Mono text at alpha 128 on 32 bits, eight pixels at a time: cut
-        // glyphs, and rows that end within eight pixels of the target's edge.
+        // glyphs, and rows that end within eight pixels of the target's edge;
+        // and four at a time without AVX2.
         {0, 32, BlendAlpha, 128, BrightWhite, {13, 3, 61, 17}},
         {0, 32, BlendAlpha, 128, BrightWhite, {0, 0, W, H}, 0, 0, W - 45},
+        {0, 32, BlendAlpha, 128, BrightWhite, {13, 3, 61, 17}, 0, 1},
     };
     const char text[] = "WaW bWc";
     const int y = 4;
