@@ -62,22 +62,23 @@ __attribute__((target("avx2"))) void DrawMonoRows32Avx2(const SoftTextJob &job)
                          _mm256_set1_epi32((int)body)};
     // Only bytes that hold pixels of the job are read.
     const int lastByte = (j.I0 + j.Columns - 1) >> 3;
-    for (int k = 0; k < j.Rows; k++) {
-        const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch;
-        uint8_t *d = j.Dst + (intptr_t)k * j.DstPitch;
-        for (int c = 0; c < j.Columns; c += 16) {
-            // The bits of pixels i..i+15, from the two or three bytes they lie in.
-            const int i = j.I0 + c, b = i >> 3, shift = i & 7, left = j.Columns - c;
-            unsigned window = (unsigned)row[b] << 16;
-            if (b + 1 <= lastByte) window |= (unsigned)row[b + 1] << 8;
-            if (shift && b + 2 <= lastByte) window |= row[b + 2];
-            unsigned bits = window << shift >> 8 & 0xFFFF;
-            // Only the pixels inside the job: the bits past it may be set
-            // where a clip cut the glyph.
-            if (Rule != MonoClear && left < 16) bits &= 0xFFFF0000u >> left;
+    // Strips of 16 columns down the rows: the two or three bytes that hold a
+    // strip's bits, and which of its bits are the job's, are alike in every row.
+    for (int c = 0; c < j.Columns; c += 16) {
+        const int i = j.I0 + c, b = i >> 3, shift = i & 7, left = j.Columns - c, room = j.Room - c;
+        const bool second = b + 1 <= lastByte, third = shift && b + 2 <= lastByte;
+        // The bits past the job may be set where a clip cut the glyph.
+        const unsigned inside = Rule != MonoClear && left < 16 ? 0xFFFF0000u >> left & 0xFFFF : 0xFFFF;
+        const uint8_t *row = j.Cell + (intptr_t)j.R0 * j.CellPitch + b;
+        uint8_t *d = j.Dst + 4 * c;
+        for (int k = 0; k < j.Rows; k++, row += j.CellPitch, d += j.DstPitch) {
+            unsigned window = (unsigned)row[0] << 16;
+            if (second) window |= (unsigned)row[1] << 8;
+            if (third) window |= row[2];
+            const unsigned bits = window << shift >> 8 & inside;
             if (Rule != MonoClear && !bits) continue;
-            DrawEight<Rule>(d + 4 * c, bits >> 8, left, j.Room - c, m);
-            if (left > 8) DrawEight<Rule>(d + 4 * (c + 8), bits & 0xFF, left - 8, j.Room - c - 8, m);
+            DrawEight<Rule>(d, bits >> 8, left, room, m);
+            if (left > 8) DrawEight<Rule>(d + 32, bits & 0xFF, left - 8, room - 8, m);
         }
     }
 }
