@@ -44,20 +44,25 @@ MORVA_ALPHA32_AVX2 void BlendEdgedRows32Avx2(const SoftTextJob &job, const uint3
     // A copy the pixel stores cannot alias, so its fields stay in registers.
     const SoftTextJob j = job;
     const int safe = j.CellPitch - j.I0, whole = j.Columns & ~7;
-    for (int k = 0; k < j.Rows; k++) {
-        const uint8_t *row = j.Cell + (intptr_t)(j.R0 + k) * j.CellPitch + j.I0;
-        uint8_t *d = j.Dst + (intptr_t)k * j.DstPitch;
-        for (int c = 0; c < whole; c += 8) {
+    const uint8_t *cell = j.Cell + (intptr_t)j.R0 * j.CellPitch + j.I0;
+    // Groups of eight columns down the rows, then the last columns.
+    for (int c = 0; c < whole; c += 8) {
+        const uint8_t *row = cell + c;
+        uint8_t *d = j.Dst + 4 * c;
+        for (int k = 0; k < j.Rows; k++, row += j.CellPitch, d += j.DstPitch) {
             uint64_t any;
-            memcpy(&any, row + c, 8);
-            if (any) alpha32avx2::DrawGroup<Mode>(PixelsOf(values, row + c), (__m256i *)(d + 4 * c), param);
+            memcpy(&any, row, 8);
+            if (any) alpha32avx2::DrawGroup<Mode>(PixelsOf(values, row), (__m256i *)d, param);
         }
-        if (whole < j.Columns) {
-            const uint64_t bytes = TailBytes(row, whole, j.Columns, safe);
-            uint8_t q[8];
-            memcpy(q, &bytes, 8);
-            if (bytes) alpha32avx2::DrawGroup<Mode>(PixelsOf(values, q), (__m256i *)(d + 4 * whole), param);
-        }
+    }
+    if (whole == j.Columns) return;
+    const uint8_t *row = cell;
+    uint8_t *d = j.Dst + 4 * whole;
+    for (int k = 0; k < j.Rows; k++, row += j.CellPitch, d += j.DstPitch) {
+        const uint64_t bytes = TailBytes(row, whole, j.Columns, safe);
+        uint8_t q[8];
+        memcpy(q, &bytes, 8);
+        if (bytes) alpha32avx2::DrawGroup<Mode>(PixelsOf(values, q), (__m256i *)d, param);
     }
 }
 
