@@ -3,6 +3,9 @@
 // the DBCS routines step over code-page-932 two-byte characters.
 #pragma once
 #include <stdint.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Unsigned 64- and 128-bit values as 32-bit words, lowest word first.
 struct U64Words { uint32_t w[2]; };
@@ -27,6 +30,18 @@ int AbsInt(int v);
 float AbsFloat(float v);
 int TruncFloatToInt(float v);
 int TruncDoubleToInt(double v);
+// The same result as TruncDoubleToInt (toward zero; INT_MIN outside the int
+// range and for NaN, the x87 conversion's answer): SSE2's truncating
+// conversion gives it for every double without a change of the x87 control
+// word, which is most of the cost of a triangle's set-up.
+inline int32_t TruncToInt32(double v)
+{
+#if defined(__SSE2__)
+    return _mm_cvttsd_si32(_mm_set_sd(v));
+#else
+    return TruncDoubleToInt(v);
+#endif
+}
 float SqrtFloat(float v);
 
 int ParseInt(const char *text);

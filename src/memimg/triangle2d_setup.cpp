@@ -43,7 +43,7 @@ int32_t CrossDifference(int32_t a, int32_t b, int32_t c, int32_t d)
 int32_t Gradient(int32_t numerator, int32_t det)
 {
     const double g = 262144.0 * (double)numerator / (double)det;
-    return TruncDoubleToInt(g);
+    return TruncToInt32(g);
 }
 
 int32_t Difference(int32_t a, int32_t b)

@@ -6,6 +6,9 @@
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
 #include <stdint.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 SpanTableRow SpanTable[SpanTableRows];
 

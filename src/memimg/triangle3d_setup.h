@@ -8,9 +8,6 @@
 #include "core/routines.h"
 #include "memimg/memimg.h"
 #include <stdint.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // One row of the span table: the first column and the pixel count, already
 // clipped (count 0: nothing to draw in the row).
@@ -80,19 +77,6 @@ struct TriangleSetup {
 int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &clip, const MEMIMG *dest,
                     const MEMIMG *zBuffer, const MEMIMG *texture, const MEMIMG *blendGraph, int param, uint32_t bright,
                     int planes = TriInterpolants);
-
-// A value truncated toward zero to int32, INT_MIN when it lies outside the
-// range or is a NaN: the x87 conversion's result. SSE2's truncating
-// conversion gives the same for every double without a change of the x87
-// control word, which is most of the cost of a set-up.
-inline int32_t TruncToInt32(double v)
-{
-#if defined(__SSE2__)
-    return _mm_cvttsd_si32(_mm_set_sd(v));
-#else
-    return TruncDoubleToInt(v);
-#endif
-}
 
 // The int32 arithmetic of the fixed-point values wraps modulo 2^32.
 inline int32_t WrapAdd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }

@@ -1,6 +1,7 @@
 #include "core/routines.h"
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <limits>
 #include <math.h>
 #include <string.h>
 #include <string>
@@ -115,6 +116,17 @@ TEST(Truncation, TowardZeroAndLeavesTheControlWord)
     }
     EXPECT_EQ(TruncDoubleToInt(-2147483648.0), INT_MIN);
     EXPECT_EQ(TruncDoubleToInt(2147483647.9), INT_MAX);
+}
+
+// The SSE2 form gives what the x87 conversion gives, out-of-range values,
+// infinities and NaN included.
+TEST(Truncation, TheSse2FormMatchesTheX87Conversion)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 0.99, -0.99, 1.5, -1.5, 262143.99, -262144.5, 2147483647.0, 2147483647.99,
+                             2147483648.0, -2147483648.0, -2147483648.99, -2147483649.0, 1e10, -1e10, 4.9e-324,
+                             inf, -inf, std::numeric_limits<double>::quiet_NaN(), 9.3e18, -9.3e18};
+    for (double v : values) EXPECT_EQ(TruncDoubleToInt(v), TruncToInt32(v)) << v;
 }
 
 TEST(FloatRoutines, MatchTheMathLibrary)

@@ -365,17 +365,6 @@ TEST_F(Depth, DivideAtExtremeQ)
     }
 }
 
-// The set-up's truncations: what the x87 conversion gives, out-of-range
-// values, infinities and NaN included.
-TEST(Triangle3DSetup, TruncationMatchesTheX87Conversion)
-{
-    const double inf = std::numeric_limits<double>::infinity();
-    const double values[] = {0.0, -0.0, 0.99, -0.99, 1.5, -1.5, 262143.99, -262144.5, 2147483647.0, 2147483647.99,
-                             2147483648.0, -2147483648.0, -2147483648.99, -2147483649.0, 1e10, -1e10, 4.9e-324,
-                             inf, -inf, std::numeric_limits<double>::quiet_NaN(), 9.3e18, -9.3e18};
-    for (double v : values) EXPECT_EQ(TruncDoubleToInt(v), TruncToInt32(v)) << v;
-}
-
 // The planes two to a register give the fixed-point values of the planes one
 // at a time, for vertices and values from the ordinary to the extreme:
 // coordinates far off the screen, huge and tiny rhw and texture coordinates,
