@@ -3,9 +3,9 @@
 // advance plus the font's spacing, drawing each glyph on the way (mode 1) or
 // only summing (any other mode).
 #pragma once
+#include "core/routines.h"
 #include "graphics/rect.h"
 #include "memimg/memimg.h"
-#include <limits.h>
 #include <stdint.h>
 
 // The text's extent (the system's SIZE).
@@ -13,9 +13,8 @@ struct TextExtent {
     int32_t cx, cy;
 };
 
-// The whole part of a pen position, toward zero; INT_MIN outside the int range
-// (as the x87 conversion answers), without changing the FPU's rounding.
-inline int WholePen(double pen) { return pen > -2147483649.0 && pen < 2147483648.0 ? (int)pen : INT_MIN; }
+// The whole part of a pen position, toward zero; INT_MIN outside the int range.
+inline int WholePen(double pen) { return TruncToInt32(pen); }
 
 // x, y: the top-left of the text (vertical: of its column, a line height
 // wide). Scales count only for a texture-cache font (in drawing only with the
