@@ -289,7 +289,7 @@ __attribute__((noinline)) int DrawGraphAtPointSetUp(int x, int y, GraphRecord *g
     D3DDeviceRecord *d = CurrentDeviceRecord();
     if (!d) return -1;
     float fx = coordKind == 1 ? (float)x : FloatOfBits(x), fy = coordKind == 1 ? (float)y : FloatOfBits(y);
-    if (coordKind != 1) x = TruncFloatToInt(fx), y = TruncFloatToInt(fy);
+    if (coordKind != 1) x = TruncToInt32(fx), y = TruncToInt32(fy);
     GraphPieces g;
     GetGraphPieces(graph, &g);
     int flags = (transparent == 1 ? DrawFlagTransparent : 0) | (Draw.ZEnable ? DrawFlagZ : 0) |
@@ -342,7 +342,7 @@ int G_D3D_DrawGraphStretched(int x1, int y1, int x2, int y2, GraphRecord *graph,
     float fx1 = (float)x1, fy1 = (float)y1, fx2 = (float)x2, fy2 = (float)y2;
     if (coordKind != 1) {
         fx1 = FloatOfBits(x1), fy1 = FloatOfBits(y1), fx2 = FloatOfBits(x2), fy2 = FloatOfBits(y2);
-        x1 = TruncFloatToInt(fx1), y1 = TruncFloatToInt(fy1), x2 = TruncFloatToInt(fx2), y2 = TruncFloatToInt(fy2);
+        x1 = TruncToInt32(fx1), y1 = TruncToInt32(fy1), x2 = TruncToInt32(fx2), y2 = TruncToInt32(fy2);
     }
     if (x1 == x2 || y1 == y2) return -1;
     GraphPieces g;

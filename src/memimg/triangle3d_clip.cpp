@@ -30,7 +30,7 @@ ScreenVertex Cut(const ScreenVertex &from, const ScreenVertex &to, float t)
     c.rhw = Along(from.rhw, to.rhw, t);
     c.u = Along(from.u, to.u, t);
     c.v = Along(from.v, to.v, t);
-    const int k = TruncFloatToInt(t * 255.0f) & 0xFF;
+    const int k = TruncToInt32(t * 255.0f) & 0xFF;
     auto colour = [k](uint8_t f, uint8_t e) { return (uint8_t)((f * 256 + (e - f) * k) >> 8); };
     c.b = colour(from.b, to.b);
     c.g = colour(from.g, to.g);
