@@ -231,22 +231,22 @@ struct BlitOp {
         Fetched f;
         f.a = f.keep = _mm_setzero_si128();
         if (Src == BlitSourcePalette) {
-            alignas(16) uint32_t idx[8];
-            alignas(16) uint32_t val[8];
-            for (int i = 0; i < PerBlock; i++) {
-                idx[i] = src.template Raw<1>(x + i);
-                val[i] = PaletteEntry(k, idx[i]);
-            }
+            // Indices and entries go straight into their lanes: written to
+            // memory one at a time and read back as a block, they would wait
+            // there for every store to finish.
+            auto index = [&](int i) { return (int)src.template Raw<1>(x + i); };
+            auto entry = [&](int i) { return (int)PaletteEntry(k, (uint32_t)index(i)); };
+            auto four = [](auto value, int from) {
+                return _mm_setr_epi32(value(from), value(from + 1), value(from + 2), value(from + 3));
+            };
             if (C16) {
-                f.s = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(_mm_load_si128((const __m128i *)val), 16), 16),
-                                      _mm_srai_epi32(_mm_slli_epi32(_mm_load_si128((const __m128i *)(val + 4)), 16), 16));
-                if (KeyTest) {
-                    __m128i iv = _mm_packs_epi32(_mm_load_si128((const __m128i *)idx), _mm_load_si128((const __m128i *)(idx + 4)));
-                    f.keep = _mm_cmpeq_epi16(iv, Splat16(k.Key));
-                }
+                // Eight 16-bit entries: each sign-extended, so that the pack keeps it whole.
+                auto word = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+                f.s = _mm_packs_epi32(word(four(entry, 0)), word(four(entry, 4)));
+                if (KeyTest) f.keep = _mm_cmpeq_epi16(_mm_packs_epi32(four(index, 0), four(index, 4)), Splat16(k.Key));
             } else {
-                f.s = _mm_load_si128((const __m128i *)val);
-                if (KeyTest) f.keep = _mm_cmpeq_epi32(_mm_load_si128((const __m128i *)idx), Splat32(k.Key));
+                f.s = four(entry, 0);
+                if (KeyTest) f.keep = _mm_cmpeq_epi32(four(index, 0), Splat32(k.Key));
             }
             return f;
         }
