@@ -526,6 +526,13 @@ struct BlitOp {
                 return;
             }
             _mm_storeu_si128(p, Translucent(k, f, full, none, noneBits, _mm_loadu_si128(p)));
+        } else if constexpr (KeyTest && Form == BlitFormGeneral) {
+            // A block of key pixels only would leave the destination as it is:
+            // skipped, where the rule costs more than the test (the average
+            // and the packed forms cost less).
+            const Fetched f = Fetch(k, src, x);
+            if (_mm_movemask_epi8(f.keep) == 0xFFFF) return;
+            _mm_storeu_si128(p, BlockOf(k, f, _mm_loadu_si128(p)));
         } else {
             _mm_storeu_si128(p, Block(k, src, x, _mm_loadu_si128(p)));
         }
