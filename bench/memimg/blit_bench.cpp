@@ -1,8 +1,9 @@
 // Unscaled and stretched blits, in destination pixels per second, beside
 // SDL2 and pixman (blit_peers.cpp) and, for the plain copy, memcpy of the same
 // rows. Unscaled: the whole 640×480 screen and 32×32 sprites over it, for each
-// blend mode, both kinds, with and without bright, alpha and colour key; keyed
-// draws also as 64×64 sprites and with a source of long opaque runs. Keyed
+// blend mode, both kinds, with and without bright, alpha and colour key, and
+// from a keyed palette source; keyed draws also as 64×64 sprites and with a
+// source of long opaque runs. Keyed
 // draws are measured through the run-code path too ("morva-runs": images set
 // up with extras), reported only; the kernels that draw with AVX2 where the
 // processor has it are measured without it too ("morva-sse2"). Stretched: a
@@ -71,7 +72,7 @@ Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nu
     MakeSource(&d->Src, c.Kind, c.Variant, ShapeFor(c.SourceShape, c.At), c.At.Width(), c.At.Height(), runCodes);
     if (runCodes) RefreshMEMIMGExtras(&d->Src, c.At.Width(), c.At.Height());
     d->State = {c.Mode, c.Param, c.Mmx, c.Variant == VariantBright ? BenchBright : (uint32_t)BrightWhite};
-    const int trans = c.Variant == VariantAlpha || c.Variant == VariantKey;
+    const int trans = c.Variant == VariantAlpha || c.Variant == VariantKey || c.Variant == VariantPalette;
     const Placement at = c.At;
     if (source) *source = &d->Src;
     return {path == PathRunCodes ? "morva-runs" : path == PathSse2 ? "morva-sse2" : "morva",
@@ -176,7 +177,7 @@ const bool Registered = [] {
     for (int kind = 0; kind < 2; kind++) {
         for (int side : {0, 32})
             for (const ModeCase &mc : ModeCases)
-                for (int variant = 0; variant < 4; variant++) {
+                for (int variant = 0; variant <= VariantPalette; variant++) {
                     // The special forms have no bright, alpha or blend variants.
                     if ((mc.Param == 255 || mc.Param == 128) && variant != VariantPlain && variant != VariantKey) continue;
                     RegisterBlit({kind, {side}, ShapeDiscs, mc.Mode, mc.Param, mc.Mmx, variant}, mc.Name);

@@ -15,7 +15,7 @@ namespace blitbench {
 
 // The screen, and the 32×32 sprites the non-interleaved benchmarks draw 300 of.
 enum { ScreenW = 640, ScreenH = 480, SpriteSide = 32, Sprites = 300 };
-enum Variant { VariantPlain, VariantBright, VariantAlpha, VariantKey };
+enum Variant { VariantPlain, VariantBright, VariantAlpha, VariantKey, VariantPalette };
 enum Shape { ShapeDiscs, ShapeRuns };
 
 const uint32_t Key32 = 0x00FF00FF, Key16 = 0xF81F;
@@ -114,6 +114,18 @@ inline std::vector<uint16_t> Source16(const ShapeRecipe &s, int w, int h, Source
     return v;
 }
 
+// Palette sources: 8-bit indices, index 0 the key where transparent, the
+// others a colour of the palette's 255.
+inline uint32_t PaletteArgb(int index) { return index ? Mix((uint32_t)index * 977u) & 0xFFFFFF : Key32; }
+inline std::vector<uint8_t> Source8(const ShapeRecipe &s, int w, int h)
+{
+    std::vector<uint8_t> v((size_t)w * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            v[(size_t)y * w + x] = (SourceArgb(s, x, y) >> 24) == 0 ? 0 : (uint8_t)(1 + Mix((uint32_t)(y * 4096 + x)) % 255);
+    return v;
+}
+
 // The destination's bytes: ScreenW × ScreenH pixels of 2 or 4 bytes, rows
 // without padding. Every side draws into its own copy, put back before each pass.
 inline std::vector<uint8_t> DestBytes(int bytesPerPixel)
@@ -137,6 +149,16 @@ inline void MakeSource(MEMIMG *img, int kind, int variant, const ShapeRecipe &s,
 {
     memset(img, 0, sizeof *img);
     const int alpha = variant == VariantAlpha;
+    if (variant == VariantPalette) {
+        SetupMEMIMG(img, w, h, -1, 0, kind, 1, 0, extras);
+        for (int i = 0; i < 256; i++) {
+            if (kind == MemImgColor32) ((uint32_t *)img->Palette)[i] = PaletteArgb(i);
+            else ((uint16_t *)img->Palette)[i] = To565(PaletteArgb(i));
+        }
+        const std::vector<uint8_t> indices = Source8(s, w, h);
+        for (int y = 0; y < h; y++) memcpy(img->Pixels + (size_t)y * img->Pitch, &indices[(size_t)y * w], (size_t)w);
+        return;
+    }
     SetupMEMIMG(img, w, h, -1, kind == MemImgColor16 ? Key16 : Key32, kind, 0, alpha, extras);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
@@ -209,7 +231,7 @@ inline const char *ModeName(int mode)
 
 inline const char *VariantName(int variant)
 {
-    static const char *names[] = {"", "/bright", "/alpha", "/key"};
+    static const char *names[] = {"", "/bright", "/alpha", "/key", "/palette"};
     return names[variant];
 }
 

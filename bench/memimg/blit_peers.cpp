@@ -1,6 +1,7 @@
 // SDL2 draws with its surface blend modes (NONE, BLEND, ADD, MOD), surface
 // alpha for the blend parameter, colour modulation for the bright and its
-// colour key, plain or run-length encoded. pixman takes premultiplied
+// colour key, plain or run-length encoded, and 8-bit surfaces with a palette
+// for palette sources (a pairing it refuses to draw has no side). pixman takes premultiplied
 // sources: SRC, OVER, ADD and MULTIPLY, a solid mask for the parameter and a
 // component-alpha mask for the bright.
 #include "blit_peers.h"
@@ -17,6 +18,7 @@ using benchcompare::Side;
 struct PeerPixels {
     std::vector<uint32_t> S32;
     std::vector<uint16_t> S16;
+    std::vector<uint8_t> S8;
     DestCopy Dest;
     explicit PeerPixels(int kind) : Dest(kind == MemImgColor32 ? 4 : 2) {}
 };
@@ -108,10 +110,19 @@ void AddSdlSides(const BlitCase &c, std::vector<Side> &sides)
     if (!SdlMode(c.Mode, alphaSource, &mode)) return;
     const ShapeRecipe shape = ShapeFor(c.SourceShape, c.At);
     const int w = c.At.Width(), h = c.At.Height();
-    const bool key = c.Variant == VariantKey;
+    const bool palette = c.Variant == VariantPalette, key = c.Variant == VariantKey || palette;
     for (int rle = 0; rle < (key ? 2 : 1); rle++) {
         auto d = std::make_shared<SdlDraw>(c.Kind);
-        if (c.Kind == MemImgColor32 || alphaSource) {
+        if (palette) {
+            d->S8 = Source8(shape, w, h);
+            d->Src = SDL_CreateRGBSurfaceWithFormatFrom(d->S8.data(), w, h, 8, w, SDL_PIXELFORMAT_INDEX8);
+            SDL_Color colours[256];
+            for (int i = 0; i < 256; i++) {
+                const uint32_t v = PaletteArgb(i);
+                colours[i] = {(Uint8)(v >> 16), (Uint8)(v >> 8), (Uint8)v, 255};
+            }
+            SDL_SetPaletteColors(d->Src->format->palette, colours, 0, 256);
+        } else if (c.Kind == MemImgColor32 || alphaSource) {
             d->S32 = Source32(shape, w, h, alphaSource ? LayoutStraight : key ? LayoutKey : LayoutOpaque);
             d->Src = SDL_CreateRGBSurfaceWithFormatFrom(d->S32.data(), w, h, 32, w * 4,
                                                         alphaSource ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
@@ -124,9 +135,11 @@ void AddSdlSides(const BlitCase &c, std::vector<Side> &sides)
         if (c.Mode >= 1 && c.Mode <= 3) SDL_SetSurfaceAlphaMod(d->Src, (Uint8)c.Param);
         if (c.Variant == VariantBright)
             SDL_SetSurfaceColorMod(d->Src, BenchBright >> 16 & 0xFF, BenchBright >> 8 & 0xFF, BenchBright & 0xFF);
-        if (key) SDL_SetColorKey(d->Src, SDL_TRUE, c.Kind == MemImgColor32 ? Key32 : Key16);
+        if (key) SDL_SetColorKey(d->Src, SDL_TRUE, palette ? 0 : c.Kind == MemImgColor32 ? Key32 : Key16);
         if (rle) SDL_SetSurfaceRLE(d->Src, 1);
-        SdlBlit(*d, 0, 0, w, h);  // the encoding and the blit map are made on the first draw
+        // The encoding and the blit map are made on the first draw; a pairing SDL cannot draw has no side.
+        SDL_Rect r = {0, 0, w, h};
+        if (SDL_BlitSurface(d->Src, nullptr, d->Dst, &r) < 0) return;
         sides.push_back(MakeSide<SdlDraw>(rle ? "sdl-rle" : "sdl", d, c.At, SdlBlit));
     }
 }
@@ -134,7 +147,7 @@ void AddSdlSides(const BlitCase &c, std::vector<Side> &sides)
 void AddPixmanSide(const BlitCase &c, std::vector<Side> &sides)
 {
     // No colour key, no subtract; the bright only as a product (copy and add).
-    if (c.Variant == VariantKey || c.Mode == 3) return;
+    if (c.Variant == VariantKey || c.Variant == VariantPalette || c.Mode == 3) return;
     if (c.Variant == VariantBright && c.Mode != 0 && c.Mode != 2) return;
     if (c.Mode == 4 && c.Variant != VariantPlain) return;
     const ShapeRecipe shape = ShapeFor(c.SourceShape, c.At);
