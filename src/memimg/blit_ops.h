@@ -529,9 +529,15 @@ struct BlitOp {
         } else if constexpr (KeyTest && Form == BlitFormGeneral) {
             // A block of key pixels only would leave the destination as it is:
             // skipped, where the rule costs more than the test (the average
-            // and the packed forms cost less).
+            // and the packed forms cost less). A plain copy without a key
+            // pixel is the source, stored without reading the destination.
             const Fetched f = Fetch(k, src, x);
-            if (_mm_movemask_epi8(f.keep) == 0xFFFF) return;
+            const int keyBits = _mm_movemask_epi8(f.keep);
+            if (keyBits == 0xFFFF) return;
+            if (Mode == 0 && !Bright && Alpha == BlitAlphaNone && keyBits == 0) {
+                _mm_storeu_si128(p, f.s);
+                return;
+            }
             _mm_storeu_si128(p, BlockOf(k, f, _mm_loadu_si128(p)));
         } else {
             _mm_storeu_si128(p, Block(k, src, x, _mm_loadu_si128(p)));
