@@ -4,7 +4,7 @@
 #include "memimg/blit_avx2.h"
 #include <string.h>
 
-#ifdef MORVA_ALPHA32_AVX2
+#ifdef MORVA_AVX2
 namespace {
 
 // The cache values of a row's last pixels c..columns − 1 (fewer than eight;
@@ -31,7 +31,7 @@ inline uint64_t TailBytes(const uint8_t *row, int c, int columns, int safe)
 // The table's pixels of eight cache values. Loads one by one outrun a gather
 // here, and a glyph's values vary too much from group to group for a test
 // that makes the common ones without the table to pay.
-MORVA_ALPHA32_AVX2 inline __m256i PixelsOf(const uint32_t *values, const uint8_t *q)
+MORVA_AVX2 inline __m256i PixelsOf(const uint32_t *values, const uint8_t *q)
 {
     const __m128i first = _mm_setr_epi32((int)values[q[0]], (int)values[q[1]], (int)values[q[2]], (int)values[q[3]]);
     const __m128i second = _mm_setr_epi32((int)values[q[4]], (int)values[q[5]], (int)values[q[6]], (int)values[q[7]]);
@@ -39,7 +39,7 @@ MORVA_ALPHA32_AVX2 inline __m256i PixelsOf(const uint32_t *values, const uint8_t
 }
 
 template <int Mode>
-MORVA_ALPHA32_AVX2 void BlendEdgedRows32Avx2(const SoftTextJob &job, const uint32_t *values, int param)
+MORVA_AVX2 void BlendEdgedRows32Avx2(const SoftTextJob &job, const uint32_t *values, int param)
 {
     // A copy the pixel stores cannot alias, so its fields stay in registers.
     const SoftTextJob j = job;

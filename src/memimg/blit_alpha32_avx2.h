@@ -6,14 +6,15 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
 
-#define MORVA_ALPHA32_AVX2 __attribute__((target("avx2")))
+// Functions compiled for AVX2, called only where the processor has it.
+#define MORVA_AVX2 __attribute__((target("avx2")))
 
 namespace alpha32avx2 {
 
 // The SSE2 kernel's blend (LerpAlpha32) on the channels of 4 pixels as 16-bit
 // lanes: one high product per channel, (2(s − d))·(a·128) / 65536, with a
 // factor of 0 in byte 3's lane.
-MORVA_ALPHA32_AVX2 inline __m256i LerpAlphaHalf(__m256i s, __m256i d)
+MORVA_AVX2 inline __m256i LerpAlphaHalf(__m256i s, __m256i d)
 {
     const __m256i colourLanes = _mm256_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0);
     __m256i f = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
@@ -23,14 +24,14 @@ MORVA_ALPHA32_AVX2 inline __m256i LerpAlphaHalf(__m256i s, __m256i d)
 }
 
 // A value per pixel (the low half of each 32-bit lane) over its four channel lanes.
-MORVA_ALPHA32_AVX2 inline void SpreadPerPixel(__m256i perPixel, __m256i *lo, __m256i *hi)
+MORVA_AVX2 inline void SpreadPerPixel(__m256i perPixel, __m256i *lo, __m256i *hi)
 {
     *lo = _mm256_shufflelo_epi16(_mm256_shufflehi_epi16(_mm256_unpacklo_epi32(perPixel, perPixel), 0xA0), 0xA0);
     *hi = _mm256_shufflelo_epi16(_mm256_shufflehi_epi16(_mm256_unpackhi_epi32(perPixel, perPixel), 0xA0), 0xA0);
 }
 
 // The packed add (with its low bits) and subtract of blit_simd.h.
-MORVA_ALPHA32_AVX2 inline __m256i PackedAdd(__m256i s, __m256i d)
+MORVA_AVX2 inline __m256i PackedAdd(__m256i s, __m256i d)
 {
     const __m256i m = _mm256_set1_epi32(0xFEFEFF), carries = _mm256_set1_epi32(0x1010100);
     const __m256i t = _mm256_add_epi32(_mm256_and_si256(s, m), _mm256_and_si256(d, m));
@@ -38,7 +39,7 @@ MORVA_ALPHA32_AVX2 inline __m256i PackedAdd(__m256i s, __m256i d)
     const __m256i r = _mm256_or_si256(t, _mm256_sub_epi32(c, _mm256_srli_epi32(c, 8)));
     return _mm256_or_si256(r, _mm256_and_si256(_mm256_or_si256(s, d), _mm256_set1_epi32(0x10100)));
 }
-MORVA_ALPHA32_AVX2 inline __m256i PackedSubtract(__m256i s, __m256i d)
+MORVA_AVX2 inline __m256i PackedSubtract(__m256i s, __m256i d)
 {
     const __m256i carries = _mm256_set1_epi32(0x1010100);
     const __m256i t = _mm256_sub_epi32(_mm256_or_si256(d, carries), _mm256_and_si256(s, _mm256_set1_epi32((int)0xFEFEFEFFu)));
@@ -50,7 +51,7 @@ MORVA_ALPHA32_AVX2 inline __m256i PackedSubtract(__m256i s, __m256i d)
 // neither read nor written; in mode 0 one wholly opaque is stored without
 // reading the destination.
 template <int Mode>
-MORVA_ALPHA32_AVX2 inline __attribute__((always_inline)) void DrawGroup(__m256i s, __m256i *out, int param)
+MORVA_AVX2 inline __attribute__((always_inline)) void DrawGroup(__m256i s, __m256i *out, int param)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i a = _mm256_srli_epi32(s, 24);

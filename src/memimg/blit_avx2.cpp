@@ -15,7 +15,6 @@ bool BlitAvx2 = false;
 namespace {
 
 #ifdef MORVA_BLIT_AVX2
-#define MORVA_AVX2 __attribute__((target("avx2")))
 
 template <int PixelBytes>
 MORVA_AVX2 int CopyRowsKeyedAvx2(const BlitRows &r, uint32_t key)
