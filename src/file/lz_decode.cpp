@@ -88,8 +88,9 @@ inline void CopyMatchExact(uint8_t *out, uint32_t distance, uint32_t length)
 // 16 bytes are laid out once, and since the output repeats at any multiple of
 // the period, that block is stored again every largest multiple up to 16
 // (every 16 bytes for the periods 1, 2 and 4 of flat runs and pixels, whose
-// block is one word repeated).
-inline void CopyMatchFast(uint8_t *out, uint32_t distance, uint32_t length)
+// block is one word repeated). Written into the fast loop of each window
+// width: a call per match would cost more than the copy.
+inline __attribute__((always_inline)) void CopyMatchFast(uint8_t *out, uint32_t distance, uint32_t length)
 {
     uint8_t *const end = out + length;
     if (distance >= 16) {
@@ -131,51 +132,50 @@ inline void CopyMatchFast(uint8_t *out, uint32_t distance, uint32_t length)
 
 // The escape bytes of the input, found a window at a time: bit k of a mask is
 // set when byte k of its window is the escape byte. A window is as wide as a
-// register (32 or 64 bytes), and since windows are fixed steps of the input,
-// the next mask does not wait for the tokens before it.
-typedef uintptr_t EscapeMask;
-const size_t Window = 8 * sizeof(EscapeMask);
+// register (32 bytes in a 32-bit build, 64 in a 64-bit one), and since windows
+// are fixed steps of the input, the next mask does not wait for the tokens
+// before it.
+template <class Mask> struct EscapeWindow {
+    static const size_t Width = 8 * sizeof(Mask);
+    // Bytes of input and of output that the fast loop keeps between itself and
+    // the ends: a token may read the rest of its window and the next (literals
+    // are copied a window at a time, the distance is read with a 4-byte load),
+    // and a match writes up to 31 bytes past its end.
+    static const size_t FastRoom = 2 * Width + 16;
 
-inline unsigned CountTrailingZeros(EscapeMask v)
-{
-    return sizeof v > 4 ? (unsigned)__builtin_ctzll(v) : (unsigned)__builtin_ctz((unsigned)v);
-}
+    static unsigned CountTrailingZeros(Mask v)
+    {
+        return sizeof v > 4 ? (unsigned)__builtin_ctzll(v) : (unsigned)__builtin_ctz((unsigned)v);
+    }
 
-struct EscapeScan {
+    static void Copy(uint8_t *d, const uint8_t *s)
+    {
+        for (size_t i = 0; i < Width; i += 16) Copy16(d + i, s + i);
+    }
+
 #if defined(__SSE2__)
     __m128i Escape;
-    explicit EscapeScan(uint8_t e) : Escape(_mm_set1_epi8((char)e)) {}
-    EscapeMask Mask(const uint8_t *p) const
+    explicit EscapeWindow(uint8_t e) : Escape(_mm_set1_epi8((char)e)) {}
+    Mask Scan(const uint8_t *p) const
     {
-        EscapeMask m = 0;
-        for (size_t i = 0; i < Window; i += 16) {
+        Mask m = 0;
+        for (size_t i = 0; i < Width; i += 16) {
             __m128i v = _mm_loadu_si128((const __m128i *)(p + i));
-            m |= (EscapeMask)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, Escape)) << i;
+            m |= (Mask)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, Escape)) << i;
         }
         return m;
     }
 #else
     uint8_t Escape;
-    explicit EscapeScan(uint8_t e) : Escape(e) {}
-    EscapeMask Mask(const uint8_t *p) const
+    explicit EscapeWindow(uint8_t e) : Escape(e) {}
+    Mask Scan(const uint8_t *p) const
     {
-        EscapeMask m = 0;
-        for (size_t i = 0; i < Window; i++) m |= (EscapeMask)(p[i] == Escape) << i;
+        Mask m = 0;
+        for (size_t i = 0; i < Width; i++) m |= (Mask)(p[i] == Escape) << i;
         return m;
     }
 #endif
 };
-
-inline void CopyWindow(uint8_t *d, const uint8_t *s)
-{
-    for (size_t i = 0; i < Window; i += 16) Copy16(d + i, s + i);
-}
-
-// Bytes of input and of output that the fast loop keeps between itself and the
-// ends: a token may read the rest of its window and the next (literals are
-// copied a window at a time, the distance is read with a 4-byte load), and a
-// match writes up to 31 bytes past its end.
-const size_t FastRoom = 2 * Window + 16;
 
 struct LzCursor {
     const uint8_t *In;
@@ -205,37 +205,40 @@ template <class T> inline void KeepInRegister(T *&p)
 // from where the previous token ended: so finding a token does not wait for
 // the bytes of the one before. An escape bit that lies inside the previous
 // token (its code, length or distance byte happens to equal E) is passed over.
+template <class Mask>
 void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, uint8_t *outEnd, uint8_t escape)
 {
     const uint8_t *in = c.In;
     uint8_t *out = c.Out;
     uint32_t last = c.Last;
-    if ((size_t)(inEnd - in) < FastRoom || (size_t)(outEnd - out) < FastRoom) return;
-    const uint8_t *const inLimit = inEnd - FastRoom;
-    uint8_t *const outLimit = outEnd - FastRoom;
-    const EscapeScan scan(escape);
+    typedef EscapeWindow<Mask> W;
+    const size_t Window = W::Width;
+    if ((size_t)(inEnd - in) < W::FastRoom || (size_t)(outEnd - out) < W::FastRoom) return;
+    const uint8_t *const inLimit = inEnd - W::FastRoom;
+    uint8_t *const outLimit = outEnd - W::FastRoom;
+    const W scan(escape);
     const uint8_t *window = in;
-    EscapeMask mask = scan.Mask(window);
+    Mask mask = scan.Scan(window);
     // At the top of the loop in lies inside the window, and the mask holds the
     // escapes from in on, and perhaps some inside the token before in.
     while (in <= inLimit && out <= outLimit) {
         if (!mask) {
             // Literals to the end of the window.
-            CopyWindow(out, in);
+            W::Copy(out, in);
             out += window + Window - in;
             in = window + Window;
             window = in;
             KeepInRegister(window);
-            mask = scan.Mask(window);
+            mask = scan.Scan(window);
             continue;
         }
-        const uint8_t *token = window + CountTrailingZeros(mask);
+        const uint8_t *token = window + W::CountTrailingZeros(mask);
         KeepInRegister(token);
         mask &= mask - 1;
         if (token < in) continue;  // a byte of the previous token
         const size_t run = (size_t)(token - in);
         Copy16(out, in);
-        if (run >= 16) CopyWindow(out, in);  // the escape byte too, for E E
+        if (run >= 16) W::Copy(out, in);  // the escape byte too, for E E
         out += run;
         KeepInRegister(out);
 
@@ -270,7 +273,7 @@ void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
         if ((size_t)(in - window) >= Window) {
             window += Window;
             KeepInRegister(window);
-            mask = scan.Mask(window) & ((EscapeMask)0 - 1) << (in - window);
+            mask = scan.Scan(window) & ((Mask)0 - 1) << (in - window);
         }
     }
     c.In = in;
@@ -279,6 +282,8 @@ void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
 }
 
 }  // namespace
+
+bool LzNarrowWindow = false;
 
 int64_t ArchiveLzDecodedSize(const void *stream, uint32_t streamSize)
 {
@@ -299,7 +304,10 @@ int64_t DecodeArchiveLz(const void *stream, uint32_t streamSize, void *dest, uin
     uint8_t *const outStart = (uint8_t *)dest;
     uint8_t *const outEnd = outStart + destSize;
     LzCursor cursor = {s + ArchiveLzHeaderSize, outStart, 0};
-    DecodeFarFromTheEnds(cursor, inEnd, outStart, outEnd, escape);
+    if (sizeof(uintptr_t) > 4 && LzNarrowWindow)
+        DecodeFarFromTheEnds<uint32_t>(cursor, inEnd, outStart, outEnd, escape);
+    else
+        DecodeFarFromTheEnds<uintptr_t>(cursor, inEnd, outStart, outEnd, escape);
 
     // The rest, near an end or from a token that failed a check there: every
     // length is checked before it is used.

@@ -20,3 +20,8 @@ int64_t ArchiveLzDecodedSize(const void *stream, uint32_t streamSize);
 // match, the tokens end early or the output is short. Nothing is read outside
 // the stream or written outside dest.
 int64_t DecodeArchiveLz(const void *stream, uint32_t streamSize, void *dest, uint32_t destSize);
+
+// Whether a 64-bit build decodes with the 32-byte escape windows of a 32-bit
+// build, in place of its own 64-byte ones: tests turn it on to run the form
+// the 32-bit library runs. A 32-bit build has only that form.
+extern bool LzNarrowWindow;

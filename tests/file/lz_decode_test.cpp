@@ -34,6 +34,19 @@ int64_t Decode(const std::vector<uint8_t> &stream, std::vector<uint8_t> &out)
                            (uint32_t)out.size());
 }
 
+// Runs a check with this build's escape windows and then with a 32-bit
+// build's, which a 64-bit machine runs nowhere else.
+void InBothWindows(void (*check)())
+{
+    for (bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow ? "32-byte windows" : "this build's windows");
+        LzNarrowWindow = narrow;
+        check();
+        LzNarrowWindow = false;
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 }  // namespace
 
 TEST(LzDecode, TokensAsTheFormatSays)
@@ -138,7 +151,7 @@ TEST(LzDecode, RefusesStreamsThatDoNotFit)
     EXPECT_EQ(Decode(s, out), 4);
 }
 
-TEST(LzDecode, RoundTripsMixedData)
+void RoundTripMixedData()
 {
     for (int effort : {1, 32}) {
         for (size_t size : {(size_t)0, (size_t)1, (size_t)17, (size_t)100000, (size_t)1500000}) {
@@ -154,6 +167,8 @@ TEST(LzDecode, RoundTripsMixedData)
         }
     }
 }
+
+TEST(LzDecode, RoundTripsMixedData) { InBothWindows(RoundTripMixedData); }
 
 // Random tokens with every distance and length mix, many overlapping: count
 // tokens of literals (some of them E) and matches, mostly short, at distances
@@ -242,15 +257,21 @@ void CompareRandomRounds(uint32_t r, int rounds, int minCount, int countShift)
 
 // Short streams, many ending right at the end of the output (where the wide
 // copies must not run).
-TEST(LzDecode, EqualsTheReferenceOnRandomStreams) { CompareRandomRounds(12345, 3000, 1, 27); }
+TEST(LzDecode, EqualsTheReferenceOnRandomStreams)
+{
+    InBothWindows([] { CompareRandomRounds(12345, 3000, 1, 27); });
+}
 
 // Streams of thousands of tokens, most of them decoded far from both ends:
 // escapes in every place of the scanning windows, distance and length bytes
 // equal to E, periods under 16 bytes and matches longer than their distance.
-TEST(LzDecode, EqualsTheReferenceOnLongRandomStreams) { CompareRandomRounds(777, 200, 200, 21); }
+TEST(LzDecode, EqualsTheReferenceOnLongRandomStreams)
+{
+    InBothWindows([] { CompareRandomRounds(777, 200, 200, 21); });
+}
 
 // A fault after a long run of good tokens, where the fast loop meets it.
-TEST(LzDecode, RefusesFaultsFarFromTheEnds)
+void RefuseFaultsFarFromTheEnds()
 {
     const uint8_t E = 0xF0;
     std::vector<uint8_t> prefix;
@@ -282,3 +303,5 @@ TEST(LzDecode, RefusesFaultsFarFromTheEnds)
         EXPECT_EQ(Decode(Stream((uint32_t)out.size(), E, tokens), out), -1) << left << " bytes left";
     }
 }
+
+TEST(LzDecode, RefusesFaultsFarFromTheEnds) { InBothWindows(RefuseFaultsFarFromTheEnds); }

@@ -2,6 +2,7 @@
 // made to fit the input and a bounded output (unless the first byte asks for
 // the header as it is). The decoder must agree with the plain reference:
 // success exactly when the reference fills the output, with the same bytes.
+// The first byte's second bit decodes with a 32-bit build's escape windows.
 #include "file/lz_decode.h"
 #include "lz_encode.h"
 #include <stdint.h>
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::vector<uint8_t> out(decoded), expect(decoded);
     uint8_t none;
+    LzNarrowWindow = (data[0] & 2) != 0;
     int64_t got = DecodeArchiveLz(stream.data(), (uint32_t)stream.size(), decoded ? out.data() : &none, decoded);
     long long reference = DecodeArchiveLzReference(stream.data(), stream.size(), decoded ? expect.data() : &none, decoded);
     uint32_t total;
