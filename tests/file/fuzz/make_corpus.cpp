@@ -70,11 +70,11 @@ int main(int argc, char **argv)
         ok &= Save(lzDir, 0, lz);
     }
     // Streams of a few KB, long enough that most of their tokens are decoded
-    // far from both ends, where the decoder takes its fast path.
+    // far from both ends, where the decoder takes its fast path; also in the
+    // forms that decode with a 32-bit build's escape windows.
     for (uint32_t seed = 1; seed <= 2; seed++) {
         std::vector<uint8_t> lz = EncodeArchiveLz(MakeMixedData(12000, seed), 8);
-        ok &= Save(lzDir, 1, lz);
-        ok &= Save(lzDir, 0, lz);
+        for (uint8_t form : {1, 0, 3, 2}) ok &= Save(lzDir, form, lz);
     }
 
     const std::vector<std::string> pathCases[] = {
