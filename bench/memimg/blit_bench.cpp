@@ -3,12 +3,11 @@
 // rows. Unscaled: the whole 640×480 screen and 32×32 sprites over it, for each
 // blend mode, both kinds, with and without bright, alpha and colour key, and
 // from a keyed palette source; keyed draws also as 64×64 sprites and with a
-// source of long opaque runs. Keyed
-// draws are measured through the run-code path too ("morva-runs": images set
-// up with extras), reported only; the kernels that draw with AVX2 where the
-// processor has it are measured without it too ("morva-sse2"). Stretched: a
-// 320×240 source doubled and an 852×640 one shrunk by 0.75 onto the screen.
-// The label names the kernel.
+// source of long opaque runs. Keyed draws are measured through the run-code
+// path too ("morva-runs": images set up with extras), reported only; the
+// kernels that draw with AVX2 where the processor has it are measured without
+// it too ("morva-sse2"). Stretched: a 320×240 source doubled and an 852×640
+// one shrunk by 0.75 onto the screen. The label names the kernel.
 #include "blit_peers.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
