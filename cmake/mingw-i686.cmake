@@ -1,21 +1,4 @@
-# Cross build for 32-bit Windows with mingw-w64's posix-thread compilers.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 32-bit Windows: the product.
+set(MORVA_ARCH i686)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-set(MORVA_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${MORVA_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${MORVA_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${MORVA_TRIPLE}-windres)
-set(CMAKE_AR ${MORVA_TRIPLE}-gcc-ar-posix CACHE FILEPATH "")
-set(CMAKE_RANLIB ${MORVA_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
-
-# SSE2 arithmetic without contraction gives the same floating point as the native build.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${MORVA_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)

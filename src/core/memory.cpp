@@ -6,14 +6,12 @@
 #include "core/log.h"
 #include "core/routines.h"
 #include <windows.h>
+#include <inttypes.h>
 #include <limits.h>
 #include <stddef.h>
 
-static_assert(sizeof(void *) != 4 || sizeof(TrackedBlockHeader) == 64, "the header is 64 bytes");
-static_assert(offsetof(TrackedBlockHeader, Mirror) == 32 || sizeof(void *) != 4, "fields 1 to 6 are 32 bytes");
-
 static const int HeaderSize = sizeof(TrackedBlockHeader);
-static const int MirroredBytes = offsetof(TrackedBlockHeader, Mirror);
+static const int MirroredBytes = TrackedFieldBytes;
 
 TrackedMemoryState TrackedMemory;
 
@@ -188,9 +186,10 @@ int LogMemoryBlock(TrackedBlockHeader *header)
 {
     char text[260];
     unsigned size = (unsigned)header->Size;
-    FormatString(text, sizeof text, "\tsize:%d(%.3fkb)  file:%s  line:%d  ID:%d  addr:%08x  data:<", size,
+    // The whole address: eight digits in the 32-bit build, more in the 64-bit one.
+    FormatString(text, sizeof text, "\tsize:%d(%.3fkb)  file:%s  line:%d  ID:%d  addr:%08" PRIxPTR "  data:<", size,
                  size / 1024.0, header->SourceName, (unsigned)(uint16_t)header->SourceLine,
-                 (unsigned)header->AllocNumber, (unsigned)(uintptr_t)UserBlock(header));
+                 (unsigned)header->AllocNumber, (uintptr_t)UserBlock(header));
     int n = 0;
     while (text[n]) n++;
     const unsigned char *data = (const unsigned char *)UserBlock(header);

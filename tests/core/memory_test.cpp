@@ -4,6 +4,7 @@
 #include "log_capture.h"
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <inttypes.h>
 #include <limits.h>
 #include <random>
 #include <stdio.h>
@@ -14,14 +15,14 @@
 
 using std::string;
 
-static TrackedBlockHeader *Header(void *p) { return (TrackedBlockHeader *)((char *)p - 64); }
+static TrackedBlockHeader *Header(void *p) { return (TrackedBlockHeader *)((char *)p - sizeof(TrackedBlockHeader)); }
 
 static string BlockLine(void *p)
 {
     TrackedBlockHeader *h = Header(p);
     char b[300];
-    snprintf(b, sizeof b, "\tsize:%d(%.3fkb)  file:%s  line:%d  ID:%d  addr:%08x  data:<", h->Size, h->Size / 1024.0,
-             h->SourceName, (uint16_t)h->SourceLine, h->AllocNumber, (unsigned)(uintptr_t)p);
+    snprintf(b, sizeof b, "\tsize:%d(%.3fkb)  file:%s  line:%d  ID:%d  addr:%08" PRIxPTR "  data:<", h->Size,
+             h->Size / 1024.0, h->SourceName, (uint16_t)h->SourceLine, h->AllocNumber, (uintptr_t)p);
     return b;
 }
 
@@ -47,6 +48,24 @@ TEST(TrackedMemory, HeaderRecordsWhereAndWhen)
     EXPECT_EQ(TrackedMemory.Newest, Header(b));  // the older neighbour becomes the newest
     FreeTrackedMemory(b);
     FreeTrackedMemory(a);
+}
+
+// The manager writes only headers: a block's own bytes stay as its owner wrote
+// them while neighbours are made, grown and freed around it (their headers and
+// mirrors are rewritten each time).
+TEST(TrackedMemory, NeighboursLeaveTheBlockAlone)
+{
+    unsigned char *block = (unsigned char *)AllocTrackedMemory(48, "mine", 1);
+    memset(block, 0xA5, 48);
+    void *newer = AllocTrackedMemory(16, "newer", 2);
+    memset(newer, 0x5A, 16);
+    void *newest = AllocTrackedMemory(16, "newest", 3);
+    newer = ReallocTrackedMemory(newer, 4000, "newer", 4);
+    FreeTrackedMemory(newest);
+    FreeTrackedMemory(newer);
+    for (int i = 0; i < 48; i++) EXPECT_EQ(block[i], 0xA5) << i;
+    EXPECT_EQ(CheckTrackedMemory(), 0);
+    FreeTrackedMemory(block);
 }
 
 TEST(TrackedMemory, NumbersWrapAt65536)
