@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <string.h>
 
-static_assert(sizeof(DIEFFECT) == 56, "the effect record with its start delay");
+// The effect record with its start delay: 56 bytes in the 32-bit build, 80 in
+// the 64-bit one (its pointers).
+static_assert(sizeof(DIEFFECT) == (sizeof(void *) == 4 ? 56 : 80), "the effect record with its start delay");
 static_assert(sizeof(DIDEVICEINSTANCEA) == 580, "the device record of DirectInput 8");
 
 int SetupJoypads()

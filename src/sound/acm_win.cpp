@@ -6,7 +6,9 @@
 #include <msacm.h>
 #include <string.h>
 
-static_assert(sizeof(ACMSTREAMHEADER) == 84, "ACMSTREAMHEADER is 84 bytes");
+// 84 bytes in the 32-bit build; the 64-bit one has wider user fields and more
+// driver words.
+static_assert(sizeof(ACMSTREAMHEADER) == (sizeof(void *) == 4 ? 84 : 124), "ACMSTREAMHEADER size");
 
 namespace {
 

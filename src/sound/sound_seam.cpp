@@ -13,7 +13,9 @@ static_assert(offsetof(WaveFormat, AvgBytesPerSec) == offsetof(WAVEFORMATEX, nAv
 static_assert(offsetof(WaveFormat, BlockAlign) == offsetof(WAVEFORMATEX, nBlockAlign), "nBlockAlign");
 static_assert(offsetof(WaveFormat, BitsPerSample) == offsetof(WAVEFORMATEX, wBitsPerSample), "wBitsPerSample");
 static_assert(offsetof(WaveFormat, ExtraSize) == offsetof(WAVEFORMATEX, cbSize), "cbSize");
-static_assert(sizeof(DSBUFFERDESC) == 36, "DSBUFFERDESC is 36 bytes");
+// The DirectX 7 record, with its 3D algorithm: 36 bytes in the 32-bit build,
+// 40 in the 64-bit one (its flexible pointer).
+static_assert(sizeof(DSBUFFERDESC) == (sizeof(void *) == 4 ? 36 : 40), "DSBUFFERDESC with guid3DAlgorithm");
 static_assert(SoundRateMin == DSBFREQUENCY_MIN && SoundRateMax == DSBFREQUENCY_MAX, "DirectSound's rate range");
 static_assert(SoundBufferMinBytes == DSBSIZE_MIN, "DirectSound's smallest buffer");
 

@@ -85,7 +85,7 @@ TEST_F(FakeInputTest, EffectsAreMadeAsTheirRecordsSay)
         SCOPED_TRACE(name);
         const EffectRecord &r = Fake.Effects[name];
         bool sine = string(name) == "pad1.sine";
-        EXPECT_EQ(r.Effect.dwSize, 56u);
+        EXPECT_EQ(r.Effect.dwSize, sizeof(DIEFFECT));  // with its start delay: 56 bytes in the 32-bit build
         EXPECT_EQ(r.Effect.dwFlags, sine ? 0x22u : 0x12u);
         EXPECT_EQ(r.Effect.dwDuration, INFINITE);
         EXPECT_EQ(r.Effect.dwSamplePeriod, 0u);

@@ -112,7 +112,9 @@ struct FakeSample : StubDirectDrawStreamSample<Counted<IDirectDrawStreamSample>>
         if (rect) *rect = {0, 0, FakeShow->Width, FakeShow->Height};
         return S_OK;
     }
-    STDMETHOD(Update)(DWORD, HANDLE event, PAPCFUNC, DWORD_PTR) override
+    // The last parameter is DWORD as mingw-w64's mmstream.h declares it (the
+    // same type as DWORD_PTR in the 32-bit build, narrower in the 64-bit one).
+    STDMETHOD(Update)(DWORD, HANDLE event, PAPCFUNC, DWORD) override
     {
         FakeShow->Calls.push_back(event ? "Update async" : "Update sync");
         HRESULT r = S_OK;

@@ -119,7 +119,7 @@ struct FakeDevice : FakeObject<IDirectSound> {
     {
         *out = nullptr;
         FakeSoundDevice *f = FakeSound;
-        if (desc->dwSize != 36) return DSERR_INVALIDPARAM;
+        if (desc->dwSize != sizeof(DSBUFFERDESC)) return DSERR_INVALIDPARAM;
         if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
             if (f->FailPrimary) return DSERR_GENERIC;
             *out = new FakeBuffer(true, nullptr);
