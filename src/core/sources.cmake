@@ -1,4 +1,5 @@
 list(APPEND MORVA_PURE_SOURCES
+  core/address_handle.cpp
   core/cpu.cpp
   core/handle.cpp
   core/log_format.cpp

@@ -5,7 +5,6 @@
 #include "file/archive_path.h"
 #include "file/plain_file.h"
 #include "file/virtual_file.h"
-#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -48,16 +47,16 @@ void FillEntry(FileFindInfo *info, const ArchiveObject *a, const ArchiveFileEntr
 
 }  // namespace
 
-int FindFirstInArchive(ArchiveObject *archive, const char *pattern, FileFindInfo *info)
+ArchiveFindRecord *FindFirstInArchive(ArchiveObject *archive, const char *pattern, FileFindInfo *info)
 {
     WaitArchiveLoaded(archive);
     ArchiveFindRecord *f = (ArchiveFindRecord *)MV_ALLOC_ZEROED(sizeof(ArchiveFindRecord));
-    if (!f) return -1;
+    if (!f) return nullptr;
     f->Archive = archive;
     char dir[ArchivePathSize];
     if (SplitDirAndName(pattern, f->Pattern, dir) < 0) {
         MV_FREE(f);
-        return -1;
+        return nullptr;
     }
     ConvertToUpperDbcs(f->Pattern);
     ConvertToUpperDbcs(dir);
@@ -69,16 +68,16 @@ int FindFirstInArchive(ArchiveObject *archive, const char *pattern, FileFindInfo
         archive->CurrentDir = saved;
         if (walked < 0) {
             MV_FREE(f);
-            return -1;
+            return nullptr;
         }
     }
     f->Index = 0;
     if (NextArchiveFindEntry(f, info) < 0) {
         MV_FREE(f);
-        return -1;
+        return nullptr;
     }
     f->Index++;
-    return (int)(intptr_t)f;
+    return f;
 }
 
 int FindNextInArchive(ArchiveFindRecord *find, FileFindInfo *info)

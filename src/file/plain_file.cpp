@@ -1,6 +1,7 @@
 // Plain files, direct and threaded. The record keeps the position: an
 // asynchronous read moves it at once, although the thread reads later.
 #include "file/plain_file.h"
+#include "core/address_handle.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "file/file_thread.h"
@@ -21,10 +22,11 @@ struct PlainFileRecord {
     FileThreadBlock Thread;
 };
 
-static_assert(sizeof(PlainFileRecord *) == sizeof(int), "the record's address is the file handle");
-
-PlainFileRecord *RecordOf(int file) { return (PlainFileRecord *)(intptr_t)file; }
-int HandleOf(PlainFileRecord *r) { return (int)(intptr_t)r; }
+// The record's address is the file handle (through the address table in the
+// 64-bit build).
+PlainFileRecord *RecordOf(int file) { return (PlainFileRecord *)AddressOfHandle(file); }
+int HandleOf(PlainFileRecord *r);
+int CloseRecord(PlainFileRecord *r);
 
 HANDLE OpenForReading(const char *path)
 {
@@ -120,6 +122,14 @@ int ClosePlainFile(int file)
 {
     PlainFileRecord *r = RecordOf(file);
     if (!r) return -1;
+    ReleaseAddressHandle(file);
+    return CloseRecord(r);
+}
+
+namespace {
+
+int CloseRecord(PlainFileRecord *r)
+{
     if (!r->Threaded) {
         BOOL closed = CloseHandle(r->File);
         MV_FREE(r);
@@ -136,6 +146,16 @@ int ClosePlainFile(int file)
     MV_FREE(r);
     return 0;
 }
+
+// The handle of an open record; a record that cannot have one is closed.
+int HandleOf(PlainFileRecord *r)
+{
+    const int handle = MakeAddressHandle(r);
+    if (!handle) CloseRecord(r);
+    return handle;
+}
+
+}  // namespace
 
 int TellPlainFile(int file)
 {

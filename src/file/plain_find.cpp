@@ -1,7 +1,7 @@
 // The plain set's directory and find operations, and the conversion of what
 // Windows finds into FileFindInfo.
 #include "file/plain_file.h"
-#include <stdint.h>
+#include "core/address_handle.h"
 #include <string.h>
 
 int SetPlainCurrentDir(const char *path) { return SetCurrentDirectoryA(path); }
@@ -44,21 +44,34 @@ void ConvertFindData(const WIN32_FIND_DATAA *data, FileFindInfo *info)
     ConvertFileTime(&data->ftLastWriteTime, &info->LastWriteTime);
 }
 
+// The search handle is the Windows one (through the address table in the
+// 64-bit build).
 int FindFirstPlainFile(const char *pattern, FileFindInfo *info)
 {
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA(pattern, &data);
     if (find == INVALID_HANDLE_VALUE) return -1;
+    const int handle = MakeAddressHandle(find);
+    if (!handle) {
+        FindClose(find);
+        return -1;
+    }
     if (info) ConvertFindData(&data, info);
-    return (int)(intptr_t)find;
+    return handle;
 }
 
 int FindNextPlainFile(int find, FileFindInfo *info)
 {
     WIN32_FIND_DATAA data;
-    if (!FindNextFileA((HANDLE)(intptr_t)find, &data)) return -1;
+    HANDLE h = (HANDLE)AddressOfHandle(find);
+    if (!h || !FindNextFileA(h, &data)) return -1;
     if (info) ConvertFindData(&data, info);
     return 0;
 }
 
-int FindClosePlainFile(int find) { return FindClose((HANDLE)(intptr_t)find) ? 0 : -1; }
+int FindClosePlainFile(int find)
+{
+    HANDLE h = (HANDLE)AddressOfHandle(find);
+    ReleaseAddressHandle(find);
+    return h && FindClose(h) ? 0 : -1;
+}

@@ -1,5 +1,6 @@
 // The archive-aware file operations.
 #include "file/virtual_file.h"
+#include "core/address_handle.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "file/archive_cache.h"
@@ -33,11 +34,25 @@ VirtualFileRecord *RecordOf(int file)
 struct VirtualFindRecord {
     int InArchive;
     int ArchiveSlot;
-    int Find;                      // a Windows search handle or an ArchiveFindRecord
+    int Find;                        // the plain set's search handle, outside archives
+    ArchiveFindRecord *ArchiveFind;  // the search inside an archive
 };
 
-VirtualFindRecord *FindRecordOf(int find) { return (VirtualFindRecord *)(intptr_t)find; }
-ArchiveFindRecord *ArchiveFindOf(VirtualFindRecord *r) { return (ArchiveFindRecord *)(intptr_t)r->Find; }
+// The record's address is the find handle (through the address table in the
+// 64-bit build).
+VirtualFindRecord *FindRecordOf(int find) { return (VirtualFindRecord *)AddressOfHandle(find); }
+
+// Ends the search the record holds (if one started) and frees the record.
+void CloseFind(VirtualFindRecord *r)
+{
+    if (r->InArchive) {
+        if (r->ArchiveFind) FindCloseInArchive(r->ArchiveFind);
+        ReleaseArchive(r->ArchiveSlot);
+    } else if (r->Find != -1) {
+        FindClosePlainFile(r->Find);
+    }
+    MV_FREE(r);
+}
 
 }  // namespace
 
@@ -151,33 +166,28 @@ int FindFirstVirtualFile(const char *pattern, FileFindInfo *info)
     if (FindArchiveForPath(pattern, &archive, nullptr, inner) == 0) {
         r->InArchive = 1;
         r->ArchiveSlot = archive;
-        r->Find = FindFirstInArchive(&Archives.Cache[archive]->Archive, inner, info);
+        r->ArchiveFind = FindFirstInArchive(&Archives.Cache[archive]->Archive, inner, info);
     } else {
         r->Find = FindFirstPlainFile(pattern, info);
     }
-    if (r->Find == -1) {
-        if (r->InArchive) ReleaseArchive(r->ArchiveSlot);
-        MV_FREE(r);
+    const int handle = (r->InArchive ? r->ArchiveFind != nullptr : r->Find != -1) ? MakeAddressHandle(r) : 0;
+    if (!handle) {
+        CloseFind(r);
         return -1;
     }
-    return (int)(intptr_t)r;
+    return handle;
 }
 
 int FindNextVirtualFile(int find, FileFindInfo *info)
 {
     VirtualFindRecord *r = FindRecordOf(find);
-    return r->InArchive ? FindNextInArchive(ArchiveFindOf(r), info) : FindNextPlainFile(r->Find, info);
+    return r->InArchive ? FindNextInArchive(r->ArchiveFind, info) : FindNextPlainFile(r->Find, info);
 }
 
 int FindCloseVirtualFile(int find)
 {
     VirtualFindRecord *r = FindRecordOf(find);
-    if (r->InArchive) {
-        FindCloseInArchive(ArchiveFindOf(r));
-        ReleaseArchive(r->ArchiveSlot);
-    } else {
-        FindClosePlainFile(r->Find);
-    }
-    MV_FREE(r);
+    ReleaseAddressHandle(find);
+    CloseFind(r);
     return 0;
 }

@@ -42,8 +42,8 @@ struct ArchiveFindRecord {
     int Index;                     // the next candidate
 };
 
-// The find record as an int, or -1.
-int FindFirstInArchive(ArchiveObject *archive, const char *pattern, FileFindInfo *info);
+// The find record, or null when nothing matches.
+ArchiveFindRecord *FindFirstInArchive(ArchiveObject *archive, const char *pattern, FileFindInfo *info);
 int FindNextInArchive(ArchiveFindRecord *find, FileFindInfo *info);
 int FindCloseInArchive(ArchiveFindRecord *find);
 int NextArchiveFindEntry(ArchiveFindRecord *find, FileFindInfo *info);
