@@ -1,21 +1,16 @@
-# The dependencies of the 32-bit build: Debian's mingw zlib, and the static
-# libraries that scripts/setup cross-builds from Debian's source packages.
-# The same default as scripts/env.sh.
-if(DEFINED ENV{MORVA_DEPS})
-  set(deps_default "$ENV{MORVA_DEPS}")
+# The dependencies of a Windows build: Debian's mingw zlib, and the static
+# libraries that scripts/setup cross-builds from Debian's source packages into
+# MORVA_CACHE/deps-<arch> (the benchmark peers into peers-<arch>), with the
+# same default for MORVA_CACHE as scripts/env.sh.
+if(DEFINED ENV{MORVA_CACHE})
+  set(cache_default "$ENV{MORVA_CACHE}")
 elseif(DEFINED ENV{XDG_CACHE_HOME})
-  set(deps_default "$ENV{XDG_CACHE_HOME}/morva/deps-i686")
+  set(cache_default "$ENV{XDG_CACHE_HOME}/morva")
 else()
-  set(deps_default "$ENV{HOME}/.cache/morva/deps-i686")
+  set(cache_default "$ENV{HOME}/.cache/morva")
 endif()
-set(MORVA_DEPS "${deps_default}" CACHE PATH "Prefix of the cross-built dependencies")
-# The benchmark peers live beside the dependencies (scripts/env.sh).
-if(DEFINED ENV{MORVA_PEERS})
-  set(peers_default "$ENV{MORVA_PEERS}")
-else()
-  get_filename_component(peers_default "${deps_default}/../peers-i686" ABSOLUTE)
-endif()
-set(MORVA_PEERS "${peers_default}" CACHE PATH "Prefix of the cross-built benchmark peers")
+set(MORVA_DEPS "${cache_default}/deps-${MORVA_ARCH}" CACHE PATH "Prefix of the cross-built dependencies")
+set(MORVA_PEERS "${cache_default}/peers-${MORVA_ARCH}" CACHE PATH "Prefix of the cross-built benchmark peers")
 if(NOT EXISTS "${MORVA_DEPS}/lib/libpng.a")
   message(FATAL_ERROR "No cross-built dependencies in '${MORVA_DEPS}': run scripts/setup")
 endif()
@@ -31,7 +26,7 @@ function(morva_import name file)
   morva_import_from(${name} ${file} "${MORVA_DEPS}/include" ${ARGN})
 endfunction()
 
-morva_import(dep::zlib /usr/i686-w64-mingw32/lib/libz.a)
+morva_import(dep::zlib /usr/${MORVA_TRIPLE}/lib/libz.a)
 morva_import(dep::png ${MORVA_DEPS}/lib/libpng16.a dep::zlib)
 morva_import(dep::jpeg ${MORVA_DEPS}/lib/libjpeg.a)
 morva_import(dep::ogg ${MORVA_DEPS}/lib/libogg.a)

@@ -3,7 +3,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 morva_stop_display() {
-  wineserver -k >/dev/null 2>&1 || true
+  "$MORVA_WINESERVER" -k >/dev/null 2>&1 || true
   if [ -n "${MORVA_XVFB_PID:-}" ]; then
     kill "$MORVA_XVFB_PID" >/dev/null 2>&1 || true
     wait "$MORVA_XVFB_PID" 2>/dev/null || true

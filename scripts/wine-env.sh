@@ -1,13 +1,33 @@
-# The environment of every Wine run of Morva (sourced): the project's own
-# prefix, code page 932, no debug chatter, and an ALSA default device that
-# writes what is played into the WAV file named by MORVA_WAV_PATH.
+# The environment of every Wine run of Morva (sourced): the Wine of the build
+# MORVA_ARCH names (32-bit Wine for the i686 build, 64-bit Wine for x86_64) in
+# the project's own prefix for it, code page 932, no debug chatter, and an ALSA
+# default device that writes what is played into the WAV file named by
+# MORVA_WAV_PATH. Scripts start Wine as "$MORVA_WINE" and its server as
+# "$MORVA_WINESERVER".
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
-export WINEPREFIX=$MORVA_WINEPREFIX WINEARCH=win32 WINEDEBUG=-all
-# A run's own overrides (a test may add some) follow the project's.
+case $MORVA_ARCH in
+  i686)
+    : "${MORVA_WINEPREFIX:=$MORVA_CACHE/wine}"
+    MORVA_WINE=wine MORVA_WINESERVER=wineserver
+    export WINEARCH=win32 ;;
+  x86_64)
+    : "${MORVA_WINEPREFIX:=$MORVA_CACHE/wine64}"
+    # Debian's wine64 package: its programs are outside PATH. Programs that
+    # Wine starts itself find the same loader and server through these.
+    MORVA_WINE=/usr/lib/wine/wine64 MORVA_WINESERVER=/usr/lib/wine/wineserver64
+    export WINEARCH=win64 WINELOADER=$MORVA_WINE WINESERVER=$MORVA_WINESERVER ;;
+  *) echo "MORVA_ARCH must be i686 or x86_64, not '$MORVA_ARCH'" >&2; return 1 ;;
+esac
+export MORVA_WINEPREFIX MORVA_WINE MORVA_WINESERVER
+export WINEPREFIX=$MORVA_WINEPREFIX WINEDEBUG=-all
+# The project's overrides, then a run's own (a test may add some). With the
+# debugger disabled, a program that crashes ends at once with its exit code
+# rather than waiting in winedbg until its time-out.
+morva_dll_base="mscoree,mshtml=;winedbg.exe=d"
 morva_dll_extra=${WINEDLLOVERRIDES:-}
-morva_dll_extra=${morva_dll_extra#mscoree,mshtml=}
-export WINEDLLOVERRIDES="mscoree,mshtml=${morva_dll_extra:+;${morva_dll_extra#;}}"
-unset morva_dll_extra
+morva_dll_extra=${morva_dll_extra#"$morva_dll_base"}
+export WINEDLLOVERRIDES="$morva_dll_base${morva_dll_extra:+;${morva_dll_extra#;}}"
+unset morva_dll_base morva_dll_extra
 # A run's own East Asian locale (a test of the Korean code page sets one) is
 # kept; every other run gets code page 932.
 case ${LC_ALL:-} in
