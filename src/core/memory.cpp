@@ -33,14 +33,16 @@ void *HeapReallocDefault(void *block, int size)
 {
     return HeapReAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, block, (SIZE_T)size);
 }
+int HeapFreeDefault(void *block) { return HeapFree(GetProcessHeap(), 0, block); }
 }  // namespace
 
 void *(*HeapAllocHook)(int size) = HeapAllocDefault;
 void *(*HeapReallocHook)(void *block, int size) = HeapReallocDefault;
+int (*HeapFreeHook)(void *block) = HeapFreeDefault;
 
 void *AllocHeapBlock(int size) { return HeapAllocHook(size); }
 void *ReallocHeapBlock(void *block, int size) { return HeapReallocHook(block, size); }
-int FreeHeapBlock(void *block) { return HeapFree(GetProcessHeap(), 0, block); }
+int FreeHeapBlock(void *block) { return HeapFreeHook(block); }
 
 static TrackedBlockHeader *HeaderOf(void *block) { return (TrackedBlockHeader *)((char *)block - HeaderSize); }
 static void *UserBlock(TrackedBlockHeader *h) { return (char *)h + HeaderSize; }

@@ -47,3 +47,4 @@ int FreeHeapBlock(void *block);
 // Heap seam for tests: the three heap calls go through these.
 extern void *(*HeapAllocHook)(int size);
 extern void *(*HeapReallocHook)(void *block, int size);
+extern int (*HeapFreeHook)(void *block);
