@@ -28,3 +28,7 @@ if [ -z "${MORVA_ARCH:-}" ]; then
   if morva_runs_32bit; then MORVA_ARCH=i686; else MORVA_ARCH=x86_64; fi
 fi
 export MORVA_ARCH
+# Why a run uses the 64-bit build.
+morva_why_64bit() {
+  if morva_runs_32bit; then echo "MORVA_ARCH asks for it"; else echo "$morva_no_32bit_reason"; fi
+}
