@@ -85,7 +85,9 @@ int G_D3D_DrawGraphQuad(float x1, float y1, float x2, float y2, float x3, float 
                         GraphRecord *graph, int transparent);
 // Three vertices per triangle; uvMode 1 rewrites their u and v to show piece 0
 // whole on each pair of triangles, any other mode takes them 0..1 across the
-// graph. A graph cut into several pieces is refused (-1, logged).
+// graph. The positions, pixel centres at +0.5, are moved in place onto the
+// device's whole-number centres. A graph cut into several pieces is refused
+// (-1, logged).
 int G_D3D_DrawPolygonList(ScreenVertex *triangles, int count, GraphRecord *graph, int transparent, int uvMode,
                           int zFlag);
 int G_D3D_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord *graph, int flag);

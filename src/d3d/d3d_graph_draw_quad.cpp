@@ -211,6 +211,13 @@ int G_D3D_DrawPolygonList(ScreenVertex *triangles, int count, GraphRecord *graph
             }
         }
     }
+    // The caller's pixel centres lie at +0.5, as the software triangles take
+    // them; the device's lie on whole coordinates. Moved by the graph draws'
+    // half pixel, each pixel samples the texel software samples there.
+    for (int i = 0; i < count * 3; i++) {
+        triangles[i].x -= 0.5f;
+        triangles[i].y -= 0.5f;
+    }
     D3DCalls->DrawPrimitive(d->Device, PrimitiveTriangleList, ScreenVertexFvf, triangles, (uint32_t)count * 3, 0);
     if (D3D.EndSceneAfterDrawFlag) G_D3D_EndScene();
     return 0;

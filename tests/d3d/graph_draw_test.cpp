@@ -428,7 +428,9 @@ TEST_F(GraphDrawTest, PolygonListsGoAtOnceAndUvModeOneShowsPieceZeroPerPair)
 // u, v of a polygon run 0..1 across the graph: the device gets them on the
 // graph's part of its texture, for a 48 × 40 graph at the top-left of a
 // 128 × 128 texture and for one at (48, 0) of a shared texture (a derived
-// graph's piece). A graph of several pieces is refused before anything is drawn.
+// graph's piece), and the positions half a pixel up and left, as the graph
+// draws place theirs. A graph of several pieces is refused before anything is
+// drawn.
 TEST_F(GraphDrawTest, PolygonCoordinatesAcrossTheGraphLandOnItsPartOfTheTexture)
 {
     HostGraph own, wide, derived;
@@ -456,8 +458,11 @@ TEST_F(GraphDrawTest, PolygonCoordinatesAcrossTheGraphLandOnItsPartOfTheTexture)
         for (int i = 0; i < 6; i++) {
             EXPECT_FLOAT_EQ((c.X0 + uv[i][0] * 48) / 128, sent[i].u) << "vertex " << i;
             EXPECT_FLOAT_EQ(uv[i][1] * 40 / 128, sent[i].v) << "vertex " << i;
+            EXPECT_FLOAT_EQ(uv[i][0] * 96 - 0.5f, sent[i].x) << "vertex " << i;
+            EXPECT_FLOAT_EQ(uv[i][1] * 80 - 0.5f, sent[i].y) << "vertex " << i;
         }
-        // The pixel (90, 74) of a fan over (0, 0)-(96, 80) shows the graph's texel (45, 37).
+        // Over (0, 0)-(96, 80) the top-left corner of pixel (90, 74) is that
+        // of the graph's texel (45, 37).
         EXPECT_FLOAT_EQ((c.X0 + 45) / 128, sent[5].u);
         EXPECT_FLOAT_EQ(37.0f / 128, sent[5].v);
     }

@@ -384,24 +384,40 @@ TEST_F(TileDisplayTest, MultiplyLeavesTheGroundUnderKeyAndAlphaZeroTexels)
     FreeGraphImage(&image);
 }
 
-// A polygon's u, v run 0..1 across the graph: a fan over (0, 0)-(96, 80) shows
-// a 48 × 40 graph (on a 64 × 64 texture) at twice its size. A graph of several
-// pieces is refused with its log line and draws nothing.
+// A polygon's u, v run 0..1 across the graph: a fan over (0, 0)-(96, 80),
+// moved a quarter pixel, shows a 48 × 40 graph at twice its size, pixel
+// (x, y) showing texel (x / 2, y / 2), through Direct3D (on a 64 × 64
+// texture) as through the software triangles. With pixel centres at +0.5
+// every pixel samples at least an eighth of a texel from a texel edge; with
+// centres on whole coordinates every even column and row would show the
+// texel before. A graph of several pieces is refused with its log line and
+// draws nothing.
 TEST_F(TileDisplayTest, PolygonCoordinatesRunAcrossTheGraph)
 {
     GraphImage image;
     Pattern(&image, 48, 40);
-    int g = Graph(48, 40);
-    ASSERT_EQ(0, Put(g, image));
-    WhiteBack();
-    PolygonVertex v[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
-                          {96, 0, 1, 0, 255, 255, 255, 255},
-                          {96, 80, 1, 1, 255, 255, 255, 255},
-                          {0, 80, 0, 1, 255, 255, 255, 255}};
-    ASSERT_EQ(0, DrawPolygonPrimitive(v, 4, PolygonTriangleFan, g, 0));
-    EXPECT_TRUE(Near(At(image, 45, 37), Back(90, 74))) << std::hex << Back(90, 74);
-    EXPECT_TRUE(Near(At(image, 1, 1), Back(2, 2))) << std::hex << Back(2, 2);
-    EXPECT_TRUE(Near(At(image, 24, 20), Back(48, 40))) << std::hex << Back(48, 40);
+    PolygonVertex v[4] = {{0.25f, 0.25f, 0, 0, 255, 255, 255, 255},
+                          {96.25f, 0.25f, 1, 0, 255, 255, 255, 255},
+                          {96.25f, 80.25f, 1, 1, 255, 255, 255, 255},
+                          {0.25f, 80.25f, 0, 1, 255, 255, 255, 255}};
+    for (int texture : {1, 0}) {
+        SCOPED_TRACE(texture ? "Direct3D" : "software triangles");
+        int g = CreateSizedGraph(48, 40, texture, 0, 0);
+        ASSERT_GT(g, 0);
+        ASSERT_EQ(texture != 0, GetGraphRecord(g)->Format.Texture != 0);
+        ASSERT_EQ(0, Put(g, image));
+        WhiteBack();
+        ASSERT_EQ(0, DrawPolygonPrimitive(v, 4, PolygonTriangleFan, g, 0));
+        int misses = 0;
+        for (int y = 0; y < 80; y++)
+            for (int x = 0; x < 96; x++) {
+                uint32_t want = At(image, x / 2, y / 2), got = Back(x, y);
+                if (!Near(want, got) && misses++ < 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << got << ", want " << want;
+            }
+        EXPECT_EQ(0, misses);
+        DestroyGraph(g, 0);
+    }
 
     D3D.PieceSizeOverride = 32;
     int cut = Graph(48, 40);
