@@ -44,6 +44,10 @@ struct HttpSlot {
     int RequestLength;
     int Sent;
     int LinesTaken;      // response lines taken: with Received and Step, what shows a step got somewhere
+    // The start of a response line that has not ended yet, already taken off
+    // the connection (Winsock may report no close while bytes wait unread).
+    char LinePart[HttpLineSize];
+    int LinePartLength;
 };
 
 struct HttpState {
@@ -71,6 +75,8 @@ int SplitUrl(const char *url, char *host, char *path, char *fileName, int *port)
 // plus its terminator) unless measureOnly; the encoded length either way.
 int EncodeUrl(char *text, int mode, int measureOnly);
 int ParseHttpStatusCode(const char *text);
+// A whole line peeked at and taken, or -1 with nothing taken. The steps take
+// their lines through the slot instead, which keeps a line begun.
 int ReadNetWorkLine(NetWorkHandle handle, char *line);
 int StepAllDownloads();
 int StepDownload(int index);

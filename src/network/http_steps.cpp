@@ -40,10 +40,52 @@ bool SendRequest(HttpSlot *s)
     return true;
 }
 
-// A whole line off the connection, counted; false when none waits.
+// The line begun can never be taken: it fills the longest line without an
+// LF, or holds a NUL, where the search for its end stops.
+bool LineCannotEnd(const HttpSlot *s)
+{
+    if (s->LinePartLength == HttpLineSize - 1) return true;
+    for (int k = 0; k < s->LinePartLength; k++)
+        if (s->LinePart[k] == 0) return true;
+    return false;
+}
+
+// Throws away what waits: nothing after a line that cannot end is ever read.
+void DiscardWaiting(NetWorkHandle connection)
+{
+    char scratch[HttpFileBufferSize];
+    while (NetWorkRecv(connection, scratch, sizeof scratch) == (int)sizeof scratch) {
+    }
+}
+
+// A whole line off the connection, counted; false when none has ended. Bytes
+// that wait without an LF among them belong to the line begun: they are taken
+// off and kept with the slot, and what follows a line that cannot end is
+// thrown away. A socket whose bytes are left unread may never report the
+// server's close (Wine's does not), and the download would never end.
 bool TakeLine(HttpSlot *s, char *line)
 {
-    if (ReadNetWorkLine(s->Connection, line) != 0) return false;
+    if (LineCannotEnd(s)) {
+        DiscardWaiting(s->Connection);
+        return false;
+    }
+    char *part = s->LinePart;
+    const int had = s->LinePartLength;
+    int n = NetWorkRecvToPeek(s->Connection, part + had, HttpLineSize - 1 - had);
+    if (n <= 0) return false;
+    part[had + n] = 0;  // only the line's bytes are searched, from its start
+    const char *lf = FindCharDbcs(part, '\n');
+    if (!lf) {
+        NetWorkRecv(s->Connection, part + had, n);
+        s->LinePartLength = had + n;
+        if (LineCannotEnd(s)) DiscardWaiting(s->Connection);
+        return false;
+    }
+    const int length = (int)(lf - part);
+    NetWorkRecv(s->Connection, part + had, length + 1 - had);
+    CopyBytes(line, part, length);
+    line[length] = 0;
+    s->LinePartLength = 0;
     s->LinesTaken++;
     return true;
 }

@@ -79,24 +79,30 @@ TEST_F(DownloadTest, AFileBodyWithoutLengthEndsAtTheCloseWhereverItIsSeen)
     }
 }
 
+// A line's end is looked for from the line's start, whatever part of it came
+// first: the LF after a lead byte is that character's second byte.
 TEST_F(DownloadTest, AMemoryBodyWithItsLengthArrivesWhateverTheSplits)
 {
-    const std::string response = "HTTP/1.0 200 OK\r\nContent-Type: x\r\nContent-Length: 10\r\n\r\n0123456789";
-    for (size_t split = 1; split < response.size(); split++) {
-        SCOPED_TRACE(split);
-        void *body = nullptr;
-        int i = StartTestDownload(Url, HttpGet, nullptr, &body);
-        Steps(1);
-        Respond(i, response.substr(0, split));
-        Steps(4);
-        Respond(i, response.substr(split));
-        Steps(6);
-        ASSERT_EQ(Slot(i)->Result, 0);
-        ASSERT_NE(body, nullptr);
-        EXPECT_EQ(std::string((char *)body, 10), "0123456789");
-        DeleteDownload(i);
-        EXPECT_NE(body, nullptr) << "a finished body stays with the caller";
-        MV_FREE(body);
+    for (const std::string &response :
+         {"HTTP/1.0 200 OK\r\nContent-Type: x\r\nContent-Length: 10\r\n\r\n0123456789"s,
+          "HTTP/1.0 200 \x81\n\r\nContent-Length: 10\r\n\r\n0123456789"s}) {
+        SCOPED_TRACE(response);
+        for (size_t split = 1; split < response.size(); split++) {
+            SCOPED_TRACE(split);
+            void *body = nullptr;
+            int i = StartTestDownload(Url, HttpGet, nullptr, &body);
+            Steps(1);
+            Respond(i, response.substr(0, split));
+            Steps(4);
+            Respond(i, response.substr(split));
+            Steps(6);
+            ASSERT_EQ(Slot(i)->Result, 0);
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(std::string((char *)body, 10), "0123456789");
+            DeleteDownload(i);
+            EXPECT_NE(body, nullptr) << "a finished body stays with the caller";
+            MV_FREE(body);
+        }
     }
 }
 
@@ -217,7 +223,9 @@ TEST_F(DownloadTest, ContentLengthsThatCannotSizeABlockAreUnknown)
 }
 
 // After the server's close nothing more can arrive: whatever the response left
-// waiting, the download ends at the next step and lets its connection go.
+// waiting, the download ends at the next step and lets its connection go. Under
+// Wine the close shows only once everything waiting has been read, so there the
+// steps first read what they can, one line a step.
 TEST_F(DownloadTest, ADownloadEndsAtTheStepAfterTheClose)
 {
     const std::string longStatus = "HTTP/1.0 200 " + std::string(287, 'x') + "\r\n";
@@ -240,36 +248,45 @@ TEST_F(DownloadTest, ADownloadEndsAtTheStepAfterTheClose)
         {"a NUL in a header line", HttpGet, false, nulHeader, "", 2, 3, ""},
         {"a NUL in a header line, to a file", HttpGet, true, nulHeader, "", 2, 3, ""},
         {"a NUL in the status line, POST", HttpPost, true, "HTTP/1.0 2\0 OK\r\n\r\nx"s, "", 2, 3, ""},
+        {"no line end at all", HttpGet, false, "HTTP/1.0 200 OK", "", 2, 3, ""},
+        {"a header line cut by the close", HttpGet, true, "HTTP/1.0 200 OK\r\nX-Cut", ": 1", 2, 3, ""},
+        {"a header line of 10000 bytes", HttpGet, false,
+         "HTTP/1.0 200 OK\r\nX: " + std::string(10000, 'h') + "\r\n\r\nb", "", 2, 3, ""},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        void *body = nullptr;
-        FakeFile f;
-        int i = StartTestDownload(Url, c.method, c.toFile ? f.Handle() : nullptr, &body, "d", 1);
-        Steps(1);
-        Respond(i, c.beforeClose);
-        Steps(5);
-        ASSERT_EQ(Slot(i)->Result, -1) << "running while the connection is up";
-        NetSocket server = ServerSocket(i);
-        Respond(i, c.atClose);
-        fake.ClosePeer(server);
-        Steps(1);
-        EXPECT_EQ(Slot(i)->Result, c.result);
-        EXPECT_EQ(Slot(i)->Detail, c.detail);
-        EXPECT_EQ(Slot(i)->Connection, -1);
-        EXPECT_EQ(fake.Sockets.count(server), 0u) << "the connection was freed";
-        if (c.toFile) {
-            EXPECT_EQ(f.Closes, 1);
-        } else if (c.result == 0) {
-            EXPECT_NE(body, nullptr);
-            if (body) {
-                EXPECT_EQ(std::string((char *)body, Slot(i)->Received), c.body);
+    for (const bool wine : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(wine ? "close once read to the end" : "close at once");
+            SCOPED_TRACE(c.name);
+            fake.CloseAfterReads = wine;
+            void *body = nullptr;
+            FakeFile f;
+            int i = StartTestDownload(Url, c.method, c.toFile ? f.Handle() : nullptr, &body, "d", 1);
+            Steps(1);
+            Respond(i, c.beforeClose);
+            Steps(5);
+            ASSERT_EQ(Slot(i)->Result, -1) << "running while the connection is up";
+            NetSocket server = ServerSocket(i);
+            Respond(i, c.atClose);
+            fake.ClosePeer(server);
+            for (int k = 0; wine && k < 10 && Slot(i)->Result == -1 && !fake.At(server).In.empty(); k++) Steps(1);
+            Steps(1);
+            EXPECT_EQ(Slot(i)->Result, c.result);
+            EXPECT_EQ(Slot(i)->Detail, c.detail);
+            EXPECT_EQ(Slot(i)->Connection, -1);
+            EXPECT_EQ(fake.Sockets.count(server), 0u) << "the connection was freed";
+            if (c.toFile) {
+                EXPECT_EQ(f.Closes, 1);
+            } else if (c.result == 0) {
+                EXPECT_NE(body, nullptr);
+                if (body) {
+                    EXPECT_EQ(std::string((char *)body, Slot(i)->Received), c.body);
+                }
+            } else {
+                EXPECT_EQ(body, nullptr);
             }
-        } else {
-            EXPECT_EQ(body, nullptr);
+            DeleteDownload(i);
+            MV_FREE(body);
         }
-        DeleteDownload(i);
-        MV_FREE(body);
     }
 }
 

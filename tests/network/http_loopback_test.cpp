@@ -39,6 +39,17 @@ struct HttpLoopbackTest : LoopbackTest {
 
 const std::string Ok = "HTTP/1.0 200 OK\r\n";
 
+// Bytes of every value but LF, NULs among them.
+std::string Garbage(size_t n)
+{
+    std::string s(n, 0);
+    for (size_t i = 0; i < n; i++) {
+        const uint8_t b = (uint8_t)(i * 151 + 17);
+        s[i] = (char)(b == '\n' ? 0 : b);
+    }
+    return s;
+}
+
 TEST_F(HttpLoopbackTest, RequestsReachTheServerByteForByte)
 {
     ScriptedServer server;
@@ -149,7 +160,8 @@ TEST_F(HttpLoopbackTest, FailedStatusesAndCutBodies)
 
 // Responses that could never finish while the connection is up end once the
 // server has closed: a memory body of unknown length is complete, a line that
-// can never be taken fails the download.
+// has not ended, or never can, fails the download. Wine's sockets report the
+// close only once every byte has been read.
 TEST_F(HttpLoopbackTest, ResponsesThatCannotFinishEndAtTheClose)
 {
     using namespace std::string_literals;
@@ -162,6 +174,11 @@ TEST_F(HttpLoopbackTest, ResponsesThatCannotFinishEndAtTheClose)
         {"memory body without a length", Ok + "X: 1\r\n\r\n" + body, 0, -1},
         {"a status line of 300 bytes", "HTTP/1.0 200 " + std::string(287, 's') + "\r\n\r\n", 2, 3},
         {"a NUL in a header line", Ok + "X-\0: 1\r\n\r\nbody"s, 2, 3},
+        {"no line end at all", "HTTP/1.0 200 OK", 2, 3},
+        {"no line end in 10000 bytes", std::string(10000, 'n'), 2, 3},
+        {"a status line of 10000 bytes", "HTTP/1.0 200 " + std::string(10000, 's') + "\r\n\r\n", 2, 3},
+        {"a header line of 10000 bytes", Ok + "X: " + std::string(10000, 'h') + "\r\n\r\nbody", 2, 3},
+        {"binary garbage", Garbage(4000), 2, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +186,7 @@ TEST_F(HttpLoopbackTest, ResponsesThatCannotFinishEndAtTheClose)
         server.Serve({Say(c.response), Wait(200), Hang()});
         void *received = nullptr;
         int i = StartTestDownload(server.Url("/u").c_str(), HttpGet, nullptr, &received);
-        ASSERT_TRUE(StepUntilDone(i)) << "the download ended after the close";
+        EXPECT_TRUE(StepUntilDone(i)) << "the download ended after the close";
         server.Join();
         EXPECT_EQ(Slot(i)->Result, c.result);
         EXPECT_EQ(Slot(i)->Detail, c.detail);

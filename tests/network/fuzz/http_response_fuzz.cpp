@@ -1,12 +1,13 @@
 // Fuzz target of a download's response path over a scripted connection: the
 // input chooses the method and destination, the response bytes and how they
-// arrive (segment sizes, steps between, a close or a reset), and how much of
-// the request each send takes. Checked: the request on the wire is a prefix
-// of the one formatted, a finished download stays finished with its
-// connection closed, a failed memory download has no block, a memory body
+// arrive (segment sizes, steps between, a close or a reset, and whether the
+// close shows at once or only once everything was read, as under Wine), and
+// how much of the request each send takes. Checked: the request on the wire
+// is a prefix of the one formatted, a finished download stays finished with
+// its connection closed, a failed memory download has no block, a memory body
 // never outgrows its length, a file never gets more than arrived, a step
-// after the server's close or reset ends the download, and nothing is left
-// behind.
+// after the server's close or reset has shown ends the download, the close
+// shows once what waits has been read, and nothing is left behind.
 #include "support/download_entry.h"
 #include "support/fake_sockets.h"
 #include "core/memory.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int blocks = TrackedBlockCount();
     const int method = in.ConsumeIntegralInRange(0, 2);
     const bool toFile = in.ConsumeBool();
+    fake.CloseAfterReads = in.ConsumeBool();
     std::string post = in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 300));
     FakeFile file;
     void *body = nullptr;
@@ -74,11 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 peerGone = true;
             }
             break;
-        default:
+        default: {
+            const bool closeShown =
+                peerGone && (!fake.CloseAfterReads || !fake.Sockets.count(s) || fake.At(s).In.empty());
             PumpNetWorkWindow(1);
             StepAllDownloads();
-            if (peerGone) Check(slot->Result != -1, "a download outlived its connection's close");
+            if (closeShown) Check(slot->Result != -1, "a download outlived its connection's close");
             break;
+        }
         }
         if (fake.Sockets.count(s)) {
             const std::string out(fake.At(s).Out.begin(), fake.At(s).Out.end());
@@ -98,6 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (!toFile && slot->ContentLength >= 0) Check(slot->Received <= slot->ContentLength, "received past the length");
         Check(file.Bytes.size() <= delivered, "the file got bytes that never arrived");
+    }
+    if (peerGone && slot->Result == -1) {
+        // Nothing more arrives: each step sends, or reads at least a byte, until
+        // nothing is left and the close shows.
+        const FakeSocket &k = fake.At(s);
+        for (size_t n = k.In.size() + k.SendCaps.size() + 3; n > 0 && slot->Result == -1; n--) {
+            PumpNetWorkWindow(1);
+            StepAllDownloads();
+        }
+        Check(slot->Result != -1, "a download never saw its connection's close");
     }
     EndHttp();
     MV_FREE(body);  // a body block made for the caller is the caller's, done or deleted

@@ -55,11 +55,13 @@ int Recv(NetSocket s, void *buffer, int size, int flags)
     if (peek) k.Peeked = n;
     k.ReadArmed = true;
     if (n == 0 && size > 0) {
-        if (k.PeerClosed) return 0;
-        return Fail(NetWouldBlock);
+        if (!k.PeerClosed) return Fail(NetWouldBlock);
+        if (F().CloseAfterReads) F().PostClose(s);
+        return 0;
     }
     std::copy(k.In.begin(), k.In.begin() + n, (uint8_t *)buffer);
     if (!peek) k.In.erase(k.In.begin(), k.In.begin() + n);
+    if (k.In.empty() && k.PeerClosed && F().CloseAfterReads) F().PostClose(s);
     // Winsock posts FD_READ again while bytes remain; after a peek too, but a
     // scripted pump would then never empty, so only real receives re-post here.
     if (!peek && !k.In.empty() && (k.Events & NetEventRead)) {
@@ -212,7 +214,15 @@ void FakeNetwork::ClosePeer(NetSocket s)
 {
     FakeSocket &k = At(s);
     k.PeerClosed = true;
-    if (k.Events & NetEventClose) Post(s, NetEventClose);
+    if (!CloseAfterReads || k.In.empty()) PostClose(s);
+}
+
+void FakeNetwork::PostClose(NetSocket s)
+{
+    FakeSocket &k = At(s);
+    if (k.ClosePosted || !(k.Events & NetEventClose)) return;
+    k.ClosePosted = true;
+    Post(s, NetEventClose);
 }
 
 void FakeNetwork::ResetPeer(NetSocket s)

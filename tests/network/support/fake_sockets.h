@@ -25,6 +25,7 @@ struct FakeSocket {
     bool WriteArmed = false;      // a send failed as would-block: FD_WRITE follows more room
                                   // (a send that took only part of its bytes arms nothing)
     bool PeerClosed = false;      // receives of an empty socket then answer 0
+    bool ClosePosted = false;
     bool Reset = false;           // receives fail (WSAECONNRESET), whatever is left
     bool Closed = false;
     uint8_t Address[4] = {};
@@ -58,14 +59,19 @@ struct FakeNetwork {
     // Host lookups: name or dotted text → entry; absent means no entry.
     std::map<std::string, NetHostEntry> Hosts;
     int Charset = 1;              // 2: every byte from 0x80 up leads a character
+    // Wine's sockets post FD_CLOSE only once a receive has found nothing left
+    // to read; Windows posts it when the close arrives, bytes unread or not.
+    bool CloseAfterReads = false;
 
     FakeSocket &At(NetSocket s) { return Sockets.at(s); }
     void Post(NetSocket s, long event, int error = 0);
-    // The peer delivers bytes (FD_READ when armed), closes (FD_CLOSE), or makes
-    // room for more sends (FD_WRITE when a send had blocked).
+    // The peer delivers bytes (FD_READ when armed), closes (FD_CLOSE, at once or
+    // once read to the end), or makes room for more sends (FD_WRITE when a send
+    // had blocked).
     void Deliver(NetSocket s, const void *data, size_t n);
     void Deliver(NetSocket s, const std::vector<uint8_t> &bytes) { Deliver(s, bytes.data(), bytes.size()); }
     void ClosePeer(NetSocket s);
+    void PostClose(NetSocket s);  // once per socket
     void ResetPeer(NetSocket s);
     void AllowSend(NetSocket s, int64_t bytes);
     NetSocket MakeSocket();
