@@ -1,12 +1,12 @@
 #include "app/chooser.h"
+#include "core/platform_function.h"
 #include <mmsystem.h>
 #include <stdlib.h>
 #include <string.h>
 
 ChooserState Chooser = {-2, nullptr, 0, nullptr, nullptr};
 
-static MMRESULT ReadJoystick(UINT id, JOYINFOEX *info) { return joyGetPosEx(id, info); }
-MMRESULT (*ChooserJoystickHook)(UINT, JOYINFOEX *) = ReadJoystick;
+decltype(&joyGetPosEx) ChooserJoystickHook = joyGetPosEx;
 
 static const char TextClass[] = "TEXT";
 static const char ChooserClass[] = "RadioButtonChooser";
@@ -205,8 +205,7 @@ int RunRadioButtonChooser(ChooserRecord *record, int count, int defaultIndex)
 
     SendMessageA(Chooser.RadioWindows[defaultIndex], BM_SETCHECK, BST_CHECKED, 0);
     SetFocus(Chooser.StartButton);
-    Chooser.StartButtonPreviousProc =
-        (WNDPROC)SetWindowLongPtrA(Chooser.StartButton, GWLP_WNDPROC, (LONG_PTR)StartButtonProc);
+    Chooser.StartButtonPreviousProc = SetWindowProcedure(Chooser.StartButton, StartButtonProc);
     ShowWindow(dialog, SW_SHOWNORMAL);
 
     for (bool quit = false; !quit;) {

@@ -37,5 +37,6 @@ LRESULT CALLBACK TextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 LRESULT CALLBACK StartButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PollChooserJoystick();
 
-// The joystick reading (a seam: there may be no joystick to move).
-extern MMRESULT (*ChooserJoystickHook)(UINT id, JOYINFOEX *info);
+// The joystick reading, joyGetPosEx unless a test puts its own (a seam: there
+// may be no joystick to move).
+extern decltype(&joyGetPosEx) ChooserJoystickHook;

@@ -7,8 +7,7 @@
 #include <mmsystem.h>
 #include <x86intrin.h>
 
-static BOOL GetOsVersionDefault(OSVERSIONINFOA *info) { return GetVersionExA(info); }
-BOOL (*GetOsVersionHook)(OSVERSIONINFOA *info) = GetOsVersionDefault;
+decltype(&GetVersionExA) GetOsVersionHook = GetVersionExA;
 void (*DetectCpuHook)(CpuReport *cpu) = DetectCpu;
 
 static UINT ReportTimerPeriod;  // the period begun by the report, 0 when none

@@ -16,7 +16,8 @@ struct CpuReport {
     int HasTsc;
 };
 
-// Seams: the OS version record and the processor identification.
-extern BOOL (*GetOsVersionHook)(OSVERSIONINFOA *info);
+// Seams: the OS version record (GetVersionExA, or a stand-in of its type) and
+// the processor identification.
+extern decltype(&GetVersionExA) GetOsVersionHook;
 extern void (*DetectCpuHook)(CpuReport *cpu);
 void DetectCpu(CpuReport *cpu);

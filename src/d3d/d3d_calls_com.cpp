@@ -4,22 +4,28 @@
 #include <ddraw.h>
 #include <d3d.h>
 
-// An enumeration's callback and context, handed through the platform's own callback.
-struct EnumRelay {
-    void *Callback;
+// The renderer's callbacks are its own (it is built natively too); the
+// platform gets these CALLBACK relays, which call them from its context.
+struct DeviceEnumRelay {
+    D3DDeviceEnumCallback Callback;
+    void *Context;
+};
+
+struct FormatEnumRelay {
+    D3DFormatEnumCallback Callback;
     void *Context;
 };
 
 static HRESULT CALLBACK RelayDevice(char *description, char *name, D3DDEVICEDESC7 *desc, void *context)
 {
-    EnumRelay *r = (EnumRelay *)context;
-    return ((D3DDeviceEnumCallback)r->Callback)(description, name, (D3DDeviceDescRecord *)desc, r->Context);
+    DeviceEnumRelay *r = (DeviceEnumRelay *)context;
+    return r->Callback(description, name, (D3DDeviceDescRecord *)desc, r->Context);
 }
 
 static HRESULT CALLBACK RelayFormat(DDPIXELFORMAT *format, void *context)
 {
-    EnumRelay *r = (EnumRelay *)context;
-    return ((D3DFormatEnumCallback)r->Callback)((DDPixelFormatRecord *)format, r->Context);
+    FormatEnumRelay *r = (FormatEnumRelay *)context;
+    return r->Callback((DDPixelFormatRecord *)format, r->Context);
 }
 
 static int32_t QueryDirect3D(IDirectDraw7 *dd, IDirect3D7 **out)
@@ -33,14 +39,14 @@ static uint32_t ReleaseDirect3D(IDirect3D7 *d3d) { return d3d->Release(); }
 
 static int32_t EnumDevices(IDirect3D7 *d3d, D3DDeviceEnumCallback callback, void *context)
 {
-    EnumRelay r = {(void *)callback, context};
+    DeviceEnumRelay r = {callback, context};
     return d3d->EnumDevices(RelayDevice, &r);
 }
 
 static int32_t EnumZBufferFormats(IDirect3D7 *d3d, const D3DGuidRecord *device, D3DFormatEnumCallback callback,
                                   void *context)
 {
-    EnumRelay r = {(void *)callback, context};
+    FormatEnumRelay r = {callback, context};
     return d3d->EnumZBufferFormats(*(const GUID *)device, RelayFormat, &r);
 }
 
@@ -54,7 +60,7 @@ static uint32_t ReleaseDevice(IDirect3DDevice7 *device) { return device->Release
 
 static int32_t EnumTextureFormats(IDirect3DDevice7 *device, D3DFormatEnumCallback callback, void *context)
 {
-    EnumRelay r = {(void *)callback, context};
+    FormatEnumRelay r = {callback, context};
     return device->EnumTextureFormats(RelayFormat, &r);
 }
 

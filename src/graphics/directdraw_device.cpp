@@ -1,5 +1,6 @@
 #include "graphics/directdraw_device.h"
 #include "core/log.h"
+#include "core/platform_function.h"
 #include "core/routines.h"
 #include "file/file_access.h"
 #include "graphics/dd_seam.h"
@@ -446,8 +447,7 @@ int EnumerateDirectDrawDevices()
         DecreaseLogIndent();
         return -1;
     }
-    typedef HRESULT(WINAPI * EnumerateProc)(LPDDENUMCALLBACKEXA, LPVOID, DWORD);
-    EnumerateProc enumerate = (EnumerateProc)(void *)GetProcAddress(library, "DirectDrawEnumerateExA");
+    auto enumerate = FindExport<decltype(DirectDrawEnumerateExA)>(library, "DirectDrawEnumerateExA");
     if (!enumerate) {
         FreeLibrary(library);
         WriteLogText("DirectDraw デバイスの列挙用関数のポインタ取得に失敗しました\n");

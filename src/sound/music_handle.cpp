@@ -7,7 +7,7 @@
 #include "window/message_step.h"
 #include <dmusici.h>
 
-MCIERROR (*MciSendHook)(MCIDEVICEID, UINT, DWORD_PTR, DWORD_PTR);
+decltype(&mciSendCommandA) MciSendHook;
 
 static MCIERROR SendMci(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR parameters)
 {

@@ -24,5 +24,6 @@ int DeleteMusicHandle(int handle);
 int StopMusicHandle(int handle);
 int IsMusicHandlePlaying(int handle);
 
-// The MCI calls go through this seam (mciSendCommandA when null).
-extern MCIERROR (*MciSendHook)(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR parameters);
+// The MCI calls go through this seam (mciSendCommandA when null); a test's
+// stand-in has mciSendCommandA's own type.
+extern decltype(&mciSendCommandA) MciSendHook;

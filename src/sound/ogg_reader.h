@@ -3,6 +3,10 @@
 // memory decode alike.
 #pragma once
 #include <stddef.h>
+// Not vorbisfile's stdio callback tables: the decoder has its own four, and
+// theirs are C library functions cast to other function types in every file
+// that includes this header.
+#define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
 struct SoundDecoder;

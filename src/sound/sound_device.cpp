@@ -2,6 +2,7 @@
 // performance in device mode 1), the primary buffer's format, a looping silent
 // buffer that keeps the output open, and the report of the hardware in the log.
 #include "core/log.h"
+#include "core/platform_function.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_seam.h"
 #include "sound/sound_service.h"
@@ -191,8 +192,7 @@ void LogSoundDevice()
     if (!dll) {
         WriteLogText("DSOUND.DLL のロードに失敗しました\n");
     } else {
-        typedef HRESULT(WINAPI * EnumerateFn)(LPDSENUMCALLBACKA, LPVOID);
-        EnumerateFn enumerate = (EnumerateFn)(void *)GetProcAddress(dll, "DirectSoundEnumerateA");
+        auto enumerate = FindExport<decltype(DirectSoundEnumerateA)>(dll, "DirectSoundEnumerateA");
         if (!enumerate) {
             FreeLibrary(dll);
             dll = nullptr;

@@ -1,10 +1,12 @@
 #include "window/ime_calls.h"
+#include "core/platform_function.h"
+#include <winnls32.h>
 
 // WINNLSEnableIME is looked up at run time: not every import library has it.
 static BOOL WINAPI CallWinnlsEnableIme(HWND window, BOOL enable)
 {
-    typedef BOOL(WINAPI * EnableImeProc)(HWND, BOOL);
-    static EnableImeProc proc = (EnableImeProc)(void *)GetProcAddress(GetModuleHandleA("user32.dll"), "WINNLSEnableIME");
+    static decltype(WINNLSEnableIME) *proc =
+        FindExport<decltype(WINNLSEnableIME)>(GetModuleHandleA("user32.dll"), "WINNLSEnableIME");
     return proc ? proc(window, enable) : FALSE;
 }
 

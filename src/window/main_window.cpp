@@ -3,6 +3,7 @@
 #include "core/debug_output.h"
 #include "core/lock.h"
 #include "core/log.h"
+#include "core/platform_function.h"
 #include "core/random.h"
 #include "core/routines.h"
 #include "graphics/display.h"
@@ -163,8 +164,8 @@ static int OpenMainWindow()
         RegisterMenuItems(Sys.Menu);
     }
     if (Sys.UserWindow == 1) {
-        Sys.UserWindowProc = (WNDPROC)GetWindowLongPtrA(Sys.MainWindow, GWLP_WNDPROC);
-        SetWindowLongPtrA(Sys.MainWindow, GWLP_WNDPROC, (LONG_PTR)MainWindowProc);
+        Sys.UserWindowProc = GetWindowProcedure(Sys.MainWindow);
+        SetWindowProcedure(Sys.MainWindow, MainWindowProc);
     } else {
         Sys.CreatingWindow = 1;
         WriteLogText("ウインドウクラスを登録します... ");
@@ -280,7 +281,7 @@ int EndSystem()
         SetMenuInUse(0);
         SetupToolbar(nullptr, 0, -1);
         if (Sys.UserWindow == 1) {
-            SetWindowLongPtrA(Sys.MainWindow, GWLP_WNDPROC, (LONG_PTR)Sys.UserWindowProc);
+            SetWindowProcedure(Sys.MainWindow, Sys.UserWindowProc);
             Sys.QuitRequested = 1;
         } else {
             if (!Sys.CloseRequested) {

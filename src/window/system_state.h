@@ -67,7 +67,9 @@ typedef void (*ActivateProc)(int active, void *param);
 typedef void (*MenuCommandProc)(HMENU menu, int id);
 typedef void (*MenuNameProc)(const char *name, int id);
 typedef int (*MessageHookProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-typedef HHOOK (*SetMSGHookDllProc)(HWND window);
+// The hook DLL's export: the caller removes the argument (cdecl, not the
+// platform's WINAPI).
+typedef HHOOK __cdecl SetMSGHookDllFunction(HWND window);
 
 struct SystemState {
     SystemReport Report;
@@ -169,7 +171,7 @@ struct SystemState {
     char HookDllPath[260];
     int HookDllFileWritten;
     HMODULE HookDll;
-    SetMSGHookDllProc SetMSGHookDll;
+    SetMSGHookDllFunction *SetMSGHookDll;
 
     // Facts of the system report.
     int DirectXVersion;

@@ -1,6 +1,7 @@
 #include "window/window_proc.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/platform_function.h"
 #include "d3d/d3d_service.h"
 #include "graphics/display.h"
 #include "image/image_graph.h"
@@ -40,7 +41,7 @@ static void UpdateSystemKeysHook()
     if (Sys.WindowActive && !Sys.MessageHook) {
         Sys.HookDll = LoadLibraryA(Sys.HookDllPath);
         if (!Sys.HookDll) return;
-        Sys.SetMSGHookDll = (SetMSGHookDllProc)(void *)GetProcAddress(Sys.HookDll, "SetMSGHookDll");
+        Sys.SetMSGHookDll = FindExport<SetMSGHookDllFunction>(Sys.HookDll, "SetMSGHookDll");
         if (Sys.SetMSGHookDll) Sys.MessageHook = Sys.SetMSGHookDll(Sys.MainWindow);
     } else if (!Sys.WindowActive && Sys.MessageHook) {
         UnhookWindowsHookEx(Sys.MessageHook);

@@ -49,7 +49,7 @@ struct Reading {
 };
 std::vector<Reading> Script;
 std::vector<std::pair<int, int>> AfterPoll;
-MMRESULT ScriptedStick(UINT, JOYINFOEX *info)
+MMRESULT WINAPI ScriptedStick(UINT, JOYINFOEX *info)
 {
     EXPECT_EQ(info->dwSize, 52u);
     EXPECT_EQ(info->dwFlags, (DWORD)JOY_RETURNALL);
@@ -60,7 +60,7 @@ MMRESULT ScriptedStick(UINT, JOYINFOEX *info)
     info->dwButtons = Script[k].Buttons;
     return JOYERR_NOERROR;
 }
-MMRESULT NoJoystick(UINT, JOYINFOEX *) { return JOYERR_UNPLUGGED; }
+MMRESULT WINAPI NoJoystick(UINT, JOYINFOEX *) { return JOYERR_UNPLUGGED; }
 
 struct ChooserTest : testing::Test {
     void SetUp() override { ChooserJoystickHook = NoJoystick; }

@@ -25,7 +25,7 @@ TEST(SystemReport, UnderWineAsWindowsXP)
 
 namespace {
 OSVERSIONINFOA FakeVersion;
-BOOL FakeGetVersion(OSVERSIONINFOA *v)
+BOOL WINAPI FakeGetVersion(OSVERSIONINFOA *v)
 {
     *v = FakeVersion;
     return TRUE;
@@ -34,7 +34,7 @@ CpuReport FakeCpu;
 void FakeDetectCpu(CpuReport *c) { *c = FakeCpu; }
 
 struct Seams {
-    BOOL (*version)(OSVERSIONINFOA *) = GetOsVersionHook;
+    decltype(GetOsVersionHook) version = GetOsVersionHook;
     void (*cpu)(CpuReport *) = DetectCpuHook;
     Seams()
     {

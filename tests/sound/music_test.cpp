@@ -15,7 +15,7 @@ struct MciCall {
 };
 std::vector<MciCall> MciCalls;
 
-MCIERROR RecordMci(MCIDEVICEID, UINT message, DWORD_PTR flags, DWORD_PTR parameters)
+MCIERROR WINAPI RecordMci(MCIDEVICEID, UINT message, DWORD_PTR flags, DWORD_PTR parameters)
 {
     DWORD from = message == MCI_PLAY ? ((MCI_PLAY_PARMS *)parameters)->dwFrom : 0;
     MciCalls.push_back({message, flags, from});
