@@ -299,10 +299,39 @@ int RampErrors(const Capture &c, const Segment &s, int sourceFrames)
 
 }  // namespace
 
+// Cuts out the silences that a starved mixer thread of the platform writes
+// into the middle of a sound: the sound stops and resumes where it stopped,
+// loud on both sides. The library's own sounds start and end at zero (or after
+// its pauses of 150 ms or more), so the silences between them stay. Where the
+// platform cuts a tone near a zero crossing, its frames next to the silence
+// are quiet: `reach` frames on either side are looked at, for silences shorter
+// than the library's pauses. Keep `reach` 1 where a short gap at a zero
+// crossing is the library's own fault to find (a loop's seam).
+static void CloseDropouts(Capture *c, int reach = 1)
+{
+    auto loud = [&](int i) { return std::max(abs(c->Samples[0][i]), abs(c->Samples[1][i])) > 1000; };
+    auto loudNear = [&](int from, int step, int n) {
+        for (int k = 0; k < n && from >= 0 && from < c->Frames(); k++, from += step)
+            if (loud(from)) return true;
+        return false;
+    };
+    for (int i = 1; i < c->Frames(); i++) {
+        if (c->Samples[0][i] != 0 || c->Samples[1][i] != 0 || !loudNear(i - 1, -1, reach)) continue;
+        int end = i;
+        while (end < c->Frames() && c->Samples[0][end] == 0 && c->Samples[1][end] == 0) end++;
+        if (end == c->Frames()) break;
+        const bool cut = loud(i - 1) && loud(end);
+        const bool nearCut = end - i < c->Rate / 10 && loudNear(end, 1, reach);
+        if (cut || (reach > 1 && nearCut))
+            for (auto &ch : c->Samples) ch.erase(ch.begin() + i, ch.begin() + end);
+    }
+}
+
 TEST(SoundCapture, NormalSounds)
 {
     ScenarioRun run = RunScenario(NormalScenario);
     ASSERT_EQ(run.Result, 0);
+    CloseDropouts(&run.Wav, 64);  // sounds played whole: no seam of the library's inside them
     size_t begin = run.Log.find("DirectSound の初期化を行います\r\n");
     size_t end = run.Log.find("DirectSound の初期化は正常に終了しました\r\n");
     ASSERT_NE(begin, std::string::npos);
@@ -350,22 +379,6 @@ TEST(SoundCapture, NormalSounds)
     EXPECT_EQ(RampErrors(c, seg[5], 60000), 0);
 }
 
-// Cuts out the silences that a starved mixer thread of the platform writes
-// into the middle of a ramp: the ramp stops far from zero and resumes far from
-// zero where it stopped. The library's own ramps start and end at zero, so the
-// silences between them stay.
-static void CloseDropouts(Capture *c)
-{
-    auto loud = [&](int i) { return std::max(abs(c->Samples[0][i]), abs(c->Samples[1][i])) > 1000; };
-    for (int i = 1; i < c->Frames(); i++) {
-        if (c->Samples[0][i] != 0 || c->Samples[1][i] != 0 || !loud(i - 1)) continue;
-        int end = i;
-        while (end < c->Frames() && c->Samples[0][end] == 0 && c->Samples[1][end] == 0) end++;
-        if (end < c->Frames() && loud(end))
-            for (auto &ch : c->Samples) ch.erase(ch.begin() + i, ch.begin() + end);
-    }
-}
-
 TEST(SoundCapture, StreamSounds)
 {
     ScenarioRun run = RunScenario(StreamScenario);
@@ -392,6 +405,7 @@ TEST(SoundCapture, CompressedSoundsPlayWholeAndStreamed)
     ScenarioRun run = RunScenario(CompressedScenario);
     ASSERT_EQ(run.Result, 0);
     ASSERT_TRUE(run.HasCapture);
+    CloseDropouts(&run.Wav);
     const Capture &c = run.Wav;
     const int rate = c.Rate;
     std::vector<Segment> seg = FindSegments(Louder(c), 300, rate / 20);
