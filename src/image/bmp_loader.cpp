@@ -1,6 +1,7 @@
 // The BMP loader: 4- and 8-bit palette images, 24-bit images and the two
 // run-length compressions are decoded here; every other kind of bitmap goes
 // to GDI, which draws it into 24 bits. The result is always top-down.
+#include "core/log.h"
 #include "core/memory.h"
 #include "core/size_check.h"
 #include "image/bmp_gdi.h"
@@ -213,6 +214,9 @@ int DecodeBMPImage(DataStream *stream, GraphImage *result)
     memcpy(&b.Block.Colors[0], info + 40, 4);
     const DIBInfoHeader &h = b.Block.Header;
     if (h.Size < sizeof(DIBInfoHeader) || h.Compression > DIBBitFields || h.Width <= 0) return -1;
+    // A picture of no rows: GDI makes no section for one, and every kind is
+    // refused alike with the line of such a section.
+    if (h.Height == 0) return WriteLogText("ＤＩＢの作成に失敗しました3\n");
     b.Width = h.Width;
     b.Height = h.Height;
     int64_t absHeight = h.Height < 0 ? -(int64_t)h.Height : h.Height;

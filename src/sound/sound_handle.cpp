@@ -64,6 +64,20 @@ static bool TooShortForBuffer(uint8_t *pcm, int pcmSize)
     return true;
 }
 
+// Primes a stream sound just made of one piece. Data without a whole frame
+// would give nothing but the closing silence: such a sound is refused in every
+// store mode, as it is when it is loaded whole, and the record goes.
+static int PrimeNewStreamSound(int handle)
+{
+    if (GetSoundRecord(handle)->TotalSamples == 0) {
+        LogWholeSoundFailed();
+        DeleteSoundHandle(handle, 0);
+        return -1;
+    }
+    PrimeStreamSound(handle);
+    return handle;
+}
+
 // Copies the PCM into one buffer through its lock.
 static void FillNormalBuffer(VoiceBuffer *buffer, const uint8_t *pcm, int size)
 {
@@ -147,8 +161,7 @@ int CreateSoundFromFile(const char *fileName, int bufferCount, int shareHandle)
             DeleteSoundHandle(handle, 0);
             return -1;
         }
-        PrimeStreamSound(handle);
-        return handle;
+        return PrimeNewStreamSound(handle);
     }
     int handle = CreateSoundFromPcmWaveFile(fileName, bufferCount);
     if (handle == NotPcmWaveFile) {
@@ -205,8 +218,7 @@ int CreateSoundFromImage(const void *image, int imageSize, int bufferCount, int 
             DeleteSoundHandle(handle, 0);
             return -1;
         }
-        PrimeStreamSound(handle);
-        return handle;
+        return PrimeNewStreamSound(handle);
     }
     WaveFormat format;
     uint8_t *pcm;

@@ -6,8 +6,11 @@
 #include "image/dib.h"
 #include "loader_fixture.h"
 #include <vector>
+#include <string>
 #ifdef MORVA_HOST
 #include "core/host/log_host.h"
+#else
+#include "log_capture.h"
 #endif
 
 namespace {
@@ -88,6 +91,17 @@ Bytes MakeCase(const FormatCase &c, int width, int height, std::vector<uint32_t>
 }
 
 struct BmpLoader : LoaderTest {};
+
+// The log as the build writes it: memory natively, Log.txt under Wine.
+struct BuildLog {
+#ifdef MORVA_HOST
+    BuildLog() { ClearHostLog(); }
+    std::string Text() const { return HostLogText(); }
+#else
+    LogCapture Capture;
+    std::string Text() const { return Capture.Text(); }
+#endif
+};
 
 TEST_F(BmpLoader, EveryKindComesOutTopDownWithItsFormatAndPitch)
 {
@@ -349,6 +363,40 @@ TEST_F(BmpLoader, MalformedFilesAreRefusedWithNothingAllocated)
     Loaded n;
     ASSERT_EQ(0, LoadWith(DecodeBMPImage, WriteBmp(narrow), &n.g));
     EXPECT_EQ(9, n.Row(0)[1]);
+}
+
+// A picture of no rows, of every kind the loader decodes itself and every kind
+// it hands to GDI, with a row of data behind its header: each is refused with
+// the line of a section that cannot be made, by the loader and by the whole
+// chain, while the same file of one row loads.
+TEST_F(BmpLoader, APictureOfNoRowsIsRefusedWithALogLine)
+{
+    const struct {
+        int bitCount, compression;
+    } kinds[] = {{1, 0}, {4, 0}, {8, 0}, {8, 1}, {4, 2}, {16, 0}, {16, 3}, {24, 0}, {32, 0}, {32, 3}};
+    for (auto k : kinds) {
+        SCOPED_TRACE(testing::Message() << k.bitCount << " bits, compression " << k.compression);
+        BmpRecipe s;
+        s.Width = 20, s.Height = 0, s.BitCount = k.bitCount, s.Compression = k.compression;
+        if (k.bitCount <= 8) s.Palette = TestPalette(1 << k.bitCount);
+        s.Masks[0] = 0xF800, s.Masks[1] = 0x07E0, s.Masks[2] = 0x1F;
+        s.Data = k.compression == 1 || k.compression == 2 ? Bytes{20, 1, 0, 1} : Bytes(DIBRowBytes(20, k.bitCount), 1);
+        Bytes file = WriteBmp(s);
+        BuildLog log;
+        int before = TrackedBlockCount();
+        Loaded one, chain;
+        EXPECT_EQ(-1, LoadWith(DecodeBMPImage, file, &one.g));
+        EXPECT_EQ(-1, LoadAny(file, &chain.g));
+        EXPECT_EQ(before, TrackedBlockCount());
+        EXPECT_EQ(nullptr, chain.g.Pixels);
+        EXPECT_EQ("ＤＩＢの作成に失敗しました3\nＤＩＢの作成に失敗しました3\n", log.Text());
+
+        s.Height = 1;
+        Loaded row;
+        ASSERT_EQ(0, LoadAny(WriteBmp(s), &row.g));
+        EXPECT_EQ(20, row.g.Width);
+        EXPECT_EQ(1, row.g.Height);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Images read through the file table under Wine: the same file gives the same
 // image from a plain file, from a stored and from a compressed archive member
 // and from memory; cut files fail (or, for JPEG, load) alike from all four;
-// companions are found inside archives; DIB sections come from archive members.
+// companions are found inside archives; DIB sections come from archive members;
+// a BMP of no rows makes nothing from any of them.
 #include "archive_fixture.h"
 #include "image/dib_graph.h"
 #include "loader_fixture.h"
+#include "log_capture.h"
 
 namespace {
 
@@ -148,6 +150,35 @@ TEST_F(ImageFiles, CompanionsAndDIBSectionsFromArchiveMembers)
         EXPECT_EQ(8, ds.dsBmih.biBitCount);
         EXPECT_EQ(7, ((const uint8_t *)ds.dsBm.bmBits)[15 * ds.dsBm.bmWidthBytes + 1]);  // rows top-down
         DeleteObject(b);
+    }
+}
+
+// A BMP of no rows from a plain file and from archive members: no image, no
+// image with its companion, no DIB section, each with the loader's line.
+TEST_F(ImageFiles, APictureOfNoRowsMakesNothingFromAFile)
+{
+    std::vector<Sample> flat;
+    for (int bits : {8, 24, 32}) {
+        BmpRecipe b;
+        b.Width = 20, b.Height = 0, b.BitCount = bits;
+        if (bits == 8) b.Palette.assign(256, 0x406080);
+        b.Data = Bytes(DIBRowBytes(20, bits), 0x5A);
+        flat.push_back({bits == 8 ? "FLAT8.BMP" : bits == 24 ? "FLAT24.BMP" : "FLAT32.BMP", WriteBmp(b)});
+    }
+    Write(flat);
+    const std::string line = "ＤＩＢの作成に失敗しました3\n";
+    for (const char *place : Places) {
+        for (const Sample &s : flat) {
+            std::string name = std::string(place) + s.name;
+            SCOPED_TRACE(name);
+            LogCapture log;
+            Loaded img, alone, alpha;
+            EXPECT_EQ(-1, ReadGraphImage(name.c_str(), nullptr, 0, 0, &img.g, 0));
+            EXPECT_EQ(-1, ReadGraphImageWithAlpha(name.c_str(), nullptr, 0, 0, nullptr, 0, 0, &alone.g, &alpha.g, 0));
+            EXPECT_EQ(nullptr, alone.g.Pixels);
+            EXPECT_EQ(nullptr, CreateDIBGraphFromFile(name.c_str(), 0, nullptr));
+            EXPECT_EQ(line + line + line, log.Text());
+        }
     }
 }
 

@@ -109,13 +109,16 @@ struct BadSoundDeviceTest : SoundDeviceTest {
 
 }  // namespace
 
-// Loaded whole (store mode 0) and streamed (store mode 2): -1 and the log line
-// of the step that refused, no record left, and the program goes on to load a
-// good sound. A null text: that form loads.
+// Loaded whole (store mode 0) and streamed (store modes 2 and 3, which an
+// image in memory takes as 2): -1 and the log line of the step that refused,
+// no record left, and the program goes on to load a good sound. A null text:
+// that form loads. Data without a whole frame is refused streamed too, with
+// the line of the whole sound.
 TEST_P(BadSoundDeviceTest, FilesTheDeviceCannotTakeAreRefusedWithALogLine)
 {
     const char *open = "音声ファイルのＰＣＭへの変換に失敗しました";
     const char *streamOpen = "音声データのオープンに失敗しました";
+    const char *noRoom = "音声ファイルを格納するメモリ領域の確保に失敗しました";
     struct {
         const char *name;
         Bytes file;
@@ -126,14 +129,17 @@ TEST_P(BadSoundDeviceTest, FilesTheDeviceCannotTakeAreRefusedWithALogLine)
         {"rate 0xFFFFFFFF", PcmFile(Pcm(0xFFFFFFFFu, 2, 16, 4, 176400), 64), open, streamOpen, false},
         {"12 bits per sample", PcmFile(Pcm(44100, 2, 12, 4, 176400), 64), "DirectSoundBuffer の作成に失敗しました",
          "ストリーム風サウンドバッファの作成に失敗しました", true},
-        {"one 16-bit mono frame", PcmFile(Pcm(44100, 1, 16, 2, 88200), 2),
-         "音声ファイルを格納するメモリ領域の確保に失敗しました", nullptr, false},
+        {"one 16-bit mono frame", PcmFile(Pcm(44100, 1, 16, 2, 88200), 2), noRoom, nullptr, false},
+        {"1 byte of 16-bit stereo", PcmFile(Stereo16, 1), noRoom, noRoom, false},
+        {"3 bytes of 16-bit stereo", PcmFile(Stereo16, 3), noRoom, noRoom, false},
+        {"1 byte of 16-bit mono", PcmFile(Pcm(44100, 1, 16, 2, 88200), 1), noRoom, noRoom, false},
+        {"an empty data chunk", PcmFile(Stereo16, 0), noRoom, noRoom, false},
         {"MS ADPCM, 0 samples per block", MsAdpcmFile(22050, 256, 0, 7), open, streamOpen, false},
     };
     bool device = GetParam() == SoundBackend::FakeDirectSound;
     Bytes good = WaveFile(Stereo16, PositionPcm(Stereo16, 16, 1));
     for (auto &c : cases) {
-        for (int mode : {0, 2}) {
+        for (int mode : {0, 2, 3}) {
             const char *text = mode == 0 ? c.whole : c.streamed;
             if (c.deviceOnly && !device) continue;
             Log->Clear();

@@ -184,6 +184,16 @@ TEST_P(InactivePicture, RefusalsAndTheEnd)
     EXPECT_EQ(-1, SetInactiveWindowImage("MISSING.BMP", nullptr, 0));
     EXPECT_NE(nullptr, Sys.InactiveImage.Pixels) << "the held picture was lost";
 
+    // A BMP of no rows (a row of data behind its header) makes no graph.
+    BmpRecipe flat;
+    flat.Width = 20, flat.Height = 0, flat.Data = Bytes(60, 0x5A);
+    Bytes flatFile = WriteBmp(flat);
+    const void *held = Sys.InactiveImage.Pixels;
+    int graphs = GraphTable.Count;
+    EXPECT_EQ(-1, SetInactiveWindowImage(nullptr, flatFile.data(), (int)flatFile.size()));
+    EXPECT_EQ(held, Sys.InactiveImage.Pixels);
+    EXPECT_EQ(graphs, GraphTable.Count);
+
     // During the end nothing is drawn.
     RgbPixels before = WindowRgb({0, 0, 640, 480});
     Sys.CloseState = 1;

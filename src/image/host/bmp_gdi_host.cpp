@@ -1,10 +1,10 @@
 // Host form of the BMP loader's GDI step for the native build. It checks what
-// the loader hands over (a plain 40-byte header, no colour count, every row of
-// the data present) and stops the program when that is broken, so that the
-// tests and the fuzz targets see it. It then draws the layouts GDI draws
-// (palette images of 1, 4 and 8 bits, 16 and 32 bits plain or with bit fields,
-// 24 bits) into 24 bits itself; any other layout, which GDI refuses to draw,
-// leaves the section's zeros, as under GDI.
+// the loader hands over (a plain 40-byte header, no colour count, at least one
+// row, every row of the data present) and stops the program when that is
+// broken, so that the tests and the fuzz targets see it. It then draws the
+// layouts GDI draws (palette images of 1, 4 and 8 bits, 16 and 32 bits plain
+// or with bit fields, 24 bits) into 24 bits itself; any other layout, which
+// GDI refuses to draw, leaves the section's zeros, as under GDI.
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/size_check.h"
@@ -83,7 +83,7 @@ int ConvertBMPWithGDI(const DIBInfo *info, const void *bits, int bitsSize, Graph
     const DIBInfoHeader &h = info->Header;
     int64_t height = h.Height < 0 ? -(int64_t)h.Height : h.Height;
     int64_t rowBytes = DIBRowBytes(h.Width, h.BitCount);
-    if (h.Size != sizeof(DIBInfoHeader) || h.ClrUsed != 0 || h.Width <= 0 || rowBytes < 0 ||
+    if (h.Size != sizeof(DIBInfoHeader) || h.ClrUsed != 0 || h.Width <= 0 || height == 0 || rowBytes < 0 ||
         rowBytes * height > bitsSize || (h.Compression != DIBRGB && h.Compression != DIBBitFields)) {
         abort();
     }
