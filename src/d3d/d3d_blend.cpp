@@ -120,14 +120,15 @@ static void CompileTextured(D3DDeviceRecord *d, const BlendModeRow &row, bool bl
 {
     c->Format = VertexFormatScreen;
     int kind = AlphaKindOf(d);
-    if (kind != 0 && row.TextureAlphaGroup >= 0)
-        c->Entry = TextureStageTable[TextureStageIndex(row.TextureAlphaGroup, 0, d->DiffuseUsed, 0, kind)];
+    if (kind == 1 && d->BlendMode == BlendMultiply)
+        c->Entry = MultiplyAlphaStages[d->DiffuseUsed];
     else
         c->Entry = TextureStageTable[TextureStageIndex(row.StageGroup, 0, d->DiffuseUsed, d->VertexAlphaUsed, kind)];
     c->Textures[0] = d->Texture;
     if (d->AlphaTest == 1) {
+        // An alpha that is blended as well is tested only for 0.
         c->AlphaTestEnable = 1;
-        c->AlphaRef = 16;
+        c->AlphaRef = d->AlphaChannel == 1 ? 0 : 16;
         c->AlphaFunc = CmpGreater;
     } else {
         if (d->ZEnable != 0) {

@@ -23,9 +23,6 @@ enum D3DDrawFlags {
 struct BlendModeRow {
     int32_t DestBlend, SrcBlend;  // -1: left as it is
     int StageGroup;               // 0 plain, 1 towards white by the diffuse alpha, 2 inverted texture
-    // -1, or the group a texture whose alpha takes part is drawn with instead,
-    // its own alpha alone deciding (the parameter is no factor of the mode).
-    int TextureAlphaGroup;
 };
 const int BlendModeRows = 12;
 extern const BlendModeRow BlendModeTable[BlendModeRows];
@@ -42,6 +39,9 @@ extern const TextureStageEntry (&TextureStageTable)[TextureStageEntries];
 // Untextured draws: one entry per stage group, and the one of blend mode 3.
 extern const TextureStageEntry UntexturedStages[3];
 extern const TextureStageEntry UntexturedSubtractStages;
+// Multiply of a texture whose alpha takes part, by diffuse use: the texel's
+// colour times its own alpha.
+extern const TextureStageEntry MultiplyAlphaStages[2];
 constexpr int TextureStageIndex(int group, int blendTexture, int diffuse, int vertexAlpha, int alphaKind)
 {
     return group * 24 + blendTexture * 12 + diffuse * 6 + vertexAlpha * 3 + alphaKind;
@@ -64,6 +64,9 @@ inline DrawNeeds WorkOutNeeds(IDirectDrawSurface7 *texture, int formatAlphaTest,
             if ((Draw.BlendMode != BlendNone && Draw.BlendMode != BlendKeepColor) ||
                 (!(flags & DrawFlagWholePixels) && Draw.Filter == 1)) {
                 n.AlphaChannel = 1;
+                // Scaled by an alpha of 0, a multiplying texel would turn the
+                // destination black: those texels are left out.
+                n.AlphaTest = Draw.BlendMode == BlendMultiply;
             } else {
                 n.AlphaTest = formatAlphaTest;
                 n.AlphaChannel = formatAlphaChannel;
@@ -71,6 +74,9 @@ inline DrawNeeds WorkOutNeeds(IDirectDrawSurface7 *texture, int formatAlphaTest,
         } else {
             n.ColorKey = 1;
         }
+    } else if (texture && formatAlphaChannel && Draw.BlendMode == BlendMultiply) {
+        // Drawn opaque, an alpha graph's alpha still scales the multiply.
+        n.AlphaChannel = 1;
     }
     n.Diffuse = (flags & DrawFlagDiffuse) || (Draw.Bright & 0xFFFFFF) != 0xFFFFFF;
     n.VertexAlpha = (flags & DrawFlagVertexAlpha) || Draw.BlendMode != BlendNone || Draw.VertexAlpha;

@@ -4,22 +4,19 @@
 // rules below.
 #include "d3d/d3d_blend.h"
 
-// Multiply reads no alpha in its factors (the destination times the source
-// colour): a texel's alpha takes part by turning its colour towards white,
-// so that a texel of alpha 0 leaves the destination as it is.
 const BlendModeRow BlendModeTable[BlendModeRows] = {
-    {-1, -1, 0, -1},                     // 0 none
-    {BfInvSrcAlpha, BfSrcAlpha, 0, -1},  // 1 alpha
-    {BfOne, BfSrcAlpha, 0, -1},          // 2 add
-    {BfZero, BfInvDestColor, 0, -1},     // 3 subtract: the pass that inverts the destination
-    {BfSrcColor, BfZero, 0, 1},          // 4 multiply
-    {BfOne, BfSrcAlpha, 0, -1},          // 5 the additive pass of subtract
-    {-1, -1, 0, -1},                     // 6
-    {-1, -1, 0, -1},                     // 7
-    {BfOne, BfZero, 0, -1},              // 8 keep the destination (depth only)
-    {BfZero, BfInvDestColor, 0, -1},     // 9
-    {BfInvSrcAlpha, BfSrcAlpha, 2, -1},  // 10 inverted texture colour
-    {BfSrcColor, BfZero, 1, -1},         // 11 towards white by the diffuse alpha
+    {-1, -1, 0},                       // 0 none
+    {BfInvSrcAlpha, BfSrcAlpha, 0},    // 1 alpha
+    {BfOne, BfSrcAlpha, 0},            // 2 add
+    {BfZero, BfInvDestColor, 0},       // 3 subtract: the pass that inverts the destination
+    {BfSrcColor, BfZero, 0},           // 4 multiply
+    {BfOne, BfSrcAlpha, 0},            // 5 the additive pass of subtract
+    {-1, -1, 0},                       // 6
+    {-1, -1, 0},                       // 7
+    {BfOne, BfZero, 0},                // 8 keep the destination (depth only)
+    {BfZero, BfInvDestColor, 0},       // 9
+    {BfInvSrcAlpha, BfSrcAlpha, 2},    // 10 inverted texture colour
+    {BfSrcColor, BfZero, 1},           // 11 towards white by the diffuse alpha
 };
 
 static constexpr StageOps Ops(int aop, int a1, int a2, int cop, int c1, int c2)
@@ -113,3 +110,14 @@ const TextureStageEntry UntexturedStages[3] = {
     Entry(1, Stage(DiffuseAlpha, {TopSelectArg1, TaDiffuse | TaComplement, -1})),
 };
 const TextureStageEntry UntexturedSubtractStages = Entry(1, Stage(DiffuseAlpha, {TopSelectArg1, TaDiffuse, -1}));
+
+// Multiply's factors (the destination times the source colour) read no alpha:
+// the texel's colour (with the bright) is scaled by its own alpha first, so
+// that partial alpha darkens toward black. The diffuse alpha, the blend
+// parameter, is left out: it is no factor of a multiply.
+static constexpr StageOps ScaledByCurrentAlpha = Stage({TopSelectArg1, TaCurrent, -1},
+                                                       {TopModulate, TaCurrent, TaCurrent | TaAlphaReplicate});
+const TextureStageEntry MultiplyAlphaStages[2] = {
+    Entry(2, Stage({TopSelectArg1, TaTexture, -1}, TextureColor(0)), ScaledByCurrentAlpha),
+    Entry(2, Stage({TopSelectArg1, TaTexture, -1}, TextureColor(1)), ScaledByCurrentAlpha),
+};

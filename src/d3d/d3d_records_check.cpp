@@ -53,7 +53,8 @@ static_assert(Same(TopDisable, D3DTOP_DISABLE) && Same(TopSelectArg1, D3DTOP_SEL
                   Same(TopBlendCurrentAlpha, D3DTOP_BLENDCURRENTALPHA),
               "stage operations");
 static_assert(Same(TaDiffuse, D3DTA_DIFFUSE) && Same(TaCurrent, D3DTA_CURRENT) && Same(TaTexture, D3DTA_TEXTURE) &&
-                  Same(TaTFactor, D3DTA_TFACTOR) && Same(TaSpecular, D3DTA_SPECULAR) && Same(TaComplement, D3DTA_COMPLEMENT),
+                  Same(TaTFactor, D3DTA_TFACTOR) && Same(TaSpecular, D3DTA_SPECULAR) && Same(TaComplement, D3DTA_COMPLEMENT) &&
+                  Same(TaAlphaReplicate, D3DTA_ALPHAREPLICATE),
               "stage arguments");
 static_assert(Same(BfZero, D3DBLEND_ZERO) && Same(BfOne, D3DBLEND_ONE) && Same(BfSrcColor, D3DBLEND_SRCCOLOR) &&
                   Same(BfSrcAlpha, D3DBLEND_SRCALPHA) && Same(BfInvSrcAlpha, D3DBLEND_INVSRCALPHA) &&

@@ -61,6 +61,7 @@ enum : int16_t {
     TaTFactor = 3,
     TaSpecular = 4,
     TaComplement = 0x10,
+    TaAlphaReplicate = 0x20,
 };
 
 // Blend factors, compare functions, cull, shade, filter and address modes.

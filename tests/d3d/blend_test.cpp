@@ -329,28 +329,32 @@ static bool SentOps(const StageOps &want, const StageOps &cached)
 }
 
 // Multiply draws the destination times the source colour, factors with no
-// alpha in them. A keyed graph (an alpha-test texture, its key at alpha 0) or
-// an alpha graph drawn transparent turns each texel towards white by its own
-// alpha, so that key and alpha-0 texels leave the destination as it is, as
-// in software; the parameter is no factor of a multiply, there or here.
-TEST_F(D3DTest, MultiplyTurnsTexelsTowardsWhiteByTheirOwnAlpha)
+// alpha in them. A texture whose alpha takes part (a keyed graph, its key at
+// alpha 0, or an alpha graph, drawn transparent; an alpha graph drawn opaque)
+// has its colour scaled by its own alpha first, toward black as in software;
+// drawn transparent, texels of alpha 0 are left out by the alpha test. The
+// parameter (the diffuse alpha) is no factor of a multiply, there or here.
+TEST_F(D3DTest, MultiplyScalesTexelsByTheirOwnAlpha)
 {
     struct Case {
         const char *Name;
         int AlphaTest, AlphaChannel, Flags;
         uint32_t Bright;
-        bool TowardsWhite;
+        bool Scaled, Tested;
     } cases[] = {
-        {"keyed graph", 1, 0, DrawFlagTransparent, 0xFFFFFF, true},
-        {"keyed graph on whole pixels", 1, 0, DrawFlagTransparent | DrawFlagWholePixels, 0xFFFFFF, true},
-        {"alpha graph", 0, 1, DrawFlagTransparent, 0xFFFFFF, true},
-        {"alpha graph under a bright", 0, 1, DrawFlagTransparent, 0x808080, true},
-        {"alpha graph drawn opaque", 0, 1, 0, 0xFFFFFF, false},
-        {"graph keyed by colour", 0, 0, DrawFlagTransparent, 0xFFFFFF, false},
+        {"keyed graph", 1, 0, DrawFlagTransparent, 0xFFFFFF, true, true},
+        {"keyed graph on whole pixels", 1, 0, DrawFlagTransparent | DrawFlagWholePixels, 0xFFFFFF, true, true},
+        {"alpha graph", 0, 1, DrawFlagTransparent, 0xFFFFFF, true, true},
+        {"alpha graph under a bright", 0, 1, DrawFlagTransparent, 0x808080, true, true},
+        {"alpha graph drawn opaque", 0, 1, 0, 0xFFFFFF, true, false},
+        {"alpha graph drawn opaque under a bright", 0, 1, 0, 0x808080, true, false},
+        {"keyed graph drawn opaque", 1, 0, 0, 0xFFFFFF, false, false},
+        {"graph keyed by colour", 0, 0, DrawFlagTransparent, 0xFFFFFF, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         StartFakeDevice();
+        G_D3D_SetDeviceZEnable(0, Current());  // as a draw before this one leaves it
         Draw.BlendMode = BlendMultiply;
         Draw.BlendParam = 128;
         Draw.Bright = c.Bright;
@@ -360,14 +364,19 @@ TEST_F(D3DTest, MultiplyTurnsTexelsTowardsWhiteByTheirOwnAlpha)
         EXPECT_EQ(BfSrcColor, cache.DestBlend);
         EXPECT_EQ(1u, cache.AlphaBlendEnable);
         EXPECT_EQ(0xFFFFFFFFu, cache.TextureFactor);
+        EXPECT_EQ(c.Tested ? 1u : 0u, cache.AlphaTestEnable);
+        if (c.Tested) {
+            EXPECT_EQ(0u, cache.AlphaRef);
+            EXPECT_EQ((uint32_t)CmpGreater, cache.AlphaFunc);
+        }
         int diffuse = c.Bright != 0xFFFFFF;
         const StageOps &s0 = cache.Stages[0].Ops, &s1 = cache.Stages[1].Ops;
         EXPECT_EQ(diffuse ? Mo : S1, s0.ColorOp);
-        if (c.TowardsWhite) {
+        if (c.Scaled) {
             EXPECT_EQ(2, cache.StagesInUse);
-            // The texture's alpha alone, then the colour towards the white factor by it.
+            // The texture's alpha alone, then the colour times it.
             EXPECT_TRUE(SentOps(S(S1, T, _, diffuse ? Mo : S1, T, diffuse ? Df : _), s0));
-            EXPECT_TRUE(SentOps(S(S1, Cu, _, Bca, Cu, Tf), s1));
+            EXPECT_TRUE(SentOps(S(S1, Cu, _, Mo, Cu, Cu | TaAlphaReplicate), s1));
         } else {
             EXPECT_EQ(1, cache.StagesInUse);
             EXPECT_EQ(Off, s1.ColorOp);
@@ -379,6 +388,7 @@ TEST_F(D3DTest, MultiplyTurnsTexelsTowardsWhiteByTheirOwnAlpha)
     Draw.Bright = 0xFFFFFF;
     SetupDrawStateFor(FakeSurface("tex"), 0, 1, DrawFlagTransparent);
     EXPECT_TRUE(SentOps(S(Mo, T, Df, S1, T, _), Device().Cache.Stages[0].Ops));
+    EXPECT_TRUE(SentOps(S(S1, Cu, _, Bca, Cu, Tf), Device().Cache.Stages[1].Ops));
 }
 
 TEST_F(D3DTest, ATextureChangeAloneSendsOneSetTexture)

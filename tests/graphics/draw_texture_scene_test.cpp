@@ -7,8 +7,11 @@
 #include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
+#include "graphics/filled_box.h"
 #include "graphics/screen_state.h"
+#include "graphics/screen_surfaces.h"
 #include "image/image_graph.h"
+#include "image/image_loader.h"
 #include <functional>
 
 namespace {
@@ -20,6 +23,7 @@ struct TextureGraphs {
     int Picture;    // 40 × 30, every pixel its own colour
     int Keyed;      // the same with magenta pixels, made with the key colour set
     int Alpha;      // 40 × 30 with an alpha channel that runs 0 to 255
+    int AlphaPng;   // the 48 × 40 PNG with alpha, every alpha 0 to 255 in it
     int Large;      // 150 × 100, in pieces of at most 64 on Direct3D
     int Blend;      // a 48 × 40 blend graph whose values run across it
 };
@@ -83,6 +87,29 @@ std::vector<Scene> Scenes()
                      DrawGraphAtPoint(60, 60, g.Alpha, 1);
                      DrawGraphAtPoint(110, 60, g.Keyed, 1);
                  }});
+    // Multiply over a light ground and a picture, with every alpha 0 to 255:
+    // the product scaled by the texel's alpha (toward black), alpha 0 left
+    // out with transparency and black without; key texels left out, or
+    // multiplied by their colour when drawn opaque. The parameter is no
+    // factor; the bright is. Software divides the product of three channels
+    // by 65536 and floors it (255 × 255 × 255 gives 253), llvmpipe rounds
+    // the product over 255 × 255: light pixels part by 3 at most.
+    for (int trans = 1; trans >= 0; trans--)
+        for (bool bright : {false, true})
+            s.push_back({std::string("multiply, keyed and alpha graphs") + (trans ? "" : " drawn opaque") +
+                             (bright ? " with bright" : ""),
+                         [=](const TextureGraphs &g) {
+                             RenderFilledBox(0, 0, 160, 120, EncodeScreenColor(240, 200, 120));
+                             DrawGraphStretched(160, 120, 320, 240, g.Picture, 0);
+                             ChangeBlendMode(BlendMultiply, 100);
+                             if (bright) SetBrightRGB(200, 120, 250);
+                             DrawGraphAtPoint(10, 10, g.AlphaPng, trans);
+                             DrawGraphAtPoint(70, 10, g.Alpha, trans);
+                             DrawGraphAtPoint(120, 10, g.Keyed, trans);
+                             DrawGraphAtPoint(170, 130, g.AlphaPng, trans);
+                             DrawGraphStretched(230, 130, 310, 190, g.Alpha, trans);
+                             DrawGraphAtPoint(170, 180, g.Keyed, trans);
+                         }, 3});
     s.push_back({"pieces without seams", [](const TextureGraphs &g) {
                      DrawGraphAtPoint(3, 5, g.Large, 0);
                      DrawGraphStretched(160, 10, 310, 110, g.Large, 0);
@@ -126,13 +153,14 @@ class TextureScenes : public DrawTest {
 protected:
     TextureGraphs Graphs;
 
-    int GraphOfImage(const TestImage &image)
+    int GraphOfImage(const GraphImage &image)
     {
-        int h = CreateGraphForGraphImage(&image.g, nullptr, 1);
-        if (h != -1 && TransferImageToGraph(nullptr, nullptr, nullptr, nullptr, 0, &image.g, nullptr, 0, 0, h, 0))
+        int h = CreateGraphForGraphImage(&image, nullptr, 1);
+        if (h != -1 && TransferImageToGraph(nullptr, nullptr, nullptr, nullptr, 0, &image, nullptr, 0, 0, h, 0))
             return -1;
         return h;
     }
+    int GraphOfImage(const TestImage &image) { return GraphOfImage(image.g); }
 
     void MakeGraphs()
     {
@@ -148,6 +176,9 @@ protected:
         for (int y = 0; y < 30; y++)
             for (int x = 0; x < 40; x++) alpha.Set(x, y, (uint32_t)(x * 6) << 16 | (uint32_t)(y * 8) << 8 | 200, x * 255 / 39);
         Graphs.Alpha = GraphOfImage(alpha);
+        TestImage png;
+        ASSERT_EQ(0, ReadGraphImage(AlphaPictureFile, nullptr, 0, 0, &png.g, 0));
+        Graphs.AlphaPng = GraphOfImage(png);
         TestImage large(150, 100);
         large.FillPattern(9);
         Graphs.Large = GraphOfImage(large);
@@ -159,7 +190,8 @@ protected:
         Draw.NewGraph.BlendGraph = 0;
         ASSERT_EQ(0, TransferImageToGraph(nullptr, nullptr, nullptr, nullptr, 0, &blend.g, nullptr, 0, 0,
                                           Graphs.Blend, 0));
-        for (int g : {Graphs.Picture, Graphs.Keyed, Graphs.Alpha, Graphs.Large, Graphs.Blend}) ASSERT_GT(g, 0);
+        for (int g : {Graphs.Picture, Graphs.Keyed, Graphs.Alpha, Graphs.AlphaPng, Graphs.Large, Graphs.Blend})
+            ASSERT_GT(g, 0);
     }
 
     // Every scene's back screen. Direct3D: texture graphs, the large one in
@@ -174,7 +206,7 @@ protected:
         MakeGraphs();
         D3D.PieceSizeOverride = 0;
         if (HasFatalFailure()) return shots;
-        for (int g : {Graphs.Picture, Graphs.Keyed, Graphs.Alpha, Graphs.Large, Graphs.Blend})
+        for (int g : {Graphs.Picture, Graphs.Keyed, Graphs.Alpha, Graphs.AlphaPng, Graphs.Large, Graphs.Blend})
             EXPECT_EQ(direct3D, GetGraphRecord(g)->Format.Texture == 1) << "graph " << g;
         if (direct3D) {
             EXPECT_GT(GetGraphRecord(Graphs.Large)->PartCount, 2);
@@ -193,6 +225,7 @@ protected:
 
 TEST_F(TextureScenes, Direct3DAndSoftwareGiveTheSamePicture)
 {
+    WriteDrawFixtures();
     std::vector<Scene> scenes = Scenes();
     std::vector<RgbPixels> software = DrawAll(false, scenes);
     std::vector<RgbPixels> direct3D = DrawAll(true, scenes);
