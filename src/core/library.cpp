@@ -1,5 +1,6 @@
 #include "core/library.h"
 #include "core/debug_output.h"
+#include "core/lock.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/system_report.h"
@@ -20,6 +21,7 @@
 #include "window/step_trace.h"
 #include "window/system_state.h"
 #include <objbase.h>
+#include <stdarg.h>
 
 int (*StartStepFailureHook)(const char *step) = nullptr;
 
@@ -224,4 +226,24 @@ int EndLibrary()
     MV_STEP(EndArchives)();
     MV_STEP(DumpTrackedMemory)();
     return 0;
+}
+
+int ExitWithError(const char *text)
+{
+    WriteLogText(text);
+    WriteLogText("\n");
+    EndLibrary();
+    RestoreScreenSaver();
+    ReleaseLibraryLockResources();
+    ExitProcess((UINT)-1);
+}
+
+int ExitWithErrorFormat(const char *format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    FormatStringV(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return ExitWithError(buffer);
 }

@@ -3,11 +3,8 @@
 #include "core/log.h"
 #include "core/clock.h"
 #include "core/debug_output.h"
-#include "core/library.h"
-#include "core/lock.h"
 #include "core/memory.h"
 #include "core/routines.h"
-#include "window/main_window.h"
 #include "window/system_state.h"
 #include <mmsystem.h>
 #include <stdio.h>
@@ -141,14 +138,3 @@ int DecreaseLogIndent()
     if (Sys.Log.LogIndent > 0) Sys.Log.LogIndent--;
     return 0;
 }
-
-int ExitWithError(const char *text)
-{
-    WriteLogText(text);
-    WriteLogText("\n");
-    EndLibrary();
-    RestoreScreenSaver();
-    ReleaseLibraryLockResources();
-    ExitProcess((UINT)-1);
-}
-

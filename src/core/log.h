@@ -13,10 +13,6 @@ int WriteLogFormat(const char *format, ...);
 int IncreaseLogIndent();
 int DecreaseLogIndent();
 
-// Logs the text, ends the library and the process with exit code -1.
-int ExitWithError(const char *text);
-int ExitWithErrorFormat(const char *format, ...);
-
 // Morva formats all its texts through these: bounded, cut to fit, always
 // terminated. FormatStringV answers the C runtime's result (the untruncated length).
 int FormatStringV(char *buffer, size_t size, const char *format, va_list args);

@@ -28,13 +28,3 @@ int WriteLogFormat(const char *format, ...)
     AppendString(buffer, "\n");
     return WriteLogText(buffer);
 }
-
-int ExitWithErrorFormat(const char *format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    FormatStringV(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return ExitWithError(buffer);
-}

@@ -19,6 +19,7 @@ list(APPEND MORVA_WIN_SOURCES
 )
 list(APPEND MORVA_WIN_LIBS winmm)
 list(APPEND MORVA_HOST_SOURCES
+  core/host/library_host.cpp
   core/host/log_host.cpp
   core/host/memory_host.cpp
 )

@@ -1,4 +1,5 @@
 #include "font/glyph_render.h"
+#include "core/library.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/routines.h"

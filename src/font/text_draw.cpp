@@ -1,4 +1,5 @@
 #include "font/text_draw.h"
+#include "core/library.h"
 #include "core/log.h"
 #include "font/font_platform.h"
 #include "font/glyph_render.h"

@@ -1,4 +1,5 @@
 #include "graphics/directdraw_device.h"
+#include "core/library.h"
 #include "core/log.h"
 #include "core/platform_function.h"
 #include "core/routines.h"

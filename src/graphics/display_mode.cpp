@@ -1,5 +1,6 @@
 #include "graphics/display_mode.h"
 #include "core/clock.h"
+#include "core/library.h"
 #include "core/log.h"
 #include "d3d/d3d_entries.h"
 #include "font/font_entries.h"

@@ -1,4 +1,5 @@
 #include "graphics/screen_surfaces.h"
+#include "core/library.h"
 #include "core/log.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_state.h"

@@ -1,3 +1,4 @@
+#include "core/library.h"
 #include "core/log.h"
 #include "core/routines.h"
 #include "child_process.h"

@@ -2,8 +2,6 @@
 // (HostLogText) instead of Log.txt, with the same results.
 #include "core/log.h"
 #include "core/host/log_host.h"
-#include <stdio.h>
-#include <stdlib.h>
 #include <string>
 
 static std::string Text;
@@ -31,11 +29,5 @@ int DecreaseLogIndent()
 {
     if (Indent > 0) Indent--;
     return 0;
-}
-
-int ExitWithError(const char *text)
-{
-    fprintf(stderr, "%s\n", text);
-    exit(255);
 }
 
