@@ -1,5 +1,4 @@
 #include "core/lock.h"
-#include "window/system_state.h"
 
 LibraryLock LockState;
 int LibraryLockQueueLimit = LibraryLockQueueSize;
@@ -134,12 +133,12 @@ void WakeLibraryLockWaiter(DWORD threadId)
     LeaveCriticalSection(&LockState.Section);
 }
 
-int EnterLibraryLockUnlessQuit()
+int EnterLibraryLockUnlessQuit(const int *quitRequested)
 {
     if (!LockState.Ready) MakeResources();
     DWORD me = GetCurrentThreadId();
     for (;;) {
-        if (Sys.QuitRequested) {
+        if (*quitRequested) {
             GiveUp(me);
             return 0;
         }
@@ -153,7 +152,7 @@ int EnterLibraryLockUnlessQuit()
         DWORD r = WaitForSingleObject(event, 0);
         while (r == WAIT_TIMEOUT) {
             r = WaitForSingleObject(event, LibraryLockQuitCheckMs);
-            if (r == WAIT_TIMEOUT && Sys.QuitRequested) break;
+            if (r == WAIT_TIMEOUT && *quitRequested) break;
         }
         ResetEvent(event);
     }

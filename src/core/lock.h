@@ -25,9 +25,10 @@ extern LibraryLock LockState;
 
 void EnterLibraryLock();
 void LeaveLibraryLock();
-// The message thread's forms: gives up (returns 0) once QuitRequested is set,
-// else takes the lock (returns 1); its release does not yield.
-int EnterLibraryLockUnlessQuit();
+// The message thread's forms: gives up (returns 0) once *quitRequested (the
+// window's QuitRequested) is set, else takes the lock (returns 1); its release
+// does not yield.
+int EnterLibraryLockUnlessQuit(const int *quitRequested);
 void LeaveLibraryLockNoYield();
 // Wakes the thread `threadId` if it waits in EnterLibraryLockUnlessQuit, so that it
 // sees a quit request at once rather than at its next check.

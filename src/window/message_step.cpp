@@ -170,7 +170,7 @@ int RedrawInactiveWindow(HDC)
 DWORD WINAPI MessageThreadProc(LPVOID)
 {
     while (Sys.QuitRequested != 1) {
-        if (!EnterLibraryLockUnlessQuit()) break;
+        if (!EnterLibraryLockUnlessQuit(&Sys.QuitRequested)) break;
         int result = ProcessMessage();
         LeaveLibraryLockNoYield();
         if (result < 0) break;

@@ -110,7 +110,7 @@ TEST(LibraryLock, AWaiterThatGivesUpDuringTheHandOverPassesItOn)
     Sys.QuitRequested = 0;
     EnterLibraryLock();
     std::atomic<int> gaveUp{-1};
-    std::thread first([&] { gaveUp = EnterLibraryLockUnlessQuit(); });
+    std::thread first([&] { gaveUp = EnterLibraryLockUnlessQuit(&Sys.QuitRequested); });
     ASSERT_TRUE(WaitForWaiters(1));
     std::atomic<bool> second{false};
     std::thread next([&] {
@@ -139,7 +139,7 @@ TEST(LibraryLock, MessageThreadFormTakesTheLockWhenNoQuitIsAsked)
     EnterLibraryLock();
     std::atomic<int> result{-1};
     std::thread t([&] {
-        result = EnterLibraryLockUnlessQuit();
+        result = EnterLibraryLockUnlessQuit(&Sys.QuitRequested);
         if (result == 1) LeaveLibraryLockNoYield();
     });
     ASSERT_TRUE(WaitForWaiters(1));
@@ -147,7 +147,7 @@ TEST(LibraryLock, MessageThreadFormTakesTheLockWhenNoQuitIsAsked)
     t.join();
     EXPECT_EQ(result, 1);
     Sys.QuitRequested = 1;
-    EXPECT_EQ(EnterLibraryLockUnlessQuit(), 0);  // gives up at once
+    EXPECT_EQ(EnterLibraryLockUnlessQuit(&Sys.QuitRequested), 0);  // gives up at once
     Sys.QuitRequested = 0;
 }
 
@@ -163,7 +163,7 @@ TEST(LibraryLock, AWokenMessageThreadFormSeesTheQuitAtOnce)
     std::atomic<DWORD> id{0};
     std::thread t([&] {
         id = GetCurrentThreadId();
-        result = EnterLibraryLockUnlessQuit();
+        result = EnterLibraryLockUnlessQuit(&Sys.QuitRequested);
     });
     ASSERT_TRUE(WaitForWaiters(1));
     DWORD start = GetTickCount();
