@@ -1,4 +1,5 @@
 #include "display_bench.h"
+#include "core/core_state.h"
 #include "core/lock.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_entries.h"
@@ -37,6 +38,7 @@ void LockBack()
 bool StartOnBack(benchmark::State &state)
 {
     Sys = SystemState{};
+    Core = CoreState{};
     Sys.WindowMode = 1;
     Sys.NoSound = 1;
     Sys.Log.LogOff = 1;

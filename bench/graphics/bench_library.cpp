@@ -1,4 +1,5 @@
 #include "bench_library.h"
+#include "core/core_state.h"
 #include "core/lock.h"
 #include "graphics/display.h"
 #include "graphics/display_mode.h"
@@ -8,6 +9,7 @@
 bool StartBenchLibrary(bool software, int depth)
 {
     Sys = SystemState{};
+    Core = CoreState{};
     Sys.WindowMode = 1;
     Sys.NoSound = 1;
     Sys.Log.LogOff = 1;

@@ -17,6 +17,7 @@
 // "morva@present" and "raw_...@present" its present alone (the flip, the Blt
 // to the window, SetDIBitsToDevice), each timed within the same frames.
 #include "compare.h"
+#include "core/core_state.h"
 #include "graphics/display.h"
 #include "graphics/display_mode.h"
 #include "graphics/screen_state.h"
@@ -213,6 +214,7 @@ struct LibraryFrames {
     {
         SetDesktopDepth(Bits);
         Sys = SystemState{};
+        Core = CoreState{};
         Sys.WindowMode = 1;
         Sys.NoSound = 1;
         Sys.Log.LogOff = 1;

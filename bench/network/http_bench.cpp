@@ -3,6 +3,7 @@
 // socket that sends the same request and receives the same response into a
 // new block, in turn within one run. Each round connects, asks and takes the
 // whole response; rates are bytes of body per second.
+#include "core/core_state.h"
 #include "support/download_entry.h"
 #include "support/loopback.h"
 #include "compare.h"
@@ -83,6 +84,7 @@ int PlainDownload(int port, const std::string &request)
 void BM_Download(benchmark::State &state)
 {
     Sys = SystemState{};
+    Core = CoreState{};
     Sys.WindowMode = 1;
     Sys.NoSound = 1;
     Sys.AlwaysRun = 1;

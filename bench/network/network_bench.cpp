@@ -8,6 +8,7 @@
 // - Echo: one message each way per round (the round trip).
 // A last pair runs one message each way on each of 4000 live connections and
 // on one.
+#include "core/core_state.h"
 #include "support/loopback.h"
 #include "compare.h"
 #include "core/lock.h"
@@ -43,6 +44,7 @@ struct Library {
     Library()
     {
         Sys = SystemState{};
+        Core = CoreState{};
         Sys.WindowMode = 1;
         Sys.NoSound = 1;
         Sys.AlwaysRun = 1;

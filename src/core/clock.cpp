@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/core_state.h"
 #include "core/routines.h"
 #include "window/system_state.h"
 #include <mmsystem.h>
@@ -34,12 +35,12 @@ static uint64_t ScaleToMicroseconds(uint64_t ticks, uint64_t frequency)
 
 uint64_t GetMicrosecondCount(int useTsc)
 {
-    if (useTsc == 1 && Sys.TscAvailable == 1 && Sys.LibraryStarted == 1 && Sys.TscTicksPerSecond)
-        return ScaleToMicroseconds(__rdtsc(), Sys.TscTicksPerSecond);
-    if (Sys.HasPerformanceCounter == 1 && Sys.PerformanceFrequency > 0) {
+    if (useTsc == 1 && Core.TscAvailable == 1 && Sys.LibraryStarted == 1 && Core.TscTicksPerSecond)
+        return ScaleToMicroseconds(__rdtsc(), Core.TscTicksPerSecond);
+    if (Core.HasPerformanceCounter == 1 && Core.PerformanceFrequency > 0) {
         LARGE_INTEGER count;
         QueryPerformanceCounter(&count);
-        return ScaleToMicroseconds((uint64_t)count.QuadPart, (uint64_t)Sys.PerformanceFrequency);
+        return ScaleToMicroseconds((uint64_t)count.QuadPart, (uint64_t)Core.PerformanceFrequency);
     }
     return (uint64_t)timeGetTime() * 1000;
 }

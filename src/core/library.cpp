@@ -1,4 +1,5 @@
 #include "core/library.h"
+#include "core/core_state.h"
 #include "core/debug_output.h"
 #include "core/lock.h"
 #include "core/log.h"
@@ -164,10 +165,10 @@ int InitLibrary()
     }
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    Sys.PerformanceFrequency = frequency.QuadPart;
-    Sys.HasPerformanceCounter = frequency.QuadPart != 0;
+    Core.PerformanceFrequency = frequency.QuadPart;
+    Core.HasPerformanceCounter = frequency.QuadPart != 0;
     MV_STEP(LogSystemInfo)();
-    if (Sys.OsVersionCode == 0x108) MV_STEP(SetUseTemporaryPrimary)(1);
+    if (Core.OsVersionCode == 0x108) MV_STEP(SetUseTemporaryPrimary)(1);
     MV_STEP(FillStreamTables)();
     MV_STEP(RegisterGraphRestoreHandler)(nullptr);
 

@@ -1,5 +1,6 @@
 list(APPEND MORVA_PURE_SOURCES
   core/address_handle.cpp
+  core/core_state.cpp
   core/cpu.cpp
   core/handle.cpp
   core/log_format.cpp

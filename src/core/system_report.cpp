@@ -1,9 +1,9 @@
 #include "core/system_report.h"
 #include "core/clock.h"
+#include "core/core_state.h"
 #include "core/cpu.h"
 #include "core/log.h"
 #include "core/routines.h"
-#include "window/system_state.h"
 #include <mmsystem.h>
 #include <x86intrin.h>
 
@@ -48,38 +48,38 @@ static void AppendWindowsName(char *name, const OSVERSIONINFOA &v)
     switch (v.dwPlatformId) {
     case 0:
         AppendString(name, "3.1");
-        Sys.OsVersionCode = 0;
+        Core.OsVersionCode = 0;
         break;
     case 1:
         if (v.dwMinorVersion == 0) {
             AppendString(name, "95");
             if (v.szCSDVersion[0] == 'C') AppendString(name, "OSR2");
-            Sys.OsVersionCode = 1;
+            Core.OsVersionCode = 1;
         } else if (v.dwMinorVersion == 10) {
             AppendString(name, "98");
             if (v.szCSDVersion[0] == 'A') AppendString(name, "SE");
-            Sys.OsVersionCode = 2;
+            Core.OsVersionCode = 2;
         } else if (v.dwMinorVersion == 90) {
             AppendString(name, "Me");
-            Sys.OsVersionCode = 3;
+            Core.OsVersionCode = 3;
         }
         break;
     case 2:
         if (v.dwMajorVersion == 3) {
             AppendString(name, "NT 3.51");
-            Sys.OsVersionCode = 0x104;
+            Core.OsVersionCode = 0x104;
         } else if (v.dwMajorVersion == 4) {
             AppendString(name, "4.0");
-            Sys.OsVersionCode = 0x105;
+            Core.OsVersionCode = 0x105;
         } else if (v.dwMajorVersion == 5 && v.dwMinorVersion == 0) {
             AppendString(name, "2000");
-            Sys.OsVersionCode = 0x106;
+            Core.OsVersionCode = 0x106;
         } else if (v.dwMajorVersion == 5 && v.dwMinorVersion == 1) {
             AppendString(name, "XP");
-            Sys.OsVersionCode = 0x107;
+            Core.OsVersionCode = 0x107;
         } else if (v.dwMajorVersion == 6) {
             AppendString(name, "Vista");
-            Sys.OsVersionCode = 0x108;
+            Core.OsVersionCode = 0x108;
         }
         break;
     }
@@ -107,27 +107,27 @@ int LogSystemInfo()
     GetOsVersionHook(&v);
     char name[64];
     AppendWindowsName(name, v);
-    FormatString(Sys.Report.OsText, sizeof Sys.Report.OsText, "%s ( Build %d %s )", name, (int)v.dwBuildNumber,
+    FormatString(Core.Report.OsText, sizeof Core.Report.OsText, "%s ( Build %d %s )", name, (int)v.dwBuildNumber,
                  v.szCSDVersion);
-    WriteLogFormat("%s", Sys.Report.OsText);
+    WriteLogFormat("%s", Core.Report.OsText);
 
-    Sys.DirectXVersion = 0x70000;
+    Core.DirectXVersion = 0x70000;
     TIMECAPS caps;
     if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOERROR && timeBeginPeriod(caps.wPeriodMin) == TIMERR_NOERROR) {
         EndSystemReportTimerPeriod();  // a report run twice keeps one period
         ReportTimerPeriod = caps.wPeriodMin;
     }
 
-    Sys.CpuHasMmx = 0;
+    Core.CpuHasMmx = 0;
     CpuReport cpu;
     DetectCpuHook(&cpu);
-    Sys.TscAvailable = cpu.HasTsc;
+    Core.TscAvailable = cpu.HasTsc;
     if (cpu.HasTsc) {
         uint64_t d = MeasureTscTicks();
         int mhz = (int)(d * 0.00001);
-        Sys.TscTicksPerSecond = d * 10;
+        Core.TscTicksPerSecond = d * 10;
         WriteLogFormat("ＣＰＵ動作速度：大体%.2fGHz", mhz * 0.001);
-        Sys.Report.CpuSpeedMhz = mhz;
+        Core.Report.CpuSpeedMhz = mhz;
     }
     switch (cpu.Level) {
     case 0:
@@ -137,13 +137,13 @@ int LogSystemInfo()
         WriteLogText("ＭＭＸは使えません\n");
         break;
     case 5:
-        Sys.CpuHasSse2 = 1;
+        Core.CpuHasSse2 = 1;
         // fall through
     case 4:
-        Sys.CpuHasSse = 1;
+        Core.CpuHasSse = 1;
         // fall through
     case 3:
-        Sys.CpuHasMmx = 1;
+        Core.CpuHasMmx = 1;
         WriteLogText("ＭＭＸ命令を使用します\n");
         if (cpu.Level >= 4) WriteLogText("ＳＳＥ命令が使用可能です\n");
         if (cpu.Level >= 5) WriteLogText("ＳＳＥ２命令が使用可能です\n");
@@ -159,7 +159,7 @@ int LogSystemInfo()
         WriteLogText("\n");
         if (cpu.Brand[0]) {
             WriteLogFormat("ＣＰＵ名：%s", cpu.Brand);
-            CopyString(Sys.Report.CpuName, cpu.Brand);
+            CopyString(Core.Report.CpuName, cpu.Brand);
         }
     }
     DecreaseLogIndent();

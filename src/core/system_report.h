@@ -1,5 +1,5 @@
 // The system report written once per start: library version, Windows version,
-// processor and its instruction sets, kept in SystemReport and SystemState.
+// processor and its instruction sets, kept in SystemReport and CoreState.
 #pragma once
 #include <windows.h>
 #include <stdint.h>

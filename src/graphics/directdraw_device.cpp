@@ -1,4 +1,5 @@
 #include "graphics/directdraw_device.h"
+#include "core/core_state.h"
 #include "core/library.h"
 #include "core/log.h"
 #include "core/platform_function.h"
@@ -17,14 +18,13 @@
 #include "d3d/d3d_entries.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
-#include "window/system_state.h"
 #include <string.h>
 
 static const double MegaByte = 1048576.0;
 
 static void ProbeOverlayFormat()
 {
-    if (Sys.OsVersionCode == 0x108 || !Screen.DirectDraw) {
+    if (Core.OsVersionCode == 0x108 || !Screen.DirectDraw) {
         Screen.OverlayFormatIndex = -1;
         return;
     }
@@ -104,7 +104,7 @@ int StartDirectDraw()
         SelectDrawScreen(DrawScreenFront);
     }
     SetDirect3DActive(1);
-    Screen.MmxUsed = Sys.CpuHasMmx;
+    Screen.MmxUsed = Core.CpuHasMmx;
     SoftRender.MmxUsed = Screen.MmxUsed;
 
     ProbeOverlayFormat();
@@ -177,7 +177,7 @@ int CreateDirectDrawObject(IDirectDraw7 **out)
     }
     WriteLogText("初期化に成功しました\n");
 
-    SystemReport &report = Sys.Report;
+    SystemReport &report = Core.Report;
     if (Screen.ChosenDevice.Valid == 1) {
         const DisplayDeviceRecord &d = Screen.ChosenDevice;
         IncreaseLogIndent();

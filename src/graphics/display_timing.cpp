@@ -2,12 +2,12 @@
 // surfaces is faster, and how long a display frame lasts, so that the timed
 // vertical-blank wait can sleep most of a frame instead of polling.
 #include "core/clock.h"
+#include "core/core_state.h"
 #include "core/log.h"
 #include "graphics/dd_seam.h"
 #include "graphics/display_mode.h"
 #include "graphics/graphics_start.h"
 #include "graphics/screen_state.h"
-#include "window/system_state.h"
 
 int MeasureSurfaceCopy()
 {
@@ -100,7 +100,7 @@ static bool MeasureFrames(RasterPoll &poll, int n, int *times, uint64_t *totalUs
 int MeasureFrameTiming()
 {
     Screen.RefreshHz = -1;
-    if (Sys.OsVersionCode >= 0x104) {
+    if (Core.OsVersionCode >= 0x104) {
         HWND window = GetGraphicsWindow();
         HDC dc = GetDC(window);
         if (dc) {

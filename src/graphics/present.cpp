@@ -1,5 +1,6 @@
 #include "graphics/present.h"
 #include "core/clock.h"
+#include "core/core_state.h"
 #include "core/log.h"
 #include "d3d/d3d_entries.h"
 #include "graphics/dd_seam.h"
@@ -7,7 +8,6 @@
 #include "graphics/draw_setters.h"
 #include "graphics/screen_state.h"
 #include "graphics/window_link.h"
-#include "window/system_state.h"
 #include <string.h>
 
 int ResetFlipCount()
@@ -140,7 +140,7 @@ int CopyBackBufferToScreen()
     if (IsWindowMode()) {
         if (IsVSyncOn()) WaitVerticalBlankTimed();
         DDBlt(primary, &dst, back, &src, DDBLT_WAIT, nullptr);
-    } else if (Sys.OsVersionCode == 0x108 && doubled && Screen.SmallPrimarySurface) {
+    } else if (Core.OsVersionCode == 0x108 && doubled && Screen.SmallPrimarySurface) {
         RECT small = {0, 0, 320, 240};
         DDBlt(Screen.SmallPrimarySurface, nullptr, back, &src, DDBLT_WAIT, nullptr);
         DDBlt(back, nullptr, Screen.SmallPrimarySurface, &small, DDBLT_WAIT, nullptr);
@@ -149,7 +149,7 @@ int CopyBackBufferToScreen()
         if (IsVSyncOn()) WaitVerticalBlankTimed();
         DDBlt(primary, nullptr, back, &src, DDBLT_WAIT, nullptr);
         // On Vista a shown menu needs the GDI surface in front.
-        if (Sys.OsVersionCode == 0x108 && !doubled) DDFlipToGDISurface(Screen.DirectDraw);
+        if (Core.OsVersionCode == 0x108 && !doubled) DDFlipToGDISurface(Screen.DirectDraw);
     } else {
         if (IsVSyncOn()) WaitVerticalBlankTimed();
         if (FAILED(DDBltFast(primary, 0, 0, back, &src, DDBLTFAST_WAIT)))

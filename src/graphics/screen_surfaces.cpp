@@ -1,4 +1,5 @@
 #include "graphics/screen_surfaces.h"
+#include "core/core_state.h"
 #include "core/library.h"
 #include "core/log.h"
 #include "graphics/dd_seam.h"
@@ -147,7 +148,7 @@ static int SetUpDirectDrawScreens()
                                                 "テンポラリプライマリサーフェスの作成に失敗しました");
         FillWithBackground(Screen.TemporaryPrimary);
     }
-    if (Sys.OsVersionCode == 0x108) {
+    if (Core.OsVersionCode == 0x108) {
         Screen.SmallPrimarySurface = MakeOffscreen(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 320, 240,
                                                    "320x240用テンポラリプライマリサーフェスの作成に失敗しました");
         FillWithBackground(Screen.SmallPrimarySurface);

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 #include "core/clock.h"
+#include "core/core_state.h"
 #include "core/debug_output.h"
 #include "core/lock.h"
 #include "core/log.h"
@@ -68,8 +69,8 @@ static void LogMemoryStatus()
     char text[64];
     FormatString(text, sizeof text, "%.2fMB\n", available);
     OutputDebugText(text);
-    Sys.Report.AvailablePhysicalMb = available;
-    Sys.Report.TotalPhysicalMb = total;
+    Core.Report.AvailablePhysicalMb = available;
+    Core.Report.TotalPhysicalMb = total;
 }
 
 // Which clock changes more often: the multimedia time or the performance counter.
@@ -97,9 +98,9 @@ static void TestClocks(UINT minimumPeriod)
     WriteLogText(" ");
     if (counterChanges < timeChanges) {
         WriteLogFormat("マルチメディアタイマーを使用します タイマー分解能 : %d.00 ms ", (int)minimumPeriod);
-        Sys.HasPerformanceCounter = 0;
+        Core.HasPerformanceCounter = 0;
     } else {
-        WriteLogFormat("パフォーマンスカウンターを使用します タイマー分解能 : %lf KHz ", (double)Sys.PerformanceFrequency / 1000.0);
+        WriteLogFormat("パフォーマンスカウンターを使用します タイマー分解能 : %lf KHz ", (double)Core.PerformanceFrequency / 1000.0);
     }
     WriteLogText(" ");
 }
@@ -225,14 +226,14 @@ int InitSystem()
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    Sys.PerformanceFrequency = frequency.QuadPart;
-    Sys.HasPerformanceCounter = frequency.QuadPart != 0;
+    Core.PerformanceFrequency = frequency.QuadPart;
+    Core.HasPerformanceCounter = frequency.QuadPart != 0;
 
     TIMECAPS caps = {};
     EndSystemTimerPeriod();  // a start after a start keeps one period
     if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOERROR && timeBeginPeriod(caps.wPeriodMin) == TIMERR_NOERROR)
         SystemTimerPeriod = caps.wPeriodMin;
-    if (Sys.HasPerformanceCounter == 1) TestClocks(caps.wPeriodMin);
+    if (Core.HasPerformanceCounter == 1) TestClocks(caps.wPeriodMin);
 
     SeedRandom((uint32_t)GetMillisecondCount());
 

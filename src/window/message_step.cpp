@@ -1,4 +1,5 @@
 #include "window/message_step.h"
+#include "core/core_state.h"
 #include "core/lock.h"
 #include "graphics/display.h"
 #include "graphics/draw_ops.h"
@@ -204,7 +205,7 @@ int GetDesktopMode(int *width, int *height, int *colorBits)
 
 int IsWindowActive() { return Sys.WindowActive; }
 int IsMouseShown() { return Sys.MouseShownSetting; }
-int IsMmxUsed() { return Sys.CpuHasMmx; }
+int IsMmxUsed() { return Core.CpuHasMmx; }
 int IsWindowClosing() { return Sys.CloseRequested; }
 int IsWindowRegionSet() { return Sys.WindowRegion ? 1 : 0; }
-SystemReport *GetSystemReport() { return &Sys.Report; }
+SystemReport *GetSystemReport() { return &Core.Report; }

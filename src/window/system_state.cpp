@@ -1,4 +1,5 @@
 #include "window/system_state.h"
+#include "core/core_state.h"
 #include <string.h>
 
 SystemState Sys;
@@ -12,4 +13,5 @@ void ClearSystemStateKeepingSettings()
 #define MORVA_KEEP(field) memcpy(&Sys.field, &kept.field, sizeof Sys.field);
     MORVA_SYSTEM_SETTINGS(MORVA_KEEP)
 #undef MORVA_KEEP
+    ClearCoreStateKeepingSettings();  // the core's part of the record
 }

@@ -8,19 +8,6 @@
 #include <windows.h>
 #include <stdint.h>
 
-struct SystemReport {
-    char OsText[256];
-    char DirectXText[256];   // left empty
-    char CpuName[256];
-    int CpuSpeedMhz;
-    double TotalPhysicalMb;  // stored by InitSystem
-    double AvailablePhysicalMb;
-    char VideoCardName[512]; // filled by the DirectDraw start
-    char VideoCardDriver[512];
-    uint32_t FreeVideoMemory;   // bytes, filled by the DirectDraw start
-    uint32_t TotalVideoMemory;
-};
-
 struct LogState {
     int LogOff;              // setting: no log file and no debugger copy
     int LogDatedName;        // setting: "Log<date>.txt"
@@ -72,8 +59,6 @@ typedef int (*MessageHookProc)(HWND window, UINT message, WPARAM wParam, LPARAM 
 typedef HHOOK __cdecl SetMSGHookDllFunction(HWND window);
 
 struct SystemState {
-    SystemReport Report;
-
     // Window and loop state.
     HINSTANCE Instance;
     HWND MainWindow;
@@ -103,8 +88,6 @@ struct SystemState {
     int MouseShownSetting;
     int MouseShownState;
     int MouseWheelCount;
-    int HasPerformanceCounter;
-    int64_t PerformanceFrequency;
     int DesktopWidth;
     int DesktopHeight;
     int DesktopColorBits;
@@ -173,15 +156,6 @@ struct SystemState {
     HMODULE HookDll;
     SetMSGHookDllFunction *SetMSGHookDll;
 
-    // Facts of the system report.
-    int DirectXVersion;
-    int OsVersionCode;
-    int CpuHasMmx;
-    int CpuHasSse;
-    int CpuHasSse2;
-    int TscAvailable;
-    uint64_t TscTicksPerSecond;
-
     MessageHookProc MessageHookCallback;
 
     HWND ExtraWindows[100];
@@ -214,7 +188,6 @@ extern SystemState Sys;
 // The fields that start keeps over its clear (the settings, the facts of the
 // system report, and the start bookkeeping), one line each.
 #define MORVA_SYSTEM_SETTINGS(X) \
-    X(Report) \
     X(MainWindow) \
     X(WindowRegion) \
     X(WindowStyle) \
@@ -252,13 +225,6 @@ extern SystemState Sys;
     X(WindowScale) \
     X(FreeSizeWindow) \
     X(HiddenWindow) \
-    X(DirectXVersion) \
-    X(OsVersionCode) \
-    X(CpuHasMmx) \
-    X(CpuHasSse) \
-    X(CpuHasSse2) \
-    X(TscAvailable) \
-    X(TscTicksPerSecond) \
     X(MessageHookCallback) \
     X(Log.LogStartTime) \
     X(WindowX) \

@@ -1,4 +1,5 @@
 #include "window/window_proc.h"
+#include "core/core_state.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/platform_function.h"
@@ -34,7 +35,7 @@ static void RequestClose()
 
 static void UpdateSystemKeysHook()
 {
-    if (Sys.OsVersionCode < 0x104) {
+    if (Core.OsVersionCode < 0x104) {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, Sys.WindowActive, nullptr, 0);
         return;
     }

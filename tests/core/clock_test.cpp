@@ -1,17 +1,18 @@
 #include "core/clock.h"
-#include "window/system_state.h"
+#include "core/core_state.h"
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <mmsystem.h>
 
 namespace {
 struct ClockFields {
     int has;
     int64_t freq;
-    ClockFields() : has(Sys.HasPerformanceCounter), freq(Sys.PerformanceFrequency) {}
+    ClockFields() : has(Core.HasPerformanceCounter), freq(Core.PerformanceFrequency) {}
     ~ClockFields()
     {
-        Sys.HasPerformanceCounter = has;
-        Sys.PerformanceFrequency = freq;
+        Core.HasPerformanceCounter = has;
+        Core.PerformanceFrequency = freq;
     }
 };
 }  // namespace
@@ -22,8 +23,8 @@ TEST(Clock, MicrosecondsNeverGoBackwards)
     LARGE_INTEGER f;
     ASSERT_TRUE(QueryPerformanceFrequency(&f));
     for (int counter : {1, 0}) {
-        Sys.HasPerformanceCounter = counter;
-        Sys.PerformanceFrequency = f.QuadPart;
+        Core.HasPerformanceCounter = counter;
+        Core.PerformanceFrequency = f.QuadPart;
         uint64_t last = GetMicrosecondCount(0);
         for (int i = 0; i < 200000; i++) {
             uint64_t now = GetMicrosecondCount(0);
@@ -36,7 +37,7 @@ TEST(Clock, MicrosecondsNeverGoBackwards)
 TEST(Clock, WithoutACounterMicrosecondsAreMillisecondsTimesAThousand)
 {
     ClockFields saved;
-    Sys.HasPerformanceCounter = 0;
+    Core.HasPerformanceCounter = 0;
     DWORD before = timeGetTime();
     uint64_t us = GetMicrosecondCount(0);
     DWORD after = timeGetTime();
@@ -50,8 +51,8 @@ TEST(Clock, CounterMicrosecondsFollowTheCounter)
     ClockFields saved;
     LARGE_INTEGER f, c0, c1;
     QueryPerformanceFrequency(&f);
-    Sys.HasPerformanceCounter = 1;
-    Sys.PerformanceFrequency = f.QuadPart;
+    Core.HasPerformanceCounter = 1;
+    Core.PerformanceFrequency = f.QuadPart;
     QueryPerformanceCounter(&c0);
     uint64_t us = GetMicrosecondCount(0);
     QueryPerformanceCounter(&c1);

@@ -1,3 +1,4 @@
+#include "core/core_state.h"
 #include "core/system_report.h"
 #include "core/routines.h"
 #include "log_capture.h"
@@ -14,12 +15,12 @@ TEST(SystemReport, UnderWineAsWindowsXP)
     EndSystemReportTimerPeriod();
     string f = log.File();
     EXPECT_EQ(f.find("システムの情報を出力します\r\n\tＭＶライブラリ Ver2.25\r\n\r\n\tＯＳ  WindowsXP ( Build "), 0u) << f;
-    EXPECT_EQ(Sys.OsVersionCode, 0x107);
-    EXPECT_EQ(Sys.DirectXVersion, 0x70000);
-    EXPECT_EQ(string(Sys.Report.OsText).find("WindowsXP ( Build "), 0u);
+    EXPECT_EQ(Core.OsVersionCode, 0x107);
+    EXPECT_EQ(Core.DirectXVersion, 0x70000);
+    EXPECT_EQ(string(Core.Report.OsText).find("WindowsXP ( Build "), 0u);
     // The OS text ends its line, which "ＯＳ  " opened.
     size_t os = f.find("ＯＳ  ");
-    EXPECT_EQ(f.substr(os + 6, strlen(Sys.Report.OsText) + 2), string(Sys.Report.OsText) + "\r\n");
+    EXPECT_EQ(f.substr(os + 6, strlen(Core.Report.OsText) + 2), string(Core.Report.OsText) + "\r\n");
     EXPECT_EQ(Sys.Log.LogIndent, 0);
 }
 
@@ -78,12 +79,12 @@ TEST(SystemReport, EveryRowOfTheVersionTable)
         FakeVersion.dwMinorVersion = r.minor;
         FakeVersion.dwBuildNumber = 0x04000A28;  // the whole value is printed
         CopyString(FakeVersion.szCSDVersion, r.csd);
-        Sys.OsVersionCode = -7;
+        Core.OsVersionCode = -7;
         LogSystemInfo();
         string text = string(r.name) + " ( Build 67111464 " + r.csd + " )";
-        EXPECT_STREQ(Sys.Report.OsText, text.c_str());
+        EXPECT_STREQ(Core.Report.OsText, text.c_str());
         EXPECT_NE(log.File().find("ＯＳ  " + text + "\r\n"), string::npos) << log.File();
-        EXPECT_EQ(Sys.OsVersionCode, r.code) << r.name;
+        EXPECT_EQ(Core.OsVersionCode, r.code) << r.name;
     }
 }
 
@@ -106,14 +107,14 @@ TEST(SystemReport, ProcessorLinesInOrder)
         FakeCpu.Level = r.level;
         CopyString(FakeCpu.Vendor, "GenuineIntel");
         if (r.level == 5) CopyString(FakeCpu.Brand, "Morva Test CPU");
-        Sys.CpuHasMmx = Sys.CpuHasSse = Sys.CpuHasSse2 = 0;
+        Core.CpuHasMmx = Core.CpuHasSse = Core.CpuHasSse2 = 0;
         LogSystemInfo();
         string f = log.File();
         size_t after = f.find(" )\r\n") + 4;
         EXPECT_EQ(f.substr(after), r.lines) << r.level;
-        EXPECT_EQ(Sys.CpuHasMmx, r.mmx);
-        EXPECT_EQ(Sys.CpuHasSse, r.sse);
-        EXPECT_EQ(Sys.CpuHasSse2, r.sse2);
+        EXPECT_EQ(Core.CpuHasMmx, r.mmx);
+        EXPECT_EQ(Core.CpuHasSse, r.sse);
+        EXPECT_EQ(Core.CpuHasSse2, r.sse2);
     }
 }
 
@@ -131,7 +132,7 @@ TEST(SystemReport, SpeedFromTheTimeStampCounter)
     size_t speed = f.find("\tＣＰＵ動作速度：大体");
     ASSERT_NE(speed, string::npos);
     EXPECT_LT(speed, f.find("\tＭＭＸ命令を使用します"));
-    EXPECT_EQ(Sys.TscAvailable, 1);
-    EXPECT_GT(Sys.Report.CpuSpeedMhz, 100);
-    EXPECT_EQ(Sys.TscTicksPerSecond / 10 / 100000, (uint64_t)Sys.Report.CpuSpeedMhz);
+    EXPECT_EQ(Core.TscAvailable, 1);
+    EXPECT_GT(Core.Report.CpuSpeedMhz, 100);
+    EXPECT_EQ(Core.TscTicksPerSecond / 10 / 100000, (uint64_t)Core.Report.CpuSpeedMhz);
 }

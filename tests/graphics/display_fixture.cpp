@@ -1,4 +1,5 @@
 #include "display_fixture.h"
+#include "core/core_state.h"
 #include "core/memory.h"
 #include "d3d/d3d_entries.h"
 #include "core/lock.h"
@@ -43,6 +44,7 @@ void ResetDisplayState()
 void DisplayTest::SetUp()
 {
     Sys = SystemState{};
+    Core = CoreState{};
     Sys.NoSound = 1;  // these tests do not listen
     Log = new LogCapture();
     ResetDisplayState();

@@ -1,6 +1,7 @@
 // The display under Wine: start and end in window mode, software rendering and
 // full screen, clear and present read back from the surfaces and the window,
 // mode fallbacks, lost surfaces and the front screen as draw screen.
+#include "core/core_state.h"
 #include "display_fixture.h"
 #include "core/memory.h"
 #include "graphics/directdraw_device.h"
@@ -41,8 +42,8 @@ TEST_F(DisplayTest, WindowModeStartClearFlipEnd)
     EXPECT_TRUE(Has(log, "３Ｄグラフィック描画機能を使用します"));
     EXPECT_TRUE(Has(log, "DirectDraw 関連の初期化は正常に終了しました"));
     // Shift is up under Wine: no driver texts, 16 MB of video memory.
-    EXPECT_EQ(16777216u, Sys.Report.TotalVideoMemory);
-    EXPECT_EQ(0, Sys.Report.VideoCardDriver[0]);
+    EXPECT_EQ(16777216u, Core.Report.TotalVideoMemory);
+    EXPECT_EQ(0, Core.Report.VideoCardDriver[0]);
     EXPECT_EQ(1, Screen.DirectDrawStarted);
     EXPECT_EQ(-1, StartDirectDraw());  // a second start changes nothing
 

@@ -2,6 +2,7 @@
 // start's report, the devices given back at the end, start after end, and the
 // keyboard and mouse devices fed by SendInput. Run once more with DirectInput 7
 // disabled (the test entry "input_dinput8_tests"), start takes DirectInput 8.
+#include "core/core_state.h"
 #include "core/lock.h"
 #include "core/memory.h"
 #include "input/input_service.h"
@@ -66,6 +67,7 @@ struct RealInput : testing::Test {
     void SetUp() override
     {
         Sys = SystemState{};
+        Core = CoreState{};
         Sys.WindowMode = 1;
         Sys.NoSound = 1;     // nothing here listens or draws
         Sys.NoGraphics = 1;

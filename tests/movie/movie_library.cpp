@@ -1,4 +1,5 @@
 #include "movie_library.h"
+#include "core/core_state.h"
 #include "core/lock.h"
 #include "d3d/d3d_entries.h"
 #include "graphics/display_mode.h"
@@ -36,6 +37,7 @@ void MovieLibraryTest::Start(bool software, int depth)
     if (Running && RunningSoftware == software && RunningDepth == depth) return;
     StopLibrary();
     Sys = SystemState{};
+    Core = CoreState{};
     memset(&Screen, 0, sizeof Screen);  // as before any start
     Screen.OverlayFormatIndex = -1;
     Screen.MenuShownState = -1;

@@ -4,6 +4,7 @@
 // sound to the last one, the tone is in the WAV capture, and nothing of the
 // movie is live when the library has ended.
 #include "../sound/capture.h"
+#include "core/core_state.h"
 #include "core/lock.h"
 #include "graphics/display_mode.h"
 #include "graphics/draw_ops.h"
@@ -34,6 +35,7 @@ PlayRun PlayMovie(bool software)
     DeleteFileA("capture.wav");
     WriteMovieFile("sound.ogv", FixtureBytes(Fixture::Sound));
     Sys = SystemState{};
+    Core = CoreState{};
     Sys.WindowMode = 1;
     if (software) SetHardwareRendering(0);
     if (ApiInitLibrary() != 0) return run;

@@ -6,6 +6,7 @@
 // header's byte rate lies loads and plays.
 #include "bad_sound_files.h"
 #include "child_process.h"
+#include "core/core_state.h"
 #include "core/lock.h"
 #include "morva/morva.h"
 #include "window/system_state.h"
@@ -76,6 +77,7 @@ TEST_P(BadSoundChild, LoadsThenGoesOn)
     Bytes bad = file.make(), good = WaveFile(Stereo16, PositionPcm(Stereo16, 4410, 1));
     WriteFileBytes("BAD.WAV", bad);
     Sys = SystemState{};
+    Core = CoreState{};
     Sys.WindowMode = 1;
     ASSERT_EQ(ApiInitLibrary(), 0);
     for (const char *fileName : {(const char *)nullptr, "BAD.WAV"}) {

@@ -3,6 +3,7 @@
 // the file named by MORVA_WAV_PATH (capture.wav in the test's folder, made anew
 // at each start) and Log.txt are read.
 #include "capture.h"
+#include "core/core_state.h"
 #include "sound_fixture.h"
 #include "core/lock.h"
 #include "file/archive_cache.h"
@@ -251,6 +252,7 @@ ScenarioRun RunScenario(void (*scenario)())
     ScenarioRun run;
     DeleteFileA("capture.wav");
     Sys = SystemState{};
+    Core = CoreState{};
     Sys.WindowMode = 1;
     run.Result = ApiInitLibrary();
     if (run.Result == 0) scenario();

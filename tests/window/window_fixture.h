@@ -2,6 +2,7 @@
 // the log captured, the library lock held around start and end as the public
 // entries hold it, and the window ended (as library end does) afterwards.
 #pragma once
+#include "core/core_state.h"
 #include "core/lock.h"
 #include "log_capture.h"
 #include "window/main_window.h"
@@ -15,6 +16,7 @@
 inline void ResetSystemSettings()
 {
     Sys = SystemState{};
+    Core = CoreState{};
 }
 
 struct WindowTest : testing::Test {

@@ -1,0 +1,52 @@
+// CoreState: what the core itself keeps, apart from the lock and the tracked
+// memory (core/lock.h, core/memory.h). The window's SystemState keeps the rest.
+// Start (InitSystem) clears both records but keeps the fields listed in
+// MORVA_CORE_SETTINGS here, as SystemState keeps its settings.
+#pragma once
+#include <stdint.h>
+
+struct SystemReport {
+    char OsText[256];
+    char DirectXText[256];   // left empty
+    char CpuName[256];
+    int CpuSpeedMhz;
+    double TotalPhysicalMb;  // stored by InitSystem
+    double AvailablePhysicalMb;
+    char VideoCardName[512]; // filled by the DirectDraw start
+    char VideoCardDriver[512];
+    uint32_t FreeVideoMemory;   // bytes, filled by the DirectDraw start
+    uint32_t TotalVideoMemory;
+};
+
+struct CoreState {
+    SystemReport Report;
+
+    // Facts of the system report.
+    int DirectXVersion;
+    int OsVersionCode;
+    int CpuHasMmx;
+    int CpuHasSse;
+    int CpuHasSse2;
+    int TscAvailable;
+    uint64_t TscTicksPerSecond;
+
+    // The performance counter, read by start and InitSystem.
+    int HasPerformanceCounter;
+    int64_t PerformanceFrequency;
+};
+
+extern CoreState Core;
+
+// The fields that start keeps over its clear, one line each.
+#define MORVA_CORE_SETTINGS(X) \
+    X(Report) \
+    X(DirectXVersion) \
+    X(OsVersionCode) \
+    X(CpuHasMmx) \
+    X(CpuHasSse) \
+    X(CpuHasSse2) \
+    X(TscAvailable) \
+    X(TscTicksPerSecond)
+
+// Zeroes CoreState except the fields of MORVA_CORE_SETTINGS.
+void ClearCoreStateKeepingSettings();
