@@ -41,7 +41,7 @@ bool StartOnBack(benchmark::State &state)
     Core = CoreState{};
     Sys.WindowMode = 1;
     Sys.NoSound = 1;
-    Sys.Log.LogOff = 1;
+    Core.Log.LogOff = 1;
     if (ApiInitLibrary() != 0 || !D3D.Started) {
         state.SkipWithError("Direct3D did not start");
         return false;

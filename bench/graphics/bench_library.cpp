@@ -12,7 +12,7 @@ bool StartBenchLibrary(bool software, int depth)
     Core = CoreState{};
     Sys.WindowMode = 1;
     Sys.NoSound = 1;
-    Sys.Log.LogOff = 1;
+    Core.Log.LogOff = 1;
     if (software) SetHardwareRendering(0);
     ApplyScreenMode(640, 480, depth, 0, -1);
     if (ApiInitLibrary() != 0) return false;

@@ -217,7 +217,7 @@ struct LibraryFrames {
         Core = CoreState{};
         Sys.WindowMode = 1;
         Sys.NoSound = 1;
-        Sys.Log.LogOff = 1;
+        Core.Log.LogOff = 1;
         if (Software) SetHardwareRendering(0);
         ApplyScreenMode(Width, Height, Bits, 0, -1);
         if (ApiInitLibrary() != 0) return false;

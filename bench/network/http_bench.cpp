@@ -88,7 +88,7 @@ void BM_Download(benchmark::State &state)
     Sys.WindowMode = 1;
     Sys.NoSound = 1;
     Sys.AlwaysRun = 1;
-    Sys.Log.LogOff = 1;
+    Core.Log.LogOff = 1;
     if (ApiInitLibrary() != 0) return state.SkipWithError("the library did not start");
     {
         BodyServer server;

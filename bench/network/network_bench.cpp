@@ -48,7 +48,7 @@ struct Library {
         Sys.WindowMode = 1;
         Sys.NoSound = 1;
         Sys.AlwaysRun = 1;
-        Sys.Log.LogOff = 1;
+        Core.Log.LogOff = 1;
         ok = ApiInitLibrary() == 0;
         if (ok) EnterLibraryLock();
     }

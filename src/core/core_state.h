@@ -18,6 +18,16 @@ struct SystemReport {
     uint32_t TotalVideoMemory;
 };
 
+struct LogState {
+    int LogOff;              // setting: no log file and no debugger copy
+    int LogDatedName;        // setting: "Log<date>.txt"
+    int LogNoTimeStamp;      // setting
+    char LogFileName[256];   // relative to StartDirectory
+    int LogIndent;
+    int LogLineOpen;         // the last text did not end its line
+    uint32_t LogStartTime;   // timeGetTime when the file was started
+};
+
 struct CoreState {
     SystemReport Report;
 
@@ -33,6 +43,13 @@ struct CoreState {
     // The performance counter, read by start and InitSystem.
     int HasPerformanceCounter;
     int64_t PerformanceFrequency;
+
+    LogState Log;
+    char StartDirectory[260];  // current at start; the log file lives there
+
+    // Setting: MainWindow is a window that the caller made. The log then makes
+    // no file and sends its texts to the debugger.
+    int UserWindow;
 };
 
 extern CoreState Core;
@@ -46,7 +63,14 @@ extern CoreState Core;
     X(CpuHasSse) \
     X(CpuHasSse2) \
     X(TscAvailable) \
-    X(TscTicksPerSecond)
+    X(TscTicksPerSecond) \
+    X(Log.LogOff) \
+    X(Log.LogDatedName) \
+    X(Log.LogNoTimeStamp) \
+    X(Log.LogFileName) \
+    X(Log.LogStartTime) \
+    X(StartDirectory) \
+    X(UserWindow)
 
 // Zeroes CoreState except the fields of MORVA_CORE_SETTINGS.
 void ClearCoreStateKeepingSettings();

@@ -136,7 +136,7 @@ static int FailStart(int started)
 // log is made anew, so that the running instance's log is left alone.
 static bool RefuseSecondInstance()
 {
-    if (Sys.NoWindow || Sys.UserWindow || Sys.AllowDoubleStart) return false;
+    if (Sys.NoWindow || Core.UserWindow || Sys.AllowDoubleStart) return false;
     ChooseWindowClassName();
     if (!IsAnotherInstanceRunning()) return false;
     OutputDebugText("二重起動されています、ソフトを終了します\n");
@@ -152,7 +152,7 @@ int InitLibrary()
     MV_STEP(BuildYuvToRgbTables)();
     MV_STEP(InitArchives)();
     MV_STEP(InstallFileAccessTable)(nullptr);
-    MV_STEP(GetDataFileDir)(Sys.StartDirectory);
+    MV_STEP(GetDataFileDir)(Core.StartDirectory);
     if (RefuseSecondInstance()) return FailStart(0);
     MV_STEP(StartLogFile)();
 
@@ -194,7 +194,7 @@ int InitLibrary()
     MV_STEP(InitCharInput)();
     Sys.LibraryStarted = 1;
     MV_STEP(SetVSyncWait)(1);
-    if (Sys.WindowMode == 0 && Sys.UserWindow == 0) MV_STEP(ForceForegroundWindow)(Sys.MainWindow, 1);
+    if (Sys.WindowMode == 0 && Core.UserWindow == 0) MV_STEP(ForceForegroundWindow)(Sys.MainWindow, 1);
     MV_STEP(InitScreenLog)();
     MV_STEP(SelectDrawScreen)(DrawScreenBack);
     MV_STEP(SelectDrawScreen)(DrawScreenFront);
@@ -223,7 +223,7 @@ int EndLibrary()
         while (ProcessMessage() == 0 && !Sys.QuitRequested) {
         }
     }
-    MV_STEP(SetDataFileDir)(Sys.StartDirectory);
+    MV_STEP(SetDataFileDir)(Core.StartDirectory);
     MV_STEP(EndArchives)();
     MV_STEP(DumpTrackedMemory)();
     return 0;

@@ -2,10 +2,11 @@
 // calls and texts written after the end still reach the file.
 #include "core/log.h"
 #include "core/clock.h"
+#include "core/core_state.h"
 #include "core/debug_output.h"
 #include "core/memory.h"
 #include "core/routines.h"
-#include "window/system_state.h"
+#include <windows.h>
 #include <mmsystem.h>
 #include <stdio.h>
 
@@ -16,14 +17,14 @@ DWORD (*LogClockHook)() = LogClockDefault;
 // writer never switches the process's current directory under other threads.
 static bool LogFilePath(char *path, size_t size)
 {
-    int n = snprintf(path, size, "%s\\%s", Sys.StartDirectory, Sys.Log.LogFileName);
+    int n = snprintf(path, size, "%s\\%s", Core.StartDirectory, Core.Log.LogFileName);
     return n > 0 && (size_t)n < size;
 }
 
 int StartLogFile()
 {
-    if (Sys.Log.LogOff == 1 || Sys.UserWindow == 1) return 1;
-    if (Sys.Log.LogDatedName) {
+    if (Core.Log.LogOff == 1 || Core.UserWindow == 1) return 1;
+    if (Core.Log.LogDatedName) {
         DateTimeFields t;
         GetLocalDateTime(&t);
         char name[256] = "Log", number[16];
@@ -33,9 +34,9 @@ int StartLogFile()
             AppendString(name, FormatInt(parts[i], number, 10));
         }
         AppendString(name, ".txt");
-        CopyString(Sys.Log.LogFileName, name);
+        CopyString(Core.Log.LogFileName, name);
     } else {
-        CopyString(Sys.Log.LogFileName, "Log.txt");
+        CopyString(Core.Log.LogFileName, "Log.txt");
     }
     char path[MAX_PATH + 256];
     if (LogFilePath(path, sizeof path)) {
@@ -43,9 +44,9 @@ int StartLogFile()
         HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
     }
-    Sys.Log.LogIndent = 0;
-    Sys.Log.LogLineOpen = 0;
-    Sys.Log.LogStartTime = LogClockHook();
+    Core.Log.LogIndent = 0;
+    Core.Log.LogLineOpen = 0;
+    Core.Log.LogStartTime = LogClockHook();
     return 1;
 }
 
@@ -93,23 +94,23 @@ int WriteLogText(const char *text)
     int converted = ConvertLineEnds(text, work);
 
     char path[MAX_PATH + 256];
-    if (Sys.UserWindow == 1) {
+    if (Core.UserWindow == 1) {
         OutputDebugText(work);
-    } else if (Sys.Log.LogOff != 1 && Sys.StartDirectory[0] && LogFilePath(path, sizeof path)) {
+    } else if (Core.Log.LogOff != 1 && Core.StartDirectory[0] && LogFilePath(path, sizeof path)) {
         // Readers may keep the log open (a viewer, a test watching it): a text
         // written meanwhile must not be lost, so reading is shared.
         HANDLE f = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f != INVALID_HANDLE_VALUE) {
             SetFilePointer(f, 0, nullptr, FILE_END);
-            if (!Sys.Log.LogLineOpen) {
-                if (Sys.Log.LogNoTimeStamp != 1) {
+            if (!Core.Log.LogLineOpen) {
+                if (Core.Log.LogNoTimeStamp != 1) {
                     char stamp[16];
-                    int n = snprintf(stamp, sizeof stamp, "%d:", (int)(LogClockHook() - Sys.Log.LogStartTime));
+                    int n = snprintf(stamp, sizeof stamp, "%d:", (int)(LogClockHook() - Core.Log.LogStartTime));
                     WriteBytes(f, stamp, n);
                 }
-                if (Sys.Log.LogIndent > 0) {
+                if (Core.Log.LogIndent > 0) {
                     char tabs[256];
-                    int n = Sys.Log.LogIndent > 255 ? 255 : Sys.Log.LogIndent;
+                    int n = Core.Log.LogIndent > 255 ? 255 : Core.Log.LogIndent;
                     FillBytes(tabs, '\t', n);
                     tabs[n] = 0;
                     WriteBytes(f, tabs, n);
@@ -119,7 +120,7 @@ int WriteLogText(const char *text)
             WriteBytes(f, work, converted);
             OutputDebugText(work);
             // An empty text leaves the line as the stamp left it: open.
-            Sys.Log.LogLineOpen = converted == 0 || work[converted - 1] != '\n';
+            Core.Log.LogLineOpen = converted == 0 || work[converted - 1] != '\n';
             CloseHandle(f);
         }
     }
@@ -129,12 +130,12 @@ int WriteLogText(const char *text)
 
 int IncreaseLogIndent()
 {
-    Sys.Log.LogIndent++;
+    Core.Log.LogIndent++;
     return 0;
 }
 
 int DecreaseLogIndent()
 {
-    if (Sys.Log.LogIndent > 0) Sys.Log.LogIndent--;
+    if (Core.Log.LogIndent > 0) Core.Log.LogIndent--;
     return 0;
 }

@@ -164,7 +164,7 @@ static int OpenMainWindow()
         Sys.MenuItemCount = 0;
         RegisterMenuItems(Sys.Menu);
     }
-    if (Sys.UserWindow == 1) {
+    if (Core.UserWindow == 1) {
         Sys.UserWindowProc = GetWindowProcedure(Sys.MainWindow);
         SetWindowProcedure(Sys.MainWindow, MainWindowProc);
     } else {
@@ -201,7 +201,7 @@ static int OpenMainWindow()
     Sys.CharsetMode = GetOEMCP() == 949 ? 2 : 1;
     ShowMouseCursor(Sys.MouseShownSetting);
     Sys.CloseState = 0;
-    if (Sys.UserWindow != 1) {
+    if (Core.UserWindow != 1) {
         if (!Sys.HiddenWindow) BringWindowToTop(Sys.MainWindow);
         int start = GetMillisecondCount();
         while ((unsigned)(GetMillisecondCount() - start) < 200) ProcessMessage();
@@ -281,7 +281,7 @@ int EndSystem()
         SetWindowRegionFromFile(nullptr);
         SetMenuInUse(0);
         SetupToolbar(nullptr, 0, -1);
-        if (Sys.UserWindow == 1) {
+        if (Core.UserWindow == 1) {
             SetWindowProcedure(Sys.MainWindow, Sys.UserWindowProc);
             Sys.QuitRequested = 1;
         } else {

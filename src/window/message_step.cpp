@@ -89,7 +89,7 @@ int ProcessMessage()
     bool onMain = OnApplicationThread();
     if (!Sys.NoWindow) {
         if (!Sys.MainWindow) return Sys.QuitRequested == 1 ? -1 : 0;
-        if (!Sys.UserWindow) {
+        if (!Core.UserWindow) {
             if (onMain) MessageStepDepth++;
             if (Sys.WindowModeToggleRequested == 1 && Sys.WindowModeToggleEnabled == 1 && onMain) {
                 Sys.WindowModeToggleRequested = 0;
@@ -115,7 +115,7 @@ int ProcessMessage()
 
 void WaitWhileInactive()
 {
-    if (Sys.Painting || Sys.WindowActive || Sys.UserWindow) return;
+    if (Sys.Painting || Sys.WindowActive || Core.UserWindow) return;
     // Without a window nothing can ever activate it (the display still starts).
     if (Sys.NoWindow) return;
     // Off the application thread, or inside its message step, waiting could

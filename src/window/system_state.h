@@ -8,16 +8,6 @@
 #include <windows.h>
 #include <stdint.h>
 
-struct LogState {
-    int LogOff;              // setting: no log file and no debugger copy
-    int LogDatedName;        // setting: "Log<date>.txt"
-    int LogNoTimeStamp;      // setting
-    char LogFileName[256];   // relative to StartDirectory
-    int LogIndent;
-    int LogLineOpen;         // the last text did not end its line
-    uint32_t LogStartTime;   // timeGetTime when the file was started
-};
-
 struct MenuItemEntry {
     HMENU Menu;
     int16_t Position;
@@ -67,7 +57,6 @@ struct SystemState {
     int MessageThreadEnded;
     HRGN WindowRegion;
     int WindowStyle;
-    int UserWindow;
     WNDPROC UserWindowProc;
     DWORD MainThreadId;
     RECT ClientRectOnScreen;
@@ -96,7 +85,6 @@ struct SystemState {
 
     int AllowDoubleStart;
     int UsePlainFileAccess;
-    LogState Log;
     int DrawClipRectCopy[4];
 
     // The picture shown while the window is inactive, held while InactiveImage
@@ -111,7 +99,6 @@ struct SystemState {
 
     int LibraryStarted;
     int StartInProgress;
-    char StartDirectory[260];
     char WindowTitle[256];
     char WindowClassName[256];
 
@@ -191,7 +178,6 @@ extern SystemState Sys;
     X(MainWindow) \
     X(WindowRegion) \
     X(WindowStyle) \
-    X(UserWindow) \
     X(WindowMode) \
     X(WindowModeToggleEnabled) \
     X(WindowModeChangedCallback) \
@@ -200,18 +186,13 @@ extern SystemState Sys;
     X(NoQuitMessageOnDestroy) \
     X(AllowDoubleStart) \
     X(UsePlainFileAccess) \
-    X(Log.LogNoTimeStamp) \
     X(BackgroundColorSet) \
     X(BackgroundRed) \
     X(BackgroundGreen) \
     X(BackgroundBlue) \
     X(StartInProgress) \
-    X(StartDirectory) \
     X(WindowTitle) \
     X(WindowClassName) \
-    X(Log.LogOff) \
-    X(Log.LogDatedName) \
-    X(Log.LogFileName) \
     X(AlwaysRun) \
     X(IconId) \
     X(Accelerator) \
@@ -226,7 +207,6 @@ extern SystemState Sys;
     X(FreeSizeWindow) \
     X(HiddenWindow) \
     X(MessageHookCallback) \
-    X(Log.LogStartTime) \
     X(WindowX) \
     X(WindowY) \
     X(WindowPositionSet) \

@@ -1,5 +1,6 @@
 #include "window/window_mode.h"
 #include "core/clock.h"
+#include "core/core_state.h"
 #include "core/log.h"
 #include "graphics/display.h"
 #include "window/menu_cursor.h"
@@ -65,7 +66,7 @@ int ChangeWindowMode(int mode)
     if (mode == Sys.WindowMode) return 0;
     Sys.WindowVisibleStyle = 1;
     StoreWindowModeFlag(mode);
-    if (!Sys.MainWindow || Sys.UserWindow) return 0;
+    if (!Sys.MainWindow || Core.UserWindow) return 0;
     Sys.ChangingWindowMode = 1;
     Sys.DisplayChangeSeen = 0;
     ApplyWindowStyle();
@@ -107,7 +108,7 @@ void ReadClientRectOnScreen()
 
 int ApplyWindowStyle()
 {
-    if (!Sys.MainWindow || Sys.UserWindow) return 0;
+    if (!Sys.MainWindow || Core.UserWindow) return 0;
     int width, height;
     GetScreenSize(&width, &height);
     if (Sys.WindowMode) {
@@ -159,7 +160,7 @@ int SelectWindowStyle(int index)
 
 int FitWindowToScreen()
 {
-    if (Sys.UserWindow) return 0;
+    if (Core.UserWindow) return 0;
     int width, height;
     GetScreenSize(&width, &height);
     double scale = GetWindowScale();
@@ -184,7 +185,7 @@ int FitWindowToScreen()
 
 int HandleWindowMove(LPARAM lParam)
 {
-    if (Sys.UserWindow) return 0;
+    if (Core.UserWindow) return 0;
     RECT c;
     if (!GetClientRect(Sys.MainWindow, &c)) return 0;
     int left = (short)LOWORD(lParam), top = (short)HIWORD(lParam);

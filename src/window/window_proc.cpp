@@ -71,7 +71,7 @@ static void HandleActivation(HWND window, WPARAM wParam)
             ShowWindow(window, SW_MINIMIZE);
         }
         if (!Sys.WindowMode && GetDisplayModeChanged() == 1 && GetDirectDrawObject()) {
-            if (!HasGraphRestoreHandler() && !Sys.UserWindow) {
+            if (!HasGraphRestoreHandler() && !Core.UserWindow) {
                 WriteLogText("復元関数が登録されていないため終了します\n");
                 RequestClose();
                 return;
@@ -236,7 +236,7 @@ static void HideCursorIfWanted()
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT userResult = 0;
-    bool user = Sys.UserWindow != 0;
+    bool user = Core.UserWindow != 0;
     if (user && Sys.UserWindowProc) userResult = CallWindowProcA(Sys.UserWindowProc, window, message, wParam, lParam);
     if (Sys.MessageHookCallback) Sys.MessageHookCallback(window, message, wParam, lParam);
 

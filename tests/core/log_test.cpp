@@ -1,9 +1,9 @@
+#include "core/core_state.h"
 #include "core/library.h"
 #include "core/log.h"
 #include "core/routines.h"
 #include "child_process.h"
 #include "log_capture.h"
-#include "window/system_state.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdio.h>
@@ -40,7 +40,7 @@ TEST(Log, EachNewLineGetsTheStampAndTheIndentOnce)
     DecreaseLogIndent();
     DecreaseLogIndent();
     DecreaseLogIndent();  // stays at 0
-    EXPECT_EQ(Sys.Log.LogIndent, 0);
+    EXPECT_EQ(Core.Log.LogIndent, 0);
     WriteLogText("end\n");
     LogClockHook = saved;
     EXPECT_EQ(log.File(), "7:first\r\n250:\t\ttwo\r\nlines\r\n250:\t\topen closed\r\n300:end\r\n");
@@ -52,7 +52,7 @@ TEST(Log, EmptyTextsAndDeepIndents)
 {
     LogCapture log;
     WriteLogText("");        // a line start: opens the line (no stamp here), writes nothing
-    EXPECT_EQ(Sys.Log.LogLineOpen, 1);
+    EXPECT_EQ(Core.Log.LogLineOpen, 1);
     WriteLogText("x\n");
     for (int i = 0; i < 300; i++) IncreaseLogIndent();
     WriteLogText("deep\n");
@@ -96,14 +96,14 @@ TEST(Log, FormattingIsBoundedAndEndsTheLine)
 TEST(Log, NothingBeforeStartOrWhenOff)
 {
     LogCapture log;
-    Sys.Log.LogOff = 1;
+    Core.Log.LogOff = 1;
     WriteLogText("off\n");
-    Sys.Log.LogOff = 0;
+    Core.Log.LogOff = 0;
     char dir[MAX_PATH];
-    CopyString(dir, Sys.StartDirectory);
-    Sys.StartDirectory[0] = 0;  // before the first start
+    CopyString(dir, Core.StartDirectory);
+    Core.StartDirectory[0] = 0;  // before the first start
     WriteLogText("early\n");
-    CopyString(Sys.StartDirectory, dir);
+    CopyString(Core.StartDirectory, dir);
     EXPECT_EQ(log.File(), "");
     EXPECT_EQ(log.Debugger(), "");
 }
@@ -111,7 +111,7 @@ TEST(Log, NothingBeforeStartOrWhenOff)
 TEST(Log, TextsReachTheFileWhileAReaderHoldsItOpen)
 {
     LogCapture log;
-    HANDLE reader = CreateFileA(Sys.Log.LogFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE reader = CreateFileA(Core.Log.LogFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     WriteLogText("seen while read\n");
@@ -122,9 +122,9 @@ TEST(Log, TextsReachTheFileWhileAReaderHoldsItOpen)
 TEST(Log, UserWindowModeSendsTextsToTheDebuggerOnly)
 {
     LogCapture log;
-    Sys.UserWindow = 1;
+    Core.UserWindow = 1;
     WriteLogText("dbg\n");
-    Sys.UserWindow = 0;
+    Core.UserWindow = 0;
     EXPECT_EQ(log.File(), "");
     EXPECT_EQ(log.Debugger(), "dbg\r\n");
 }
@@ -132,22 +132,22 @@ TEST(Log, UserWindowModeSendsTextsToTheDebuggerOnly)
 TEST(Log, DatedFileNameHasNoLeadingZeros)
 {
     SYSTEMTIME before, after;
-    Sys.Log.LogDatedName = 1;
-    GetCurrentDirectoryA(sizeof Sys.StartDirectory, Sys.StartDirectory);
+    Core.Log.LogDatedName = 1;
+    GetCurrentDirectoryA(sizeof Core.StartDirectory, Core.StartDirectory);
     GetLocalTime(&before);
     StartLogFile();
     GetLocalTime(&after);
-    Sys.Log.LogDatedName = 0;
+    Core.Log.LogDatedName = 0;
     auto name = [](const SYSTEMTIME &t) {
         char b[64];
         snprintf(b, sizeof b, "Log%d_%d_%d_%d_%d_%d.txt", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
         return string(b);
     };
-    string got = Sys.Log.LogFileName;
+    string got = Core.Log.LogFileName;
     EXPECT_TRUE(got == name(before) || got == name(after)) << got;
     EXPECT_NE(GetFileAttributesA(got.c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileA(got.c_str());
-    Sys.StartDirectory[0] = 0;
+    Core.StartDirectory[0] = 0;
 }
 
 // ExitWithError, seen from a Windows-side parent: the child runs the test below.

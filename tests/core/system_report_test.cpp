@@ -2,7 +2,6 @@
 #include "core/system_report.h"
 #include "core/routines.h"
 #include "log_capture.h"
-#include "window/system_state.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -21,7 +20,7 @@ TEST(SystemReport, UnderWineAsWindowsXP)
     // The OS text ends its line, which "ＯＳ  " opened.
     size_t os = f.find("ＯＳ  ");
     EXPECT_EQ(f.substr(os + 6, strlen(Core.Report.OsText) + 2), string(Core.Report.OsText) + "\r\n");
-    EXPECT_EQ(Sys.Log.LogIndent, 0);
+    EXPECT_EQ(Core.Log.LogIndent, 0);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // handles, deletion notices, the full table in a child process, failing
 // creations, derived graphs and their shared pixels, and the end's dump.
 #include "child_process.h"
+#include "core/core_state.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "font/font_entries.h"
@@ -126,10 +127,10 @@ TEST_F(GraphTest, FailingCreationsLeaveNothing)
     MemImgAllocHook = NoBlock;
     EXPECT_EQ(-1, CreateBlankGraph(8, 8, 1));
     EXPECT_NE(std::string::npos, Log->File().find("グラフィックの作成に失敗しました"));
-    Sys.Log.LogOff = 1;  // 40,000 failures would write 120,000 lines
+    Core.Log.LogOff = 1;  // 40,000 failures would write 120,000 lines
     int failures = 0;
     for (int i = 0; i < 40000; i++) failures += CreateBlankGraph(8, 8, 1) == -1;
-    Sys.Log.LogOff = 0;
+    Core.Log.LogOff = 0;
     MemImgAllocHook = nullptr;
     EXPECT_EQ(40000, failures);
     EXPECT_EQ(count, GraphTable.Count);

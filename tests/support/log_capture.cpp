@@ -1,7 +1,7 @@
 #include "log_capture.h"
+#include "core/core_state.h"
 #include "core/debug_output.h"
 #include "core/log.h"
-#include "window/system_state.h"
 #include <windows.h>
 #include <fstream>
 #include <iterator>
@@ -12,11 +12,11 @@ static void (*SavedHook)(const char *);
 
 LogCapture::LogCapture(bool timeStamps)
 {
-    GetCurrentDirectoryA(sizeof Sys.StartDirectory, Sys.StartDirectory);
-    Sys.Log.LogOff = 0;
-    Sys.Log.LogDatedName = 0;
-    Sys.Log.LogNoTimeStamp = timeStamps ? 0 : 1;
-    Sys.UserWindow = 0;
+    GetCurrentDirectoryA(sizeof Core.StartDirectory, Core.StartDirectory);
+    Core.Log.LogOff = 0;
+    Core.Log.LogDatedName = 0;
+    Core.Log.LogNoTimeStamp = timeStamps ? 0 : 1;
+    Core.UserWindow = 0;
     StartLogFile();
     SavedHook = DebugOutputHook;
     DebugOutputHook = CatchDebugOutput;
@@ -26,13 +26,13 @@ LogCapture::LogCapture(bool timeStamps)
 LogCapture::~LogCapture()
 {
     DebugOutputHook = SavedHook;
-    Sys.StartDirectory[0] = 0;
-    Sys.Log.LogNoTimeStamp = 0;
+    Core.StartDirectory[0] = 0;
+    Core.Log.LogNoTimeStamp = 0;
 }
 
 std::string LogCapture::File() const
 {
-    std::ifstream f(Sys.Log.LogFileName, std::ios::binary);
+    std::ifstream f(Core.Log.LogFileName, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
