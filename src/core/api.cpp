@@ -1,5 +1,6 @@
 // The public entries, generated from the one list in morva.h so that none is
 // written by hand and none forgets the lock.
+#include "core/core_state.h"
 #include "morva/morva.h"
 #include "core/clock.h"
 #include "core/library.h"
@@ -9,7 +10,6 @@
 #include "image/graph_image.h"
 #include "image/pixel_format.h"
 #include "window/message_step.h"
-#include "window/system_state.h"
 #include "window/window_mode.h"
 
 static_assert(sizeof(RECT) == sizeof(IntRect), "IntRect has the layout of RECT");
@@ -34,7 +34,7 @@ MORVA_API_ENTRIES(MORVA_DEFINE_API)
 
 int ApiInitLibrary()
 {
-    if (Sys.LibraryStarted == 1) return 0;
+    if (Core.LibraryStarted == 1) return 0;
     EnterLibraryLock();
     int r = InitLibrary();
     LeaveLibraryLock();
@@ -43,7 +43,7 @@ int ApiInitLibrary()
 
 int ApiEndLibrary()
 {
-    if (Sys.LibraryStarted == 0) return 0;
+    if (Core.LibraryStarted == 0) return 0;
     EnterLibraryLock();
     int r = EndLibrary();
     LeaveLibraryLock();

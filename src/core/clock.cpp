@@ -1,7 +1,7 @@
 #include "core/clock.h"
 #include "core/core_state.h"
 #include "core/routines.h"
-#include "window/system_state.h"
+#include <windows.h>
 #include <mmsystem.h>
 #include <x86intrin.h>
 
@@ -35,7 +35,7 @@ static uint64_t ScaleToMicroseconds(uint64_t ticks, uint64_t frequency)
 
 uint64_t GetMicrosecondCount(int useTsc)
 {
-    if (useTsc == 1 && Core.TscAvailable == 1 && Sys.LibraryStarted == 1 && Core.TscTicksPerSecond)
+    if (useTsc == 1 && Core.TscAvailable == 1 && Core.LibraryStarted == 1 && Core.TscTicksPerSecond)
         return ScaleToMicroseconds(__rdtsc(), Core.TscTicksPerSecond);
     if (Core.HasPerformanceCounter == 1 && Core.PerformanceFrequency > 0) {
         LARGE_INTEGER count;

@@ -44,6 +44,11 @@ struct CoreState {
     int HasPerformanceCounter;
     int64_t PerformanceFrequency;
 
+    // Start and end.
+    int LibraryStarted;
+    int StartInProgress;
+    int ComStarted;        // 1 while COM is started by InitCom
+
     LogState Log;
     char StartDirectory[260];  // current at start; the log file lives there
 
@@ -64,6 +69,8 @@ extern CoreState Core;
     X(CpuHasSse2) \
     X(TscAvailable) \
     X(TscTicksPerSecond) \
+    X(StartInProgress) \
+    X(ComStarted) \
     X(Log.LogOff) \
     X(Log.LogDatedName) \
     X(Log.LogNoTimeStamp) \

@@ -32,23 +32,23 @@ int (*StartStepFailureHook)(const char *step) = nullptr;
 
 int InitCom()
 {
-    if (Sys.ComStarted == 1) return -1;
+    if (Core.ComStarted == 1) return -1;
     WriteLogText("ＣＯＭの初期化... ");
     if (FAILED(CoInitialize(nullptr))) {  // S_FALSE (started already on this thread) is success
         WriteLogText("ＣＯＭの初期化に失敗しました\n");
         return -1;
     }
     WriteLogText("成功しました\n");
-    Sys.ComStarted = 1;
+    Core.ComStarted = 1;
     return 0;
 }
 
 int EndCom()
 {
-    if (Sys.ComStarted == 0) return -1;
+    if (Core.ComStarted == 0) return -1;
     CoUninitialize();
     WriteLogText("ＣＯＭを終了... 完了\n");
-    Sys.ComStarted = 0;
+    Core.ComStarted = 0;
     return 0;
 }
 
@@ -128,7 +128,7 @@ static int FailStart(int started)
     RestoreScreenSaver();
     EndSystemTimerPeriod();
     EndSystemReportTimerPeriod();
-    Sys.StartInProgress = 0;
+    Core.StartInProgress = 0;
     return -1;
 }
 
@@ -146,8 +146,8 @@ static bool RefuseSecondInstance()
 
 int InitLibrary()
 {
-    if (Sys.LibraryStarted == 1) return 0;
-    Sys.StartInProgress = 1;
+    if (Core.LibraryStarted == 1) return 0;
+    Core.StartInProgress = 1;
     if (GetSoftwareForced() == 1) MV_STEP(SetHardwareRendering)(0);
     MV_STEP(BuildYuvToRgbTables)();
     MV_STEP(InitArchives)();
@@ -192,20 +192,20 @@ int InitLibrary()
         if (MV_FALLIBLE_STEP(StartGraphics, Sys.MainWindow) < 0) return FailStart(started);
     }
     MV_STEP(InitCharInput)();
-    Sys.LibraryStarted = 1;
+    Core.LibraryStarted = 1;
     MV_STEP(SetVSyncWait)(1);
     if (Sys.WindowMode == 0 && Core.UserWindow == 0) MV_STEP(ForceForegroundWindow)(Sys.MainWindow, 1);
     MV_STEP(InitScreenLog)();
     MV_STEP(SelectDrawScreen)(DrawScreenBack);
     MV_STEP(SelectDrawScreen)(DrawScreenFront);
     if (!Sys.NoGraphics) MV_STEP(WarmUpGraphics)();
-    Sys.StartInProgress = 0;
+    Core.StartInProgress = 0;
     return 0;
 }
 
 int EndLibrary()
 {
-    if (Sys.LibraryStarted == 0) return 0;
+    if (Core.LibraryStarted == 0) return 0;
     Sys.CloseState = 1;
     MV_STEP(EndScreenLog)();
     MV_STEP(EndHttp)();
@@ -218,7 +218,7 @@ int EndLibrary()
     EndSystemReportTimerPeriod();
     MV_STEP(EndCom)();
     MV_STEP(EndLogFile)();
-    Sys.LibraryStarted = 0;
+    Core.LibraryStarted = 0;
     if (!Sys.NoWindow) {
         while (ProcessMessage() == 0 && !Sys.QuitRequested) {
         }

@@ -1,5 +1,6 @@
 #include "graphics/display_mode.h"
 #include "core/clock.h"
+#include "core/core_state.h"
 #include "core/library.h"
 #include "core/log.h"
 #include "d3d/d3d_entries.h"
@@ -16,7 +17,6 @@
 #include "graphics/surface2d.h"
 #include "graphics/window_link.h"
 #include "memimg/memimg_state.h"
-#include "window/system_state.h"
 #include <string.h>
 
 // Counts the display modes set or left, so that a change can tell its caller
@@ -204,7 +204,7 @@ int ApplyScreenMode(int width, int height, int depth, int force, int refresh, in
     Screen.ColorDepth = depth;
     Screen.RefreshRate = refresh;
 
-    if ((!Sys.StartInProgress && !Sys.LibraryStarted) || (!Screen.DirectDraw && !Screen.GdiOutput)) {
+    if ((!Core.StartInProgress && !Core.LibraryStarted) || (!Screen.DirectDraw && !Screen.GdiOutput)) {
         DecreaseLogIndent();
         return 0;
     }

@@ -80,7 +80,6 @@ struct SystemState {
     int DesktopWidth;
     int DesktopHeight;
     int DesktopColorBits;
-    int ComStarted;
     int CreatingWindow;
 
     int AllowDoubleStart;
@@ -97,8 +96,6 @@ struct SystemState {
     ActivateProc ActivateCallback;
     void *ActivateCallbackParam;
 
-    int LibraryStarted;
-    int StartInProgress;
     char WindowTitle[256];
     char WindowClassName[256];
 
@@ -190,7 +187,6 @@ extern SystemState Sys;
     X(BackgroundRed) \
     X(BackgroundGreen) \
     X(BackgroundBlue) \
-    X(StartInProgress) \
     X(WindowTitle) \
     X(WindowClassName) \
     X(AlwaysRun) \
@@ -214,7 +210,6 @@ extern SystemState Sys;
     X(NoGraphics) \
     X(NoSound) \
     X(NoInput) \
-    X(ComStarted) \
     X(ScreenSaverWasActive) \
     X(ScreenSaverSaved)
 

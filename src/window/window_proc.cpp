@@ -60,7 +60,7 @@ static void HandleActivation(HWND window, WPARAM wParam)
         if (CharInput.ImeEnabled && CharInput.ImeOpen) CharInput.ImeRestoreStep = 1;
         MV_STEP(RestoreAllSurface2D)();
         MV_STEP(RestoreAllSurface3DData)();
-        if (!Sys.WindowMode && Sys.LibraryStarted) {
+        if (!Sys.WindowMode && Core.LibraryStarted) {
             if (HIWORD(wParam) == 0) MV_STEP(RestoreGraphicsDevice)();
         }
         MV_STEP(ResumeAllMovies)();
@@ -100,7 +100,7 @@ static void HandlePaint(HWND window)
         Sys.Painting = 1;
         if (!Sys.WindowActive && Sys.InactiveImage.Pixels && Sys.AlwaysRun == 0) {
             RedrawInactiveWindow(dc);
-        } else if (Sys.LibraryStarted == 0 && Sys.WindowRegion == nullptr) {
+        } else if (Core.LibraryStarted == 0 && Sys.WindowRegion == nullptr) {
             HBRUSH brush = nullptr;
             if (Sys.BackgroundColorSet == 1)
                 brush = CreateSolidBrush(RGB(Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue));

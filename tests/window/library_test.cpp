@@ -1,6 +1,7 @@
 // Library start and end through the public entries: the steps in their fixed
 // orders (seen through the step trace), the settings that leave steps out, the
 // refusals, the clean-up of a failed start, and the lock of the public layer.
+#include "core/core_state.h"
 #include "window_fixture.h"
 #include "core/library.h"
 #include "graphics/display.h"
@@ -81,8 +82,8 @@ TEST_F(LibraryTest, StartAndEndRunTheirStepsInOrder)
 {
     ASSERT_EQ(ApiInitLibrary(), 0);
     EXPECT_EQ(LibrarySteps(), StartSteps);
-    EXPECT_EQ(Sys.LibraryStarted, 1);
-    EXPECT_EQ(Sys.StartInProgress, 0);
+    EXPECT_EQ(Core.LibraryStarted, 1);
+    EXPECT_EQ(Core.StartInProgress, 0);
     EXPECT_EQ(GetCurrentDrawScreen(), (int)DrawScreenFront);
     EXPECT_EQ(GetVSyncWait(), 1);
 
@@ -92,8 +93,8 @@ TEST_F(LibraryTest, StartAndEndRunTheirStepsInOrder)
 
     EXPECT_EQ(ApiEndLibrary(), 0);
     EXPECT_EQ(LibrarySteps(), EndSteps);
-    EXPECT_EQ(Sys.LibraryStarted, 0);
-    EXPECT_EQ(Sys.ComStarted, 0);
+    EXPECT_EQ(Core.LibraryStarted, 0);
+    EXPECT_EQ(Core.ComStarted, 0);
     EXPECT_EQ(LockState.Ready, 0);  // the lock's resources are released
     EXPECT_EQ(FindWindowA("M552604V", nullptr), nullptr);
 
@@ -187,9 +188,9 @@ TEST_F(LibraryTest, ATwentyFourBitDesktopIsRefusedInWindowModeOnly)
     DesktopColorBitsHook = FakeDesktopBits;
     DesktopBits = 24;
     EXPECT_EQ(ApiInitLibrary(), -1);
-    EXPECT_EQ(Sys.StartInProgress, 0);
-    EXPECT_EQ(Sys.LibraryStarted, 0);
-    EXPECT_EQ(Sys.ComStarted, 0);
+    EXPECT_EQ(Core.StartInProgress, 0);
+    EXPECT_EQ(Core.LibraryStarted, 0);
+    EXPECT_EQ(Core.ComStarted, 0);
     EXPECT_NE(LogFile().find("ＭＶライブラリは２４ビットカラーモードに対応していません\r\n"), std::string::npos);
     EXPECT_EQ(std::find(Steps.begin(), Steps.end(), "InitCom"), Steps.end());
 
@@ -203,9 +204,9 @@ TEST_F(LibraryTest, AFailedStartEndsWhatItStartedAndALaterStartWorks)
     StartStepFailureHook = FailNamedStep;
     FailingStep = "StartGraphics";
     EXPECT_EQ(ApiInitLibrary(), -1);
-    EXPECT_EQ(Sys.LibraryStarted, 0);
-    EXPECT_EQ(Sys.StartInProgress, 0);
-    EXPECT_EQ(Sys.ComStarted, 0);
+    EXPECT_EQ(Core.LibraryStarted, 0);
+    EXPECT_EQ(Core.StartInProgress, 0);
+    EXPECT_EQ(Core.ComStarted, 0);
     EXPECT_EQ(Sys.MessageThreadEnded, 1);
     EXPECT_EQ(FindWindowA("M552604V", nullptr), nullptr);
     std::vector<std::string> steps = LibrarySteps(), tail(steps.end() - 7, steps.end());
