@@ -5,11 +5,11 @@
 // read; the archive stays cached between passes, while every open of the
 // plain file first tries its leading directories as archives.
 #include "compare.h"
+#include "core/core_state.h"
 #include "file/archive_cache.h"
 #include "file/file_access.h"
 #include "mixed_data.h"
 #include "mva_writer.h"
-#include "window/system_state.h"
 #include <windows.h>
 #include <vector>
 
@@ -36,7 +36,7 @@ void Prepare()
     Write("bench_member.bin", m[0].Data);
     Write("BENCHDATA.MVA", WriteMva(m));
     InitArchives();
-    Sys.UsePlainFileAccess = 0;
+    Core.UsePlainFileAccess = 0;
     InstallFileAccessTable(nullptr);
 }
 

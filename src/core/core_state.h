@@ -52,9 +52,9 @@ struct CoreState {
     LogState Log;
     char StartDirectory[260];  // current at start; the log file lives there
 
-    // Setting: MainWindow is a window that the caller made. The log then makes
-    // no file and sends its texts to the debugger.
-    int UserWindow;
+    // Settings a caller may set before start, read below the window.
+    int UserWindow;          // MainWindow is the caller's: the log makes no file, texts go to the debugger
+    int UsePlainFileAccess;  // start installs the plain file set, not the archive-aware one
 };
 
 extern CoreState Core;
@@ -77,7 +77,8 @@ extern CoreState Core;
     X(Log.LogFileName) \
     X(Log.LogStartTime) \
     X(StartDirectory) \
-    X(UserWindow)
+    X(UserWindow) \
+    X(UsePlainFileAccess)
 
 // Zeroes CoreState except the fields of MORVA_CORE_SETTINGS.
 void ClearCoreStateKeepingSettings();

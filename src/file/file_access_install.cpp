@@ -1,8 +1,8 @@
 // Installing the file-operation table: the archive-aware set by default.
+#include "core/core_state.h"
 #include "file/file_access.h"
 #include "file/plain_file.h"
 #include "file/virtual_file.h"
-#include "window/system_state.h"
 
 static const FileAccessTable PlainFileAccessSet = {
     OpenPlainFile,
@@ -23,7 +23,7 @@ static const FileAccessTable *const DefaultFileAccessSet = &VirtualFileAccessSet
 
 int InstallFileAccessTable(const FileAccessTable *table)
 {
-    if (!table) table = Sys.UsePlainFileAccess == 1 ? &PlainFileAccessSet : DefaultFileAccessSet;
+    if (!table) table = Core.UsePlainFileAccess == 1 ? &PlainFileAccessSet : DefaultFileAccessSet;
     InstalledFileAccess = *table;
     return 0;
 }

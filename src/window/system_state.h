@@ -1,8 +1,7 @@
-// SystemState: the core's one global record. Start (InitSystem) clears it but
+// SystemState: the window's global record. Start (InitSystem) clears it but
 // keeps the fields listed in MORVA_SYSTEM_SETTINGS, which a caller may set before
-// start. The library lock and the tracked memory manager keep their own state
-// blocks (core/lock.h, core/memory.h): they must live through that clear while
-// other threads may use them.
+// start. What the core itself uses (log, system report, start bookkeeping) is
+// in CoreState (core/core_state.h), cleared with it.
 #pragma once
 #include "image/graph_image.h"
 #include <windows.h>
@@ -83,7 +82,6 @@ struct SystemState {
     int CreatingWindow;
 
     int AllowDoubleStart;
-    int UsePlainFileAccess;
     int DrawClipRectCopy[4];
 
     // The picture shown while the window is inactive, held while InactiveImage
@@ -169,8 +167,8 @@ struct SystemState {
 
 extern SystemState Sys;
 
-// The fields that start keeps over its clear (the settings, the facts of the
-// system report, and the start bookkeeping), one line each.
+// The fields that start keeps over its clear (the window's settings and the
+// screen-saver setting found at start), one line each.
 #define MORVA_SYSTEM_SETTINGS(X) \
     X(MainWindow) \
     X(WindowRegion) \
@@ -182,7 +180,6 @@ extern SystemState Sys;
     X(KeepWindowOnClose) \
     X(NoQuitMessageOnDestroy) \
     X(AllowDoubleStart) \
-    X(UsePlainFileAccess) \
     X(BackgroundColorSet) \
     X(BackgroundRed) \
     X(BackgroundGreen) \

@@ -3,13 +3,13 @@
 // the test's working directory, and must leave no archive referenced, no file
 // open and no tracked block behind.
 #pragma once
+#include "core/core_state.h"
 #include "core/memory.h"
 #include "file/archive_cache.h"
 #include "file/file_access.h"
 #include "file/stream.h"
 #include "file/virtual_file.h"
 #include "mva_writer.h"
-#include "window/system_state.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -57,7 +57,7 @@ struct ArchiveTest : testing::Test {
     void SetUp() override
     {
         InitArchives();
-        Sys.UsePlainFileAccess = 0;
+        Core.UsePlainFileAccess = 0;
         InstallFileAccessTable(nullptr);
         FillStreamTables();
         Blocks = TrackedBlockCount();

@@ -1,13 +1,13 @@
 // The installed file-operation table over real files: which set start installs,
 // the directory operations, and data streams over a file and over memory that
 // read the same bytes for the same calls.
+#include "core/core_state.h"
 #include "file/file_access.h"
 #include "file/memory_stream.h"
 #include "file/plain_file.h"
 #include "file/stream.h"
 #include "file/virtual_file.h"
 #include "file_fixture.h"
-#include "window/system_state.h"
 #include <string.h>
 
 namespace {
@@ -36,11 +36,11 @@ void ExpectPlainSet(const FileAccessTable &t)
 TEST(FileAccessTable, StartInstallsTheArchiveSetUnlessThePlainOneIsAsked)
 {
     SavedTable saved;
-    Sys.UsePlainFileAccess = 1;
+    Core.UsePlainFileAccess = 1;
     memset(&InstalledFileAccess, 0, sizeof InstalledFileAccess);
     EXPECT_EQ(InstallFileAccessTable(nullptr), 0);
     ExpectPlainSet(InstalledFileAccess);
-    Sys.UsePlainFileAccess = 0;
+    Core.UsePlainFileAccess = 0;
     EXPECT_EQ(InstallFileAccessTable(nullptr), 0);
     EXPECT_EQ(memcmp(&InstalledFileAccess, &VirtualFileAccessSet, sizeof InstalledFileAccess), 0);
     EXPECT_EQ(InstalledFileAccess.Open, OpenVirtualFile);
@@ -63,9 +63,9 @@ TEST(FileAccessTable, InstallingCopiesTheCallersSlots)
 TEST(FileAccessTable, DataFileDirectoryIsTheCurrentDirectory)
 {
     SavedTable saved;
-    Sys.UsePlainFileAccess = 1;
+    Core.UsePlainFileAccess = 1;
     InstallFileAccessTable(nullptr);
-    Sys.UsePlainFileAccess = 0;
+    Core.UsePlainFileAccess = 0;
     char start[260];
     int n = GetDataFileDir(start);
     EXPECT_GT(n, 0);

@@ -2,6 +2,7 @@
 // target, read back through the section's bits; mirroring; and the GDI
 // failures of the sections and of the BMP loader's GDI step, which log their
 // line and leave no GDI object (the GDI calls go through a counting seam).
+#include "core/core_state.h"
 #include "core/memory.h"
 #include "image/pixel_access.h"
 #include "image/dib_graph.h"
@@ -9,7 +10,6 @@
 #include "loader_fixture.h"
 #include "log_capture.h"
 #include "file/file_access.h"
-#include "window/system_state.h"
 #include <set>
 #include <string>
 #include <vector>
@@ -247,12 +247,12 @@ TEST_F(DIBSections, FromImageSources)
     Bytes junk(100, 0x42);
     EXPECT_EQ(nullptr, CreateDIBGraphFromSource(nullptr, junk.data(), (int)junk.size(), 1, 0, nullptr));
     FileAccessTable saved = InstalledFileAccess;
-    int plain = Sys.UsePlainFileAccess;
-    Sys.UsePlainFileAccess = 1;
+    int plain = Core.UsePlainFileAccess;
+    Core.UsePlainFileAccess = 1;
     InstallFileAccessTable(nullptr);
     EXPECT_EQ(nullptr, CreateDIBGraphFromFile("no such file.bmp", 0, nullptr));
     InstalledFileAccess = saved;
-    Sys.UsePlainFileAccess = plain;
+    Core.UsePlainFileAccess = plain;
     EXPECT_EQ("", log.File());  // no line of its own
 }
 

@@ -4,6 +4,7 @@
 // refusal (the sound fails, the program goes on), play type 0 pumping the message step,
 // and sounds from files and archive members.
 #include "sound_fixture.h"
+#include "core/core_state.h"
 #include "core/library.h"
 #include "file/archive_service.h"
 #include "file/file_access.h"
@@ -269,7 +270,7 @@ TEST_F(DeviceTest, PlayTypeZeroPumpsTheMessageStepUntilTheSoundStops)
 TEST_F(DeviceTest, SoundsLoadFromFilesAndArchiveMembersAlike)
 {
     InitArchives();
-    Sys.UsePlainFileAccess = 0;
+    Core.UsePlainFileAccess = 0;
     FileAccessTable saved = InstalledFileAccess;
     InstallFileAccessTable(nullptr);
     ASSERT_EQ(OpenSoundDevice(), 0);
@@ -322,7 +323,7 @@ int ShortRead(void *buffer, unsigned size, unsigned count, int file)
 
 TEST_F(DeviceTest, AShortReadGivesNoSoundAndLeavesNoBlock)
 {
-    Sys.UsePlainFileAccess = 1;
+    Core.UsePlainFileAccess = 1;
     FileAccessTable saved = InstalledFileAccess;
     InstallFileAccessTable(nullptr);
     FileAccessTable cut = InstalledFileAccess;
@@ -340,5 +341,5 @@ TEST_F(DeviceTest, AShortReadGivesNoSoundAndLeavesNoBlock)
     CloseSoundDevice();
     EXPECT_EQ(TrackedBlockCount(), blocks);
     InstalledFileAccess = saved;
-    Sys.UsePlainFileAccess = 0;
+    Core.UsePlainFileAccess = 0;
 }

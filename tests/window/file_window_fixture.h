@@ -4,13 +4,14 @@
 // WriteBytes into their working directory.
 #pragma once
 #include "archive_fixture.h"
+#include "core/core_state.h"
 #include "window_fixture.h"
 
 struct FileWindowTest : WindowTest {
     void SetUp() override
     {
         InitArchives();
-        Sys.UsePlainFileAccess = 0;
+        Core.UsePlainFileAccess = 0;
         InstallFileAccessTable(nullptr);
         FillStreamTables();
         WindowTest::SetUp();
