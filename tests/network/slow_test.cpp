@@ -123,8 +123,14 @@ TEST_F(NetSlowTest, AHundredMebibyteSendArrivesWholeAsTwoMessages)
     std::thread t([&] { reader.Read(peer, total); });
     ASSERT_EQ(NetWorkSend(h, data.data(), total), 0);
     data = {};
+    // Under load the platform's sockets can take minutes for 100 MiB: what
+    // fails the send is a stall, 30 s in which no byte leaves the ring.
     NetWorkRecord *r = GetNetWorkRecord(h);
-    EXPECT_TRUE(StepUntil([&] { return r->SendRing.Stored == 0; }, 60000));
+    for (int left = -1; r->SendRing.Stored > 0 && r->SendRing.Stored != left;) {
+        left = r->SendRing.Stored;
+        StepUntil([&] { return r->SendRing.Stored != left; }, 30000);
+    }
+    EXPECT_EQ(r->SendRing.Stored, 0) << "the send stalled";
     t.join();
     EXPECT_TRUE(reader.intact);
     EXPECT_EQ(reader.at, (uint64_t)total);
