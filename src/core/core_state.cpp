@@ -5,11 +5,9 @@ CoreState Core;
 
 void ClearCoreStateKeepingSettings()
 {
-    // Kept fields are copied aside whole (arrays included) and put back.
-    static CoreState kept;
-    memcpy(&kept, &Core, sizeof Core);
-    memset(&Core, 0, sizeof Core);
+    ClearKeepingSettings(Core, [](const CoreState &kept) {
 #define MORVA_KEEP(field) memcpy(&Core.field, &kept.field, sizeof Core.field);
-    MORVA_CORE_SETTINGS(MORVA_KEEP)
+        MORVA_CORE_SETTINGS(MORVA_KEEP)
 #undef MORVA_KEEP
+    });
 }

@@ -4,6 +4,7 @@
 // MORVA_CORE_SETTINGS here, as SystemState keeps its settings.
 #pragma once
 #include <stdint.h>
+#include <string.h>
 
 struct SystemReport {
     char OsText[256];
@@ -79,6 +80,17 @@ extern CoreState Core;
     X(StartDirectory) \
     X(UserWindow) \
     X(UsePlainFileAccess)
+
+// Zeroes a state record except its settings: the record is copied aside whole
+// (arrays included) and `putBack` copies the kept fields from that copy.
+template <class Record, class PutBack>
+void ClearKeepingSettings(Record &record, PutBack putBack)
+{
+    static Record kept;
+    memcpy(&kept, &record, sizeof record);
+    memset(&record, 0, sizeof record);
+    putBack(kept);
+}
 
 // Zeroes CoreState except the fields of MORVA_CORE_SETTINGS.
 void ClearCoreStateKeepingSettings();

@@ -6,12 +6,10 @@ SystemState Sys;
 
 void ClearSystemStateKeepingSettings()
 {
-    // Kept fields are copied aside whole (arrays included) and put back.
-    static SystemState kept;
-    memcpy(&kept, &Sys, sizeof Sys);
-    memset(&Sys, 0, sizeof Sys);
+    ClearKeepingSettings(Sys, [](const SystemState &kept) {
 #define MORVA_KEEP(field) memcpy(&Sys.field, &kept.field, sizeof Sys.field);
-    MORVA_SYSTEM_SETTINGS(MORVA_KEEP)
+        MORVA_SYSTEM_SETTINGS(MORVA_KEEP)
 #undef MORVA_KEEP
+    });
     ClearCoreStateKeepingSettings();  // the core's part of the record
 }
