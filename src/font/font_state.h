@@ -76,6 +76,10 @@ struct FontRecord {
     int CacheGraph, EdgeGraph, CacheGraphNeeded;       // texture cache
     GraphImage Scratch;                                // texture cache
     int UsesTextureCache;
+    // Type 3 software cache: its cells kept as pixels (edged_cells.h), and
+    // for each cell the table generation they were made for (0: none).
+    uint32_t *EdgedCells;
+    uint64_t *EdgedCellStamps;
 };
 
 struct DefaultFontSettings {
@@ -89,6 +93,7 @@ struct DefaultFontSettings {
 struct EdgedPixelTable {
     uint32_t Body, Edge;
     int DepthIndex, Trans, Ready;  // DepthIndex: 1 for 16 bits, 2 for 32
+    uint64_t Generation;           // counts the times the table was made
     uint32_t Value[256], Keep[256];
 };
 

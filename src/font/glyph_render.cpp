@@ -4,6 +4,7 @@
 #include "core/memory.h"
 #include "core/routines.h"
 #include "core/size_check.h"
+#include "font/edged_cells.h"
 #include "font/font_platform.h"
 #include "font/glyph_writers.h"
 #include "font/text_cache.h"
@@ -40,6 +41,7 @@ void ClearCell(FontRecord *f, int y)
         memset(s.Pixels, 0, (size_t)s.Pitch * s.Height);
     } else {
         memset(f->CacheBitmap + (intptr_t)y * f->BitmapPitch, 0, (size_t)f->BitmapPitch * f->CellSize);
+        ForgetEdgedCell(f, y);
     }
 }
 

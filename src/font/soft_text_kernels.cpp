@@ -195,6 +195,7 @@ const EdgedPixelTable &EdgedPixelsFor(const PixelRule<D, 3> &rule, int trans)
     t.DepthIndex = D;
     t.Trans = trans;
     t.Ready = 1;
+    t.Generation++;
     return t;
 }
 

@@ -1,5 +1,5 @@
 list(APPEND MORVA_PURE_SOURCES
-  font/edged_blend_avx2.cpp
+  font/edged_cells.cpp
   font/font_state.cpp
   font/glyph_render.cpp
   font/glyph_writers.cpp

@@ -1,5 +1,4 @@
 #include "font/text_blend.h"
-#include "font/edged_blend_avx2.h"
 #include "font/soft_text_avx2.h"
 #include <array>
 #include <string.h>
@@ -14,6 +13,7 @@ namespace {
 // A glyph row read as the blit reads a source row: pixel i of the span is
 // what the software text path writes over zero for glyph pixel I0 + i (the
 // rules of soft_text.h with transparency 0), in the work image's layout.
+// Types 0 to 2: type 3 glyphs are blitted from their kept pixels.
 template <int T, bool C16>
 struct CacheRowAccess {
     static constexpr bool Contiguous = true;
@@ -21,7 +21,6 @@ struct CacheRowAccess {
     int I0;
     int Count;  // pixels of the glyph in the span; those past it read as 0
     uint32_t Body, Edge;
-    const uint32_t *Edged;
     // Type 0 spans of up to WindowPixels: the span's bits from bit 63 down,
     // 0 past it.
     uint64_t Window;
@@ -57,8 +56,7 @@ struct CacheRowAccess {
         if (T == 0) return Bits(c, 1) ? Body : 0;
         const uint32_t v = Row[c];
         if (T == 1) return v == 0 ? 0 : v == 1 ? Body : C16 ? Edge : Edge & 0xFFFFFF;
-        if (T == 2) return v == 0 ? 0 : (Body & ColourMask) | (v * 16 & 0xFF) << AlphaShift;
-        return Edged[v];
+        return v == 0 ? 0 : (Body & ColourMask) | (v * 16 & 0xFF) << AlphaShift;
     }
     template <int Bytes>
     uint32_t Raw(int i) const
@@ -97,7 +95,6 @@ struct CacheRowAccess {
             const __m128i set = _mm_cmpeq_epi32(_mm_and_si128(Splat32(Bits(c, 4)), lanes), lanes);
             return _mm_and_si128(set, Splat32(Body));
         }
-        if (T == 3) return _mm_setr_epi32((int)Edged[Row[c]], (int)Edged[Row[c + 1]], (int)Edged[Row[c + 2]], (int)Edged[Row[c + 3]]);
         uint32_t four;
         memcpy(&four, Row + c, 4);
         const __m128i zero = _mm_setzero_si128();
@@ -153,43 +150,29 @@ struct TextBlendLoop {
         const int count = padded <= g.Room ? padded : g.Columns;
         for (int k = 0; k < g.Rows; k++) {
             CacheRowAccess<T, Op::C16> row = {g.Cell + (intptr_t)(g.R0 + k) * g.CellPitch, g.I0, g.Columns, g.Body,
-                                              g.Edge, j.Edged, 0};
+                                              g.Edge, 0};
             if (T == 0 && g.Columns <= row.WindowPixels) row.FillWindow();
             DrawSpan<Op>(j.K, row, g.Dst + (intptr_t)k * g.DstPitch, count);
         }
     }
 };
 
-// Type 3 glyphs onto the kernels with AVX2 rows (32-bit alpha sources), which
-// outrun the blocks of the span loop: blended from the cache through the
-// kernel's own AVX2 rule where it can (edged_blend_avx2.h), else the glyph's
-// pixels read through the table into a strip of scratch rows, then the kernel
-// itself over the strip, as it would draw them from the work image.
+// Type 3 glyphs: the kernel itself over the glyph's kept pixels, as it
+// would draw them from the work image.
 template <int Key>
-struct EdgedRowsLoop {
+struct KeptEdgedLoop {
     static void Run(const TextBlendJob &job)
     {
-        enum { StripPixels = 4096 };
-        static uint32_t strip[StripPixels];  // one draw at a time (the library lock)
         const SoftTextJob &g = job.Glyph;
-        if (BlendEdgedRows32(g, job.Edged, BlitOp<Key>::Mode, job.K.Param)) return;
-        if (g.Columns > StripPixels) return TextBlendLoop<Key, 3>::Run(job);
-        const int rowsPerStrip = StripPixels / g.Columns;
         BlitJob b = {};
         b.K = job.K;
-        b.Src = (const uint8_t *)strip;
-        b.SrcPitch = 4 * g.Columns;
+        b.Src = (const uint8_t *)(job.Kept + (intptr_t)g.R0 * job.KeptPitch + g.I0);
+        b.SrcPitch = 4 * job.KeptPitch;
+        b.Dst = g.Dst;
         b.DstPitch = g.DstPitch;
         b.Width = g.Columns;
-        for (int k = 0; k < g.Rows; k += rowsPerStrip) {
-            SoftTextJob part = g;
-            part.R0 = g.R0 + k;
-            part.Rows = g.Rows - k < rowsPerStrip ? g.Rows - k : rowsPerStrip;
-            ExpandCacheRows(part, job.Edged, strip);
-            b.Dst = g.Dst + (intptr_t)k * g.DstPitch;
-            b.Height = part.Rows;
-            UnscaledBlitKernel(Key)(b);
-        }
+        b.Height = g.Rows;
+        UnscaledBlitKernel(Key)(b);
     }
 };
 
@@ -238,7 +221,7 @@ struct MonoBlendLoop {
 #endif
         for (int k = 0; k < g.Rows; k++) {
             CacheRowAccess<T, C16> row = {g.Cell + (intptr_t)(g.R0 + k) * g.CellPitch, g.I0, g.Columns, g.Body, g.Edge,
-                                          nullptr, 0};
+                                          0};
             uint8_t *d = g.Dst + (intptr_t)k * g.DstPitch;
             int x = 0;
 #ifdef MORVA_BLIT_SIMD
@@ -309,7 +292,7 @@ constexpr TextBlendKernel Entry()
     if constexpr (!IsBlitKernel(K) || (T >= 2) != (K.Source == BlitSourceAlpha)) return nullptr;
     else if constexpr (BlitOp<Key>::Pairs) return nullptr;
     else if constexpr (T < 2) return &MonoBlendLoop<Key, T>::Run;
-    else if constexpr (T == 3 && BlitOp<Key>::Alpha32Rows) return &EdgedRowsLoop<Key>::Run;
+    else if constexpr (T == 3) return &KeptEdgedLoop<Key>::Run;
     else return &TextBlendLoop<Key, T>::Run;
 }
 

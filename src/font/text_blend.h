@@ -3,14 +3,17 @@
 // kernel that would draw the work image, reading every source pixel as the
 // work image would hold it after the glyph's write (its pixels without ink
 // 0, the work image's key or alpha 0). So a row gives the pixels of writing
-// the glyph into the work image and blitting it, without either step.
+// the glyph into the work image and blitting it, without either step. Type 3
+// glyphs are blitted by that kernel itself from their kept pixels, which are
+// those values.
 #pragma once
 #include "font/soft_text_kernels.h"
 #include "memimg/blit_kernels.h"
 
 struct TextBlendJob {
     SoftTextJob Glyph;       // horizontal: target (j, k) shows glyph pixel (I0 + j, R0 + k)
-    const uint32_t *Edged;   // type 3: EdgedPixelValues
+    const uint32_t *Kept;    // type 3: the glyph's pixels (edged_cells.h), its pixel (0, 0)
+    int KeptPitch;           // pixels
     BlitConstants K;         // the blit's constants for the work image
 };
 

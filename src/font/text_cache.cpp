@@ -1,6 +1,7 @@
 #include "font/text_cache.h"
 #include "core/memory.h"
 #include "core/size_check.h"
+#include "font/edged_cells.h"
 #include "font/font_platform.h"
 #include <math.h>
 #include <string.h>
@@ -136,6 +137,7 @@ void FreeTextCacheMemory(FontRecord *f)
     f->CacheBitmap = nullptr;
     if (f->Scratch.Pixels) MV_FREE(f->Scratch.Pixels);
     f->Scratch.Pixels = nullptr;
+    FreeEdgedCells(f);
 }
 
 void ResetTextCache(FontRecord *f)

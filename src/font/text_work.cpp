@@ -1,4 +1,5 @@
 #include "font/text_work.h"
+#include "font/edged_cells.h"
 #include "font/font_state.h"
 #include "graphics/draw_geometry.h"
 #include "graphics/draw_state.h"
@@ -60,7 +61,7 @@ int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *tex
         work->RunCodesValid == 1)
         return 0;
     // Anti-aliased text without edge draws as fast through the work image.
-    const FontRecord *f = LookupFontRecord(font);
+    FontRecord *f = LookupFontRecord(font);
     if (f && f->FontType == 2) return 0;
 
     IntRect clip = {0, 0, size.cx, size.cy};
@@ -100,13 +101,20 @@ int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *tex
         reached = b.Right;
     }
 
+    // Type 3 glyphs are blitted from their kept pixels; without room for them
+    // the work image draws.
+    if (type == 3 && reached != INT64_MIN && (!f || !KeepEdgedCells(f))) {
+        EndWorkBlit(kept);
+        return 0;
+    }
+
     TextBlendJob j = {};
     if (!work->AlphaFlag) work->TransColor = 0;
     PrepareBlitConstants(&j.K, work, p);
     // Told once, as the box's blit would be.
     if (BlitKernelTrace && key >= 0 && drawn) BlitKernelTrace(key);
     const int depthIndex = c.Depth == 16 ? 1 : 2;
-    if (type == 3 && reached != INT64_MIN) j.Edged = EdgedPixelValues(depthIndex, c.Body, c.Edge);
+    if (type == 3 && reached != INT64_MIN) EdgedPixelValues(depthIndex, c.Body, c.Edge);
     const int db = target->Kind == MemImgColor16 ? 2 : 4;
     for (int i = 0; i < c.Count && reached != INT64_MIN; i++) {
         const PlacedGlyph &g = Fonts.Placed[i];
@@ -126,6 +134,10 @@ int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *tex
         s.R0 = (int)(b.Top - (g.Y + y));
         s.Body = c.Body;
         s.Edge = c.Edge;
+        if (type == 3) {
+            j.Kept = EdgedCellPixels(f, g.Glyph);
+            j.KeptPitch = f->BitmapPitch;
+        }
         kernel(j);
     }
     EndWorkBlit(kept);

@@ -240,4 +240,56 @@ TEST_F(TextWorkTest, OverlappingWideAndEvictedGlyphsMatchTheReference)
                 }
 }
 
+// Edged glyphs are blitted from pixels kept from their cells: each draw in
+// a run of them on one font gives the plain path's pixels (on a font that
+// went through the same run) when the pixels are current, after the body,
+// the edge or the depth changed, and after the walk rendered glyphs over
+// cells that kept pixels of others (a cache of 20).
+TEST_F(TextWorkTest, KeptEdgedPixelsFollowColoursDepthsAndRenderedCells)
+{
+    const struct {
+        const char *Text;
+        int Depth;
+        uint32_t Colour, Edge;
+    } steps[] = {
+        {"ABCDE", 32, 0xF0E0D0, 0x203040},
+        {"ABCDE", 32, 0xF0E0D0, 0x203040},
+        {"FGHIJKLMNOPQRST", 32, 0xF0E0D0, 0x203040},
+        {"UVWXY", 32, 0xF0E0D0, 0x203040},  // over the cells of A to E
+        {"ABCDE", 32, 0xF0E0D0, 0x203040},  // over those of F to J
+        {"UVWXY", 32, 0x10E020, 0x203040},
+        {"UVWXY", 32, 0x10E020, 0x9000F0},
+        {"UVWXY", 16, 0xF79E, 0x2104},
+        {"FGHIJ", 16, 0xF79E, 0x2104},
+        {"UVWXYABCDE", 32, 0xF0E0D0, 0x203040},
+    };
+    int fonts[2];
+    for (int &font : fonts) {
+        font = MakeTestFont(3, 1, 24, 18, 20);
+        ASSERT_GE(font, 0);
+    }
+    Draw.BlendMode = BlendNone;
+    Draw.BlendParam = 255;
+    Draw.DrawClipRect = {0, 0, W, H};
+    int step = 0;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << step++);
+        std::vector<uint8_t> drawn[2];
+        for (int reference = 0; reference < 2; reference++) {
+            TextExtent size = {0, 0};
+            DrawGlyphString(0, 3, 2, 0, 1.0, 1.0, s.Text, s.Colour, nullptr, nullptr, 0, fonts[reference], s.Edge, -1, 0,
+                            &size);
+            MakeImages(s.Depth, 3);
+            SoftRender.ForceReference = reference;
+            ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, 3, 2, s.Text, s.Colour, fonts[reference], s.Edge, 0, size,
+                                                 nullptr),
+                      0);
+            SoftRender.ForceReference = 0;
+            drawn[reference] = Pixels();
+        }
+        EXPECT_TRUE(drawn[0] == drawn[1]);
+    }
+    for (int font : fonts) RemoveFontRecord(font);
+}
+
 }  // namespace
