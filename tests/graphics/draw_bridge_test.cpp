@@ -132,19 +132,26 @@ TEST_F(Bridge, ARefusedBltFastFallsBackToBlt)
 }
 
 // A copy into a work surface that fails is a failed lock: nothing is drawn.
+// The copy is by BltFast or by GDI, whichever start measured faster (under
+// load either can win), so both are taken in turn.
 TEST_F(Bridge, AFailedWorkCopyDrawsNothing)
 {
     Seam.Answer = [](DDCall *c) {
-        return (c->Id == DDCallBltFast || c->Id == DDCallBlt) && c->Object == Screen.WorkSurface1 ? DDERR_GENERIC
-                                                                                                  : DD_OK;
+        bool copy = c->Id == DDCallBltFast || c->Id == DDCallBlt || c->Id == DDCallSurfaceGetDC;
+        return copy && c->Object == Screen.WorkSurface1 ? DDERR_GENERIC : DD_OK;
     };
     ChangeBlendMode(BlendAlpha, 128);
     uint32_t before = BackAt(12, 12);
-    EXPECT_EQ(-1, DrawGraphAtPoint(10, 10, Picture, 0));
-    EXPECT_EQ(-1, RenderFilledBox(0, 0, 50, 50, EncodeScreenColor(255, 255, 255)));
+    for (int preferBitBlt : {0, 1}) {
+        SCOPED_TRACE(preferBitBlt ? "copy by GDI" : "copy by BltFast");
+        Screen.PreferBitBlt = preferBitBlt;
+        Seam.Calls.clear();
+        EXPECT_EQ(-1, DrawGraphAtPoint(10, 10, Picture, 0));
+        EXPECT_EQ(-1, RenderFilledBox(0, 0, 50, 50, EncodeScreenColor(255, 255, 255)));
+        EXPECT_EQ(0, Locks());
+    }
     Seam.Answer = nullptr;
     EXPECT_EQ(before, BackAt(12, 12));
-    EXPECT_EQ(0, Locks());
 }
 
 namespace {
