@@ -2,6 +2,7 @@ list(APPEND MORVA_PURE_SOURCES
   core/address_handle.cpp
   core/cpu.cpp
   core/handle.cpp
+  core/kernel_settings.cpp
   core/log_format.cpp
   core/random.cpp
   core/routines.cpp

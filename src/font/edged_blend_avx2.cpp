@@ -1,4 +1,5 @@
 #include "font/edged_blend_avx2.h"
+#include "core/kernel_settings.h"
 #include "font/soft_text_avx2.h"
 #include "memimg/blit_alpha32_avx2.h"
 #include "memimg/blit_avx2.h"
@@ -72,7 +73,7 @@ int BlendEdgedRows32(const SoftTextJob &j, const uint32_t *values, int mode, int
 {
     // The pixels of a row's last group past the glyph are stored with their
     // own values, so the group must lie inside the target's row.
-    if (!SoftTextAvx2 || !BlitAvx2 || (j.Columns + 7) / 8 * 8 > j.Room) return 0;
+    if (Kernels.SimdLevel < 2 || (j.Columns + 7) / 8 * 8 > j.Room) return 0;
     if (mode == 0) BlendEdgedRows32Avx2<0>(j, values, param);
     else if (mode == 2) BlendEdgedRows32Avx2<2>(j, values, param);
     else if (mode == 3) BlendEdgedRows32Avx2<3>(j, values, param);

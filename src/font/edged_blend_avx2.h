@@ -9,6 +9,6 @@
 
 // Draws the whole job (horizontal, type 3) in blit mode 0, 2 or 3 at the
 // blit's parameter, reading cache value v as values[v] (EdgedPixelValues):
-// 1, or 0 with nothing drawn where the mono loops' or the blit's AVX2 switch
-// is off or a row's last group of eight would pass the end of the target's row.
+// 1, or 0 with nothing drawn below Kernels.SimdLevel 2 or where a row's last
+// group of eight would pass the end of the target's row.
 int BlendEdgedRows32(const SoftTextJob &j, const uint32_t *values, int mode, int param);

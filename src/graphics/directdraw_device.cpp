@@ -1,4 +1,5 @@
 #include "graphics/directdraw_device.h"
+#include "core/kernel_settings.h"
 #include "core/log.h"
 #include "core/platform_function.h"
 #include "core/routines.h"
@@ -104,7 +105,7 @@ int StartDirectDraw()
     }
     SetDirect3DActive(1);
     Screen.MmxUsed = Sys.CpuHasMmx;
-    SoftRender.MmxUsed = Screen.MmxUsed;
+    Kernels.MmxBlend = Screen.MmxUsed;
 
     ProbeOverlayFormat();
 

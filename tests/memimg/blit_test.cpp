@@ -2,11 +2,13 @@
 // images, sizes, pitches, clips and positions; a pinned checksum over many
 // draws; the worked values, refusals, clipping and the run-code path.
 #include "blit_cases.h"
+#include "core/kernel_settings.h"
 #include "memimg/blit.h"
 #include "memimg/blit_avx2.h"
 #include "memimg/blit_simd.h"
 #include "memimg/stretch.h"
 #include "tables.h"
+#include <algorithm>
 #include <limits.h>
 #include <set>
 
@@ -22,15 +24,15 @@ protected:
         EnsureBlendTables();
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, 4096, 4096};
-        SoftRender.ForceReference = 0;
-        SoftRender.MmxUsed = 0;
+        Kernels.Reference = 0;
+        Kernels.MmxBlend = 0;
         BlitKernelTrace = RecordKernel;
         LastKernel = -1;
     }
     void TearDown() override
     {
-        SoftRender.ForceReference = 0;
-        SoftRender.MmxUsed = 0;
+        Kernels.Reference = 0;
+        Kernels.MmxBlend = 0;
         BlitKernelTrace = nullptr;
     }
 
@@ -51,9 +53,9 @@ protected:
         const std::vector<uint8_t> got = im.Dst->Bytes();
 
         im.Dst->SetBytes(before);
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         RenderMEMIMGAt(&im.Dst->m, &im.Src->m, c.X, c.Y, c.Trans, im.Blend ? &im.Blend->m : nullptr);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const std::vector<uint8_t> reference = im.Dst->Bytes();
 
         if (got != want || reference != want) {
@@ -110,7 +112,7 @@ TEST_F(Blit, ChecksumOverSeededDraws)
 // vectors' widths, at parameters up to 255.
 TEST_F(Blit, RowsDrawnWithAndWithoutAvx2)
 {
-    const bool found = BlitAvx2;
+    const int found = Kernels.SimdLevel;
     const BlitKernelKey keys[] = {{BlitUnscaled, 0, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0},
                                   {BlitUnscaled, 1, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0},
                                   {BlitUnscaled, 1, BlitSourceAlpha, 0, 0, 0, 1, BlitFormGeneral, 0},
@@ -119,7 +121,7 @@ TEST_F(Blit, RowsDrawnWithAndWithoutAvx2)
     std::mt19937 rng(9);
     for (const BlitKernelKey &k : keys)
         for (int avx2 = 0; avx2 < 2; avx2++) {
-            BlitAvx2 = avx2 && found;
+            Kernels.SimdLevel = avx2 ? found : std::min(found, 1);
             for (int round = 0; round < 80; round++) {
                 BlitCase c = MakeCase(rng, EncodeBlitKey(k), true);
                 c.Mode = k.Mode;
@@ -128,7 +130,7 @@ TEST_F(Blit, RowsDrawnWithAndWithoutAvx2)
                 Check(c, rng);
             }
         }
-    BlitAvx2 = found;
+    Kernels.SimdLevel = found;
 }
 
 #ifdef MORVA_BLIT_SIMD
@@ -208,8 +210,8 @@ TEST_F(Blit, WorkedValues)
             Draw.BlendMode = c.Mode;
             Draw.BlendParam = c.Param;
             Draw.Bright = c.Bright;
-            SoftRender.MmxUsed = c.Mmx;
-            SoftRender.ForceReference = reference;
+            Kernels.MmxBlend = c.Mmx;
+            Kernels.Reference = reference;
             RenderMEMIMGAt(&dst.m, &src.m, 0, 0, c.Trans, nullptr);
             for (int x = 0; x < w; x++) EXPECT_EQ(c.Want[(size_t)x], dst.At(x, 0)) << "pixel " << x;
         }
@@ -379,7 +381,7 @@ TEST_F(Blit, AParameterOutOfRangeReadsAsItsClamp)
                     for (int stretched = 0; stretched < 2; stretched++) {
                         SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << mode << " p " << p[0]
                                                         << " stretched " << stretched);
-                        SoftRender.ForceReference = reference;
+                        Kernels.Reference = reference;
                         TestImage src(kind, 5, 3), got(kind, 11, 7), want(kind, 11, 7);
                         src.FillRandom(rng);
                         want.FillRandom(rng);

@@ -3,6 +3,7 @@
 // and clips; a pinned checksum; the sampler's worked columns; the same-size
 // case; rectangles past the fixed-point limit; refusals.
 #include "blit_cases.h"
+#include "core/kernel_settings.h"
 #include "memimg/blit.h"
 #include "memimg/stretch.h"
 #include "tables.h"
@@ -20,14 +21,14 @@ protected:
         EnsureBlendTables();
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, 4096, 4096};
-        SoftRender.ForceReference = 0;
-        SoftRender.MmxUsed = 0;
+        Kernels.Reference = 0;
+        Kernels.MmxBlend = 0;
         BlitKernelTrace = RecordKernel;
     }
     void TearDown() override
     {
-        SoftRender.ForceReference = 0;
-        SoftRender.MmxUsed = 0;
+        Kernels.Reference = 0;
+        Kernels.MmxBlend = 0;
         BlitKernelTrace = nullptr;
     }
 
@@ -46,9 +47,9 @@ protected:
         const std::vector<uint8_t> got = im.Dst->Bytes();
 
         im.Dst->SetBytes(before);
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         RenderMEMIMGStretched(&im.Dst->m, &im.Src->m, &rect, c.Trans, im.Blend ? &im.Blend->m : nullptr);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const std::vector<uint8_t> reference = im.Dst->Bytes();
 
         if (got != want || reference != want) {
@@ -169,8 +170,8 @@ TEST_F(Stretch, WorkedValues)
             FillMEMIMGRaw(&dst.m, nullptr, c.Dst);
             Draw.BlendMode = c.Mode;
             Draw.BlendParam = c.Param;
-            SoftRender.MmxUsed = c.Mmx;
-            SoftRender.ForceReference = reference;
+            Kernels.MmxBlend = c.Mmx;
+            Kernels.Reference = reference;
             IntRect r = {0, 0, 2, 2};
             RenderMEMIMGStretched(&dst.m, &src.m, &r, c.Trans, nullptr);
             for (int i = 0; i < 4; i++) EXPECT_EQ(c.Want, dst.At(i % 2, i / 2));

@@ -4,6 +4,7 @@
 // the pinned pixel values of both depths and of the one-colour fill;
 // refusals; corners and gradients far beyond the fixed-point limits.
 #include "blit_cases.h"
+#include "core/kernel_settings.h"
 #include "memimg/triangle2d.h"
 #include "memimg/triangle2d_decision.h"
 #include "tables.h"
@@ -133,13 +134,13 @@ protected:
         EnsureBlendTables();
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, 4096, 4096};
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         Triangle2DKernelTrace = RecordKernel;
         LastKernel = -1;
     }
     void TearDown() override
     {
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         Triangle2DKernelTrace = nullptr;
     }
 
@@ -161,9 +162,9 @@ protected:
         const std::vector<uint8_t> got = im.Dst->Bytes();
 
         im.Dst->SetBytes(before);
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         RenderMEMIMGTriangle2D(&im.Dst->m, src, &tc.Tri, c.Trans, blend, (int)tc.Colour);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const std::vector<uint8_t> reference = im.Dst->Bytes();
 
         auto describe = [&] {
@@ -396,7 +397,7 @@ void CheckPinned(int kind, const Pinned &c)
         Draw.BlendMode = c.Mode;
         Draw.BlendParam = c.Param;
         Draw.Bright = c.Bright;
-        SoftRender.ForceReference = reference;
+        Kernels.Reference = reference;
         const TexturedTriangle2D t = Tri({{0, 0, 0, 0}, {2, 0, 1, 0}, {0, 3, 0, 1}});
         RenderMEMIMGTriangle2D(&dst.m, fill ? nullptr : &src.m, &t, c.Trans, c.Weight == NoBlend ? nullptr : &blend.m,
                                (int)c.Texel);

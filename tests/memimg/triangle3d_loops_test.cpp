@@ -3,6 +3,7 @@
 // buffers; every loop reached and equal byte for byte, destination and depth;
 // pinned checksums per blend mode, of depths and of clipped draws, the same
 // in the native and the 32-bit build.
+#include "core/kernel_settings.h"
 #include "triangle3d_fixture.h"
 #include <memory>
 #include <set>
@@ -166,9 +167,9 @@ protected:
         const std::vector<uint8_t> dst = s.Dst->Bytes(), z = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
         MEMIMG *zm = s.Z ? &s.Z->m : nullptr;
 
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         DrawTriangle(&s.Dst->m, zm, &s.Tex->m, s.V, s.Flags);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const std::vector<uint8_t> wantDst = s.Dst->Bytes(), wantZ = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
 
         s.Dst->SetBytes(dst);
