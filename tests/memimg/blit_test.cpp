@@ -3,6 +3,7 @@
 // draws; the worked values, refusals, clipping and the run-code path.
 #include "blit_cases.h"
 #include "core/kernel_settings.h"
+#include "kernel_checks.h"
 #include "memimg/blit.h"
 #include "memimg/blit_avx2.h"
 #include "memimg/blit_simd.h"
@@ -10,7 +11,6 @@
 #include "tables.h"
 #include <algorithm>
 #include <limits.h>
-#include <set>
 
 namespace {
 
@@ -76,21 +76,9 @@ TEST_F(Blit, EveryKernelEqualsTheReference)
 {
     std::mt19937 rng(20240514);
     RandomiseBlendGraphTable(rng);
-    std::set<int> reached;
-    for (int key = 0; key < BlitKeySpace; key++) {
-        const BlitKernelKey k = DecodeBlitKey(key);
-        if (!IsBlitKernel(k) || k.Family == BlitStretched) continue;
-        for (int round = 0; round < 8; round++) {
-            BlitCase c = MakeCase(rng, key, round < 4);
-            int kernel = Check(c, rng);
-            if (kernel >= 0) {
-                EXPECT_EQ(key, kernel) << "chose " << BlitKernelName(kernel) << " for " << BlitKernelName(key);
-                reached.insert(kernel);
-            }
-            if (HasFailure()) return;
-        }
-    }
-    EXPECT_EQ((size_t)BlitUnscaledKernels, reached.size());
+    ExpectEveryKernelReached<BlitKernelKey>(
+        BlitUnscaledKernels, 8, 8, [](const BlitKernelKey &k) { return IsBlitKernel(k) && k.Family != BlitStretched; },
+        [&](int key, int round) { return Check(MakeCase(rng, key, round < 4), rng); });
 }
 
 // Any later change of any kernel's result shows here.
@@ -98,12 +86,12 @@ TEST_F(Blit, ChecksumOverSeededDraws)
 {
     std::mt19937 rng(77);
     RandomiseBlendGraphTable(rng);
-    uint32_t hash = 2166136261u;
+    uint32_t hash = ChecksumStart;
     for (int i = 0; i < 3000; i++) {
         Check(MakeCase(rng, RandomKernelKey(rng, BlitUnscaled), i % 2 == 0), rng, &hash);
         if (HasFailure()) return;
     }
-    EXPECT_EQ(0xEE1088C5u, hash) << std::hex << hash;
+    EXPECT_TRUE(MatchesPinned(0xEE1088C5u, hash));
 }
 
 // The keyed copy and the 32-bit copy, add and subtract of an alpha source go

@@ -4,10 +4,10 @@
 // case; rectangles past the fixed-point limit; refusals.
 #include "blit_cases.h"
 #include "core/kernel_settings.h"
+#include "kernel_checks.h"
 #include "memimg/blit.h"
 #include "memimg/stretch.h"
 #include "tables.h"
-#include <set>
 
 namespace {
 
@@ -84,35 +84,26 @@ TEST_F(Stretch, EveryKernelEqualsTheReference)
 {
     std::mt19937 rng(31337);
     RandomiseBlendGraphTable(rng);
-    std::set<int> reached;
-    for (int key = 0; key < BlitKeySpace; key++) {
-        const BlitKernelKey k = DecodeBlitKey(key);
-        if (!IsBlitKernel(k) || k.Family != BlitStretched) continue;
-        for (int round = 0; round < 8; round++) {
+    ExpectEveryKernelReached<BlitKernelKey>(
+        BlitStretchedKernels, 8, 8, [](const BlitKernelKey &k) { return IsBlitKernel(k) && k.Family == BlitStretched; },
+        [&](int key, int round) {
             BlitCase c = MakeCase(rng, key, round < 4);
             if (round < 4) c.Clip = {-1000, -1000, 4096, 4096};
-            int kernel = Check(c, MakeStretchRect(rng, c), rng);
-            if (kernel >= 0) {
-                EXPECT_EQ(key, kernel) << "chose " << BlitKernelName(kernel) << " for " << BlitKernelName(key);
-                reached.insert(kernel);
-            }
-            if (HasFailure()) return;
-        }
-    }
-    EXPECT_EQ((size_t)BlitStretchedKernels, reached.size());
+            return Check(c, MakeStretchRect(rng, c), rng);
+        });
 }
 
 TEST_F(Stretch, ChecksumOverSeededDraws)
 {
     std::mt19937 rng(4242);
     RandomiseBlendGraphTable(rng);
-    uint32_t hash = 2166136261u;
+    uint32_t hash = ChecksumStart;
     for (int i = 0; i < 3000; i++) {
         BlitCase c = MakeCase(rng, RandomKernelKey(rng, BlitStretched), i % 2 == 0);
         Check(c, MakeStretchRect(rng, c), rng, &hash);
         if (HasFailure()) return;
     }
-    EXPECT_EQ(0x58E38415u, hash) << std::hex << hash;
+    EXPECT_TRUE(MatchesPinned(0x58E38415u, hash));
 }
 
 TEST_F(Stretch, SamplerColumns)

@@ -5,11 +5,11 @@
 // refusals; corners and gradients far beyond the fixed-point limits.
 #include "blit_cases.h"
 #include "core/kernel_settings.h"
+#include "kernel_checks.h"
 #include "memimg/triangle2d.h"
 #include "memimg/triangle2d_decision.h"
 #include "tables.h"
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -209,19 +209,8 @@ TEST_F(Triangle2D, EveryKernelEqualsTheReference)
 {
     std::mt19937 rng(1801);
     RandomiseBlendGraphTable(rng);
-    std::set<int> reached;
-    for (int key = 0; key < Triangle2DKeySpace; key++) {
-        if (!IsTriangle2DKernel(DecodeTriangle2DKey(key))) continue;
-        for (int round = 0; round < 12; round++) {
-            const int kernel = Check(MakeTriangleCase(rng, key), rng);
-            if (kernel >= 0) {
-                EXPECT_EQ(key, kernel) << "chose " << Triangle2DKernelName(kernel) << " for " << Triangle2DKernelName(key);
-                reached.insert(kernel);
-            }
-            if (HasFailure()) return;
-        }
-    }
-    EXPECT_EQ((size_t)Triangle2DKernels, reached.size());
+    ExpectEveryKernelReached<Triangle2DKernelKey>(Triangle2DKernels, 12, 12, IsTriangle2DKernel,
+                                                  [&](int key, int) { return Check(MakeTriangleCase(rng, key), rng); });
 }
 
 // Any later change of any kernel's result shows here; the value is the same
@@ -230,12 +219,12 @@ TEST_F(Triangle2D, ChecksumOverSeededDraws)
 {
     std::mt19937 rng(1802);
     RandomiseBlendGraphTable(rng);
-    uint32_t hash = 2166136261u;
+    uint32_t hash = ChecksumStart;
     for (int i = 0; i < 3000; i++) {
         Check(MakeTriangleCase(rng, RandomTriangleKey(rng, [](const Triangle2DKernelKey &) { return true; })), rng, &hash);
         if (HasFailure()) return;
     }
-    EXPECT_EQ(0x47272FD7u, hash) << std::hex << hash;
+    EXPECT_TRUE(MatchesPinned(0x47272FD7u, hash));
 }
 
 // ---- Coverage ---------------------------------------------------------------
