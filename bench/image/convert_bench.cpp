@@ -6,6 +6,7 @@
 // pixels ("sdl", "pixman"). Every side converts the one source into its own
 // destination, which each pass overwrites whole.
 #include "compare.h"
+#include "core/kernel_settings.h"
 #include "image/convert_blt.h"
 #include <memory>
 #include <string.h>
@@ -77,12 +78,12 @@ struct Converted {
 // Morva's side: the conversion state it runs under (the general path forced,
 // or the vector forms capped at simdLevel; -1: as the processor allows) put in
 // place before each pass.
-Side MorvaSide(const char *name, std::shared_ptr<const Source> from, const ConvertBltState &found, int forceGeneral,
+Side MorvaSide(const char *name, std::shared_ptr<const Source> from, const KernelSettings &found, int forceGeneral,
                int simdLevel)
 {
     auto c = std::make_shared<Converted>(from);
-    ConvertBltState state = found;
-    state.ForceGeneral = forceGeneral;
+    KernelSettings state = found;
+    state.Reference = forceGeneral;
     if (simdLevel >= 0 && simdLevel < state.SimdLevel) state.SimdLevel = simdLevel;
     return {name,
             [c] {
@@ -91,7 +92,7 @@ Side MorvaSide(const char *name, std::shared_ptr<const Source> from, const Conve
                 BltConvertPixelFormat(c->Dst.data(), s.DstPitch, &s.DstFormat, s.Src.data(), s.SrcPitch, &s.SrcFormat,
                                       nullptr, 0, nullptr, 0, 0, &r, 0, 0, 0, 0, 0, 0, 0, 0);
             },
-            [state] { ConvertBlt = state; }};
+            [state] { Kernels = state; }};
 }
 
 #if MORVA_BENCH_OTHERS
@@ -186,7 +187,7 @@ Side PixmanSide(int pair, std::shared_ptr<const Source> from)
 void RunPair(benchmark::State &state, int pair)
 {
     auto from = std::make_shared<const Source>(pair);
-    const ConvertBltState found = ConvertBlt;
+    const KernelSettings found = Kernels;
     std::vector<Side> sides = {MorvaSide("morva", from, found, 0, -1)};
     if (found.SimdLevel > 1) sides.push_back(MorvaSide("morva-sse2", from, found, 0, 1));
     if (found.SimdLevel > 0) sides.push_back(MorvaSide("morva-scalar", from, found, 0, 0));
@@ -197,7 +198,7 @@ void RunPair(benchmark::State &state, int pair)
     sides.push_back(PixmanSide(pair, from));
 #endif
     benchcompare::RunSides(state, sides, (double)Width * Height);
-    ConvertBlt = found;
+    Kernels = found;
 #if MORVA_BENCH_OTHERS
     if (*failed) state.SkipWithError(("SDL could not convert: " + std::string(SDL_GetError())).c_str());
 #endif

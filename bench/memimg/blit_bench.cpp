@@ -9,14 +9,14 @@
 // it too ("morva-sse2"). Stretched: a 320×240 source doubled and an 852×640
 // one shrunk by 0.75 onto the screen. The label names the kernel.
 #include "blit_peers.h"
+#include "core/kernel_settings.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit.h"
 #include "memimg/blit_decision.h"
-#include "memimg/memimg_state.h"
-#include "memimg/blit_avx2.h"
 #include "memimg/run_codes.h"
 #include "memimg/stretch.h"
+#include <algorithm>
 #include <memory>
 
 namespace blitbench {
@@ -35,7 +35,7 @@ struct MorvaState {
         Draw.BlendMode = Mode;
         Draw.BlendParam = Param;
         Draw.Bright = Bright;
-        SoftRender.MmxUsed = Mmx;
+        Kernels.MmxBlend = Mmx;
     }
 };
 
@@ -56,12 +56,14 @@ void Tables()
 // run-code path, or without AVX2 (SSE2 alone).
 // source, when given, receives Morva's source image.
 enum MorvaPath { PathBest, PathRunCodes, PathSse2 };
-// Whether the processor has AVX2, as found at start.
-bool HasAvx2()
+// The kernels' vector level as found at start.
+int FoundSimdLevel()
 {
-    static const bool found = BlitAvx2;
+    static const int found = Kernels.SimdLevel;
     return found;
 }
+// Whether the processor has AVX2, as found at start.
+bool HasAvx2() { return FoundSimdLevel() >= 2; }
 Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nullptr)
 {
     const bool runCodes = path == PathRunCodes;
@@ -85,7 +87,7 @@ Side MorvaBlitSide(const BlitCase &c, MorvaPath path, const MEMIMG **source = nu
             [d, avx2] {
                 d->Dest.Reset();
                 d->State.Apply();
-                BlitAvx2 = avx2;
+                Kernels.SimdLevel = avx2 ? FoundSimdLevel() : std::min(FoundSimdLevel(), 1);
             }};
 }
 
@@ -129,7 +131,7 @@ void RunBlitCase(benchmark::State &state, const BlitCase &c)
     if (c.Mode == 0 && c.Variant == VariantPlain) sides.push_back(MemcpySide(c, source));
     AddBlitPeers(c, sides);
     benchcompare::RunSidesNamed(state, sides, c.At.Pixels(), &BlitKernelTrace, BlitKernelName);
-    SoftRender.MmxUsed = 0;
+    Kernels.MmxBlend = 0;
 }
 
 Side MorvaStretchSide(const StretchCase &c)

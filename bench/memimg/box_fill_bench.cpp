@@ -5,10 +5,10 @@
 // "morva/fastest" compares it with the fastest of memset and the loops. The
 // reference path's figures (separate benchmarks) show what the loops save.
 #include "blit_peers.h"
+#include "core/kernel_settings.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/box_fill.h"
-#include "memimg/memimg_state.h"
 #include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,7 +79,7 @@ void RunFill(benchmark::State &state, int kind, int mode, int reference)
                                     Draw.BlendMode = mode;
                                     Draw.BlendParam = mode == 1 ? 100 : 200;
                                     Draw.Bright = BrightWhite;
-                                    SoftRender.ForceReference = reference;
+                                    Kernels.Reference = reference;
                                 }}};
     std::vector<std::string> plain;
     if (mode == 0 && !reference) {
@@ -96,7 +96,7 @@ void RunFill(benchmark::State &state, int kind, int mode, int reference)
         AddFillPeers(kind, colour, sides);
     }
     benchcompare::RunSides(state, sides, (double)ScreenW * ScreenH, plain);
-    SoftRender.ForceReference = 0;
+    Kernels.Reference = 0;
 }
 
 const bool Registered = [] {

@@ -8,6 +8,7 @@
 // widest one).
 // Under Wine, Morva's side alone. Figures are frames (or pixels) per second.
 #include "compare.h"
+#include "core/kernel_settings.h"
 #include "memory_files.h"
 #include "movie/theora_convert.h"
 #include "movie/theora_player.h"
@@ -132,12 +133,12 @@ void YuvToXrgb640x480(benchmark::State &state)
     std::vector<benchcompare::Side> sides = {{"morva", [&] { ConvertYuv420ToXrgb(&p, out.data(), 640 * 4); }}};
     // The SSE2 form as well where a wider one is taken: what a processor
     // without AVX2 gets.
-    if (YuvVectorLevel > 1)
+    if (Kernels.SimdLevel > 1)
         sides.push_back({"morva-sse2", [&] {
-                             int level = YuvVectorLevel;
-                             YuvVectorLevel = 1;
+                             int level = Kernels.SimdLevel;
+                             Kernels.SimdLevel = 1;
                              ConvertYuv420ToXrgb(&p, out.data(), 640 * 4);
-                             YuvVectorLevel = level;
+                             Kernels.SimdLevel = level;
                          }});
 #ifndef _WIN32
     sides.push_back({"libyuv", [&] {

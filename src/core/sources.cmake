@@ -3,6 +3,7 @@ list(APPEND MORVA_PURE_SOURCES
   core/core_state.cpp
   core/cpu.cpp
   core/handle.cpp
+  core/kernel_settings.cpp
   core/log_format.cpp
   core/random.cpp
   core/routines.cpp

@@ -1,6 +1,6 @@
 // Search keys, the archive key, scrambling and the checks of the directory block.
 #include "file/mva_format.h"
-#include "core/cpu.h"
+#include "core/kernel_settings.h"
 #include "core/memory.h"
 #include "core/routines.h"
 #include <string.h>
@@ -14,8 +14,6 @@
 
 #ifdef MORVA_KEY_AVX2
 namespace {
-
-const bool KeyAvx2 = CpuHasAvx2Feature() != 0;
 
 // Three 32-byte vectors hold eight whole keys: whole steps of 96 bytes from a
 // key's start. Returns the bytes done.
@@ -116,7 +114,7 @@ void ApplyArchiveKey(void *buffer, uint32_t length, uint32_t fileOffset, const u
             k = (k + 1) % ArchiveKeySize;
         }
 #ifdef MORVA_KEY_AVX2
-        if (KeyAvx2 && length >= 96) {
+        if (Kernels.SimdLevel >= 2 && length >= 96) {
             const uint32_t done = ApplyKeyAvx2(p, length, key);
             p += done;
             length -= done;

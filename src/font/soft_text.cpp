@@ -1,4 +1,5 @@
 #include "font/soft_text.h"
+#include "core/kernel_settings.h"
 #include "font/soft_text_kernels.h"
 #include "memimg/memimg_state.h"
 #include <string.h>
@@ -136,7 +137,7 @@ void DrawSoftwareGlyph(MEMIMG *target, const IntRect *clip, int depth, int verti
     Cut(s, 0, 0, target->Width, target->Height);
     if (s.Left >= s.Right || s.Top >= s.Bottom) return;
 
-    if (SoftRender.ForceReference) {
+    if (Kernels.Reference) {
         DrawReference(target, s, depth, vertical, trans, g, x, y, body, edge);
         return;
     }

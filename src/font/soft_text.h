@@ -7,7 +7,7 @@
 //   depth 32: XRGB8888 for types 0 and 1, ARGB8888 for types 2 and 3.
 // Pixels without ink keep their value when transparent, else become 0. Every
 // combination of depth, type, direction and transparency has a loop of its own
-// (soft_text_kernels.cpp); SoftRender.ForceReference draws through the plain
+// (soft_text_kernels.cpp); Kernels.Reference draws through the plain
 // reference of these rules instead.
 #pragma once
 #include "graphics/rect.h"

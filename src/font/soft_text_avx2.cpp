@@ -1,12 +1,11 @@
 #include "font/soft_text_avx2.h"
-#include "core/cpu.h"
+#include "core/kernel_settings.h"
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
 #define MORVA_TEXT_AVX2 1
 #endif
 
 #ifdef MORVA_TEXT_AVX2
-bool SoftTextAvx2 = CpuHasAvx2Feature() != 0;
 
 namespace {
 
@@ -100,7 +99,7 @@ __attribute__((target("avx2"))) void ExpandCacheRowsAvx2(const SoftTextJob &j, c
 
 int DrawMonoRows32(const SoftTextJob &j, int trans)
 {
-    if (!SoftTextAvx2) return 0;
+    if (Kernels.SimdLevel < 2) return 0;
     if (trans) DrawMonoRows32Avx2<MonoKeyed>(j);
     else DrawMonoRows32Avx2<MonoClear>(j);
     return 1;
@@ -108,12 +107,11 @@ int DrawMonoRows32(const SoftTextJob &j, int trans)
 
 int AverageMonoRows32(const SoftTextJob &j)
 {
-    if (!SoftTextAvx2) return 0;
+    if (Kernels.SimdLevel < 2) return 0;
     DrawMonoRows32Avx2<MonoAverage>(j);
     return 1;
 }
 #else
-bool SoftTextAvx2 = false;
 int DrawMonoRows32(const SoftTextJob &, int) { return 0; }
 int AverageMonoRows32(const SoftTextJob &) { return 0; }
 #endif
@@ -121,7 +119,7 @@ int AverageMonoRows32(const SoftTextJob &) { return 0; }
 void ExpandCacheRows(const SoftTextJob &j, const uint32_t *values, uint32_t *out)
 {
 #ifdef MORVA_TEXT_AVX2
-    if (SoftTextAvx2) {
+    if (Kernels.SimdLevel >= 2) {
         ExpandCacheRowsAvx2(j, values, out);
         return;
     }

@@ -7,8 +7,8 @@
 #pragma once
 #include "font/soft_text_kernels.h"
 
-// Whether the mono loops draw here; tests turn it off to reach the SSE2 loops.
-extern bool SoftTextAvx2;
+// The mono loops draw here at Kernels.SimdLevel 2; tests lower it to reach
+// the SSE2 loops.
 
 // Draws the whole job (horizontal, type 0, 4-byte pixels): 1, or 0 without
 // AVX2 (nothing drawn).

@@ -1,4 +1,5 @@
 #include "font/text_work.h"
+#include "core/kernel_settings.h"
 #include "font/edged_cells.h"
 #include "font/font_state.h"
 #include "graphics/draw_geometry.h"
@@ -56,7 +57,7 @@ Box GlyphBox(const PlacedGlyph &p)
 int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *text, uint32_t colour, int font,
                      uint32_t edgeColour, int vertical, const TextExtent &size, const MEMIMG *blend)
 {
-    if (SoftRender.ForceReference || vertical || blend || !target || !work->Pixels || !target->Pixels) return 0;
+    if (Kernels.Reference || vertical || blend || !target || !work->Pixels || !target->Pixels) return 0;
     if (target->Kind != work->Kind || target->PaletteFlag == 1 || target->AlphaFlag == 1 || work->PaletteFlag == 1 ||
         work->RunCodesValid == 1)
         return 0;
@@ -81,7 +82,7 @@ int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *tex
     const WorkBlitState kept = BeginWorkBlit(x, y, size);
     const int p = DrawBlendParam();
     const int key = ChooseBlitKernel(BlitUnscaled, work->Kind, 0, work->AlphaFlag, (uint32_t)Draw.BlendMode, p, 0,
-                                     Draw.Bright, 1, SoftRender.MmxUsed);
+                                     Draw.Bright, 1, Kernels.MmxBlend);
     const TextBlendKernel kernel = ChooseTextBlendKernel(key, type);
     Box shown = {x, y, (int64_t)x + clip.right, (int64_t)y + clip.bottom};
     CutBox(shown, BoxOfRect(Draw.DrawClipRect));

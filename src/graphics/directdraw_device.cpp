@@ -1,5 +1,6 @@
 #include "graphics/directdraw_device.h"
 #include "core/core_state.h"
+#include "core/kernel_settings.h"
 #include "core/library.h"
 #include "core/log.h"
 #include "core/platform_function.h"
@@ -105,7 +106,7 @@ int StartDirectDraw()
     }
     SetDirect3DActive(1);
     Screen.MmxUsed = Core.CpuHasMmx;
-    SoftRender.MmxUsed = Screen.MmxUsed;
+    Kernels.MmxBlend = Screen.MmxUsed;
 
     ProbeOverlayFormat();
 

@@ -9,12 +9,6 @@
 #endif
 
 #ifdef MORVA_CONVERT_AVX2
-int ConvertCpuHasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? 1 : 0;
-}
-
 __attribute__((target("avx2"))) int MaskOrRowAvx2(const uint8_t *src, uint8_t *dst, int bytes, int count,
                                                    uint32_t keep, uint32_t add)
 {
@@ -58,7 +52,6 @@ __attribute__((target("avx2"))) int Convert8888To565Avx2(const uint8_t *src, uin
     return x;
 }
 #else
-int ConvertCpuHasAvx2() { return 0; }
 int MaskOrRowAvx2(const uint8_t *, uint8_t *, int, int, uint32_t, uint32_t) { return 0; }
 int Convert8888To565Avx2(const uint8_t *, uint8_t *, int) { return 0; }
 #endif

@@ -3,20 +3,10 @@
 // remap, conversion into 8 bits, 8-bit copies, same-format copies, the key
 // with equal layouts, the exact pairs, and last the general path.
 #include "image/convert_blt.h"
-#include "core/cpu.h"
+#include "core/kernel_settings.h"
 #include "image/convert_internal.h"
 #include "image/pixel_access.h"
 #include <string.h>
-
-ConvertBltState ConvertBlt = {
-    CpuHasMmxFeature(),
-#if defined(__SSE2__)
-    1 + ConvertCpuHasAvx2(),
-#else
-    0,
-#endif
-    0,
-};
 
 namespace {
 
@@ -213,7 +203,7 @@ int BltConvertPixelFormat(void *dstPixels, int dstPitch, const PixelFormat *dstF
         CopySameFormat(j);
         return 0;
     }
-    if (!j.SkipKey && !ConvertBlt.ForceGeneral) {
+    if (!j.SkipKey && !Kernels.Reference) {
         if (HasAlpha(d) && j.KeyToAlpha && !j.ZeroColor && !j.AlphaFromRed && SameRgbMasks(s, d) &&
             srcBytes == dstBytes && srcBytes >= 2 && !MasksOverlap(d)) {
             KeyToAlphaSameLayout(j);

@@ -34,20 +34,3 @@ int BltConvertPixelFormat(void *dstPixels, int dstPitch, const PixelFormat *dstF
 int OrAlphaBitsInRect(IntRect *rect, void *pixels, int pitch, const PixelFormat *format,
                       uint32_t value);
 
-struct ConvertBltState {
-    // The RGB565/RGB555 pairs convert four pixels at a time with MMX; set from
-    // the processor's MMX feature.
-    int MmxUsed;
-    // Vector forms of the fast paths, each giving exactly its scalar twin's
-    // pixels: 0 none, 1 SSE2 (where the build has it), 2 SSE2 and AVX2 (where
-    // the processor has it too).
-    int SimdLevel;
-    // Skips the fast paths and runs the general path by its plain per-pixel
-    // rules (tests compare the two).
-    int ForceGeneral;
-};
-
-extern ConvertBltState ConvertBlt;
-
-// 1 when the processor and the system run AVX2 code.
-int ConvertCpuHasAvx2();

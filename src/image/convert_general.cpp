@@ -3,6 +3,7 @@
 // step by step; two specialised forms give the same values faster where the
 // rules reduce to lookups (no keys, no dither that changes anything) or to one
 // mask and one OR per pixel.
+#include "core/kernel_settings.h"
 #include "image/convert_internal.h"
 #include "image/pixel_access.h"
 #include <string.h>
@@ -296,16 +297,16 @@ void RunMaskOrRows(const ConvertJob &j, uint32_t keep, uint32_t add)
         uint8_t *dp = j.Dst + (intptr_t)y * j.DstPitch;
         int x = 0;
 #ifdef MORVA_CONVERT_SIMD
-        if (ConvertBlt.SimdLevel && (Bytes == 2 || Bytes == 4)) {
+        if (Kernels.SimdLevel && (Bytes == 2 || Bytes == 4)) {
             __m128i k = Bytes == 4 ? _mm_set1_epi32((int)keep) : _mm_set1_epi16((short)keep);
             __m128i a = Bytes == 4 ? _mm_set1_epi32((int)add) : _mm_set1_epi16((short)add);
             const int perBlock = 16 / Bytes;
             // Whole pixels up to a boundary of the destination, so that the
             // block stores are aligned (and with AVX2 never split a cache line).
-            uintptr_t align = ConvertBlt.SimdLevel >= 2 ? 31 : 15;
+            uintptr_t align = Kernels.SimdLevel >= 2 ? 31 : 15;
             for (; x < j.Width && ((uintptr_t)(dp + x * Bytes) & align) != 0; x++)
                 StorePixel(dp + x * Bytes, Bytes, (LoadPixel(sp + x * Bytes, Bytes) & keep) | add);
-            if (ConvertBlt.SimdLevel >= 2) x += MaskOrRowAvx2(sp + x * Bytes, dp + x * Bytes, Bytes, j.Width - x, keep, add);
+            if (Kernels.SimdLevel >= 2) x += MaskOrRowAvx2(sp + x * Bytes, dp + x * Bytes, Bytes, j.Width - x, keep, add);
             for (; x + 4 * perBlock <= j.Width; x += 4 * perBlock) {
                 const __m128i *s = (const __m128i *)(sp + x * Bytes);
                 __m128i *d = (__m128i *)(dp + x * Bytes);
@@ -339,7 +340,7 @@ int ConvertGeneralReference(const ConvertJob &j)
 
 int ConvertGeneral(const ConvertJob &j)
 {
-    if (ConvertBlt.ForceGeneral) return RunReference(j);
+    if (Kernels.Reference) return RunReference(j);
     GeneralPlan p;
     MakePlan(j, p);
     if (!CanUseTables(j, p)) return RunReference(j);

@@ -51,7 +51,7 @@ int ConvertGeneralReference(const ConvertJob &job);
 int Convert565To555Mmx(const uint8_t *src, uint8_t *dst, int count);
 int Convert555To565Mmx(const uint8_t *src, uint8_t *dst, int count);
 
-// AVX2 forms (only called at SimdLevel 2); each returns the pixels it did.
+// AVX2 forms (only called at Kernels.SimdLevel 2); each returns the pixels it did.
 // (v & keep) | add over 2- or 4-byte pixels.
 int MaskOrRowAvx2(const uint8_t *src, uint8_t *dst, int bytes, int count, uint32_t keep, uint32_t add);
 int Convert8888To565Avx2(const uint8_t *src, uint8_t *dst, int count);

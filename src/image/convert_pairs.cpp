@@ -3,6 +3,7 @@
 // meet most. Each pair is one small op (a pixel rule, and where it pays a
 // block rule for SSE2 or MMX that gives the same pixels) run by one loop
 // template; the table below lists them in the order they are tried.
+#include "core/kernel_settings.h"
 #include "image/convert_internal.h"
 #include "image/pixel_access.h"
 #include <string.h>
@@ -97,7 +98,7 @@ void ConvertPaletteRows(const ConvertJob &j)
         // Eight indices per iteration; with SSE2 four 32-bit results go out
         // in one store.
 #ifdef MORVA_CONVERT_SIMD
-        if (Op::DstBytes == 4 && ConvertBlt.SimdLevel) {
+        if (Op::DstBytes == 4 && Kernels.SimdLevel) {
             for (; x + 8 <= j.Width; x += 8, d += 32) {
                 uint32_t lo = LoadPixel32(src + x), hi = LoadPixel32(src + x + 4);
                 __m128i p0 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)table[lo & 0xFF]),
@@ -170,7 +171,7 @@ struct Rgb888ToARGB8888Key : NoWide {
 struct Rgb888To32 {
     enum { SrcBytes = 3, DstBytes = 4 };
     int simd;
-    explicit Rgb888To32(const ConvertJob &) : simd(ConvertBlt.SimdLevel) {}
+    explicit Rgb888To32(const ConvertJob &) : simd(Kernels.SimdLevel) {}
     uint32_t Pixel(uint32_t v) const { return v | 0xFF000000; }
 #ifdef MORVA_CONVERT_SIMD
     // Four 3-byte pixels in the low 12 bytes spread over four 32-bit lanes:
@@ -217,7 +218,7 @@ struct Rgb888To32 {
 struct XRGB8888To565 {
     enum { SrcBytes = 4, DstBytes = 2 };
     int simd;
-    explicit XRGB8888To565(const ConvertJob &) : simd(ConvertBlt.SimdLevel) {}
+    explicit XRGB8888To565(const ConvertJob &) : simd(Kernels.SimdLevel) {}
     uint32_t Pixel(uint32_t v) const { return (v >> 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 3 & 0x1F); }
     int Wide(const uint8_t *s, uint8_t *d, int n) const
     {
@@ -272,7 +273,7 @@ struct Rgb565To888 : NoWide {
 struct Rgb565ToXRGB8888 {
     enum { SrcBytes = 2, DstBytes = 4 };
     int simd;
-    explicit Rgb565ToXRGB8888(const ConvertJob &) : simd(ConvertBlt.SimdLevel) {}
+    explicit Rgb565ToXRGB8888(const ConvertJob &) : simd(Kernels.SimdLevel) {}
     uint32_t Pixel(uint32_t v) const { return Widen565(v); }
     int Wide(const uint8_t *s, uint8_t *d, int n) const
     {
@@ -304,7 +305,7 @@ template <class Rule>
 struct Rgb16To16 {
     enum { SrcBytes = 2, DstBytes = 2 };
     int simd, mmx;
-    explicit Rgb16To16(const ConvertJob &) : simd(ConvertBlt.SimdLevel), mmx(ConvertBlt.MmxUsed) {}
+    explicit Rgb16To16(const ConvertJob &) : simd(Kernels.SimdLevel), mmx(Kernels.Mmx) {}
     uint32_t Pixel(uint32_t v) const { return Rule::Word(v); }
     int Wide(const uint8_t *s, uint8_t *d, int n) const
     {

@@ -1,4 +1,5 @@
 #include "memimg/blit.h"
+#include "core/kernel_settings.h"
 #include "core/size_check.h"
 #include "graphics/draw_state.h"
 #include "memimg/blit_kernels.h"
@@ -50,7 +51,7 @@ void RenderMEMIMGAt(MEMIMG *dest, const MEMIMG *src, int x, int y, int trans, co
     const int runCoded = trans == 1 && src->RunCodesValid == 1 && src->RunCodes && w == src->Width && h == src->Height;
     const int p = DrawBlendParam();
     const int key = ChooseBlitKernel(runCoded ? BlitRunCoded : BlitUnscaled, src->Kind, src->PaletteFlag, src->AlphaFlag,
-                                     (uint32_t)Draw.BlendMode, p, blend != nullptr, Draw.Bright, trans, SoftRender.MmxUsed);
+                                     (uint32_t)Draw.BlendMode, p, blend != nullptr, Draw.Bright, trans, Kernels.MmxBlend);
     if (key < 0) return;
 
     BlitJob j = {};
@@ -71,6 +72,6 @@ void RenderMEMIMGAt(MEMIMG *dest, const MEMIMG *src, int x, int y, int trans, co
     PrepareBlitConstants(&j.K, src, p);
 
     if (BlitKernelTrace) BlitKernelTrace(key);
-    if (SoftRender.ForceReference) DrawUnscaledReference(j, src, trans, runCoded, blend != nullptr);
+    if (Kernels.Reference) DrawUnscaledReference(j, src, trans, runCoded, blend != nullptr);
     else UnscaledBlitKernel(key)(j);
 }

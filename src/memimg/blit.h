@@ -16,6 +16,6 @@
 void RenderMEMIMGAt(MEMIMG *dest, const MEMIMG *src, int x, int y, int trans, const MEMIMG *blend);
 
 // Test seam: told the key of the kernel of every draw that reaches one (also
-// when SoftRender.ForceReference runs the plain reference in its place); see
+// when Kernels.Reference runs the plain reference in its place); see
 // BlitKernelName.
 extern void (*BlitKernelTrace)(int keyIndex);

@@ -1,15 +1,9 @@
 #include "memimg/blit_avx2.h"
 #include "memimg/blit_alpha32_avx2.h"
-#include "core/cpu.h"
+#include "core/kernel_settings.h"
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
 #define MORVA_BLIT_AVX2 1
-#endif
-
-#ifdef MORVA_BLIT_AVX2
-bool BlitAvx2 = CpuHasAvx2Feature() != 0;
-#else
-bool BlitAvx2 = false;
 #endif
 
 namespace {
@@ -56,7 +50,7 @@ MORVA_AVX2 int DrawRowsAlpha32Avx2(const BlitRows &r, int param)
 int CopyRowsKeyed(const BlitRows &rows, int pixelBytes, uint32_t key)
 {
 #ifdef MORVA_BLIT_AVX2
-    if (BlitAvx2) return pixelBytes == 4 ? CopyRowsKeyedAvx2<4>(rows, key) : CopyRowsKeyedAvx2<2>(rows, key);
+    if (Kernels.SimdLevel >= 2) return pixelBytes == 4 ? CopyRowsKeyedAvx2<4>(rows, key) : CopyRowsKeyedAvx2<2>(rows, key);
 #endif
     return 0;
 }
@@ -64,7 +58,7 @@ int CopyRowsKeyed(const BlitRows &rows, int pixelBytes, uint32_t key)
 int DrawRowsAlpha32(const BlitRows &rows, int mode, int p)
 {
 #ifdef MORVA_BLIT_AVX2
-    if (BlitAvx2) {
+    if (Kernels.SimdLevel >= 2) {
         if (mode == 0) return DrawRowsAlpha32Avx2<0>(rows, p);
         if (mode == 2) return DrawRowsAlpha32Avx2<2>(rows, p);
         if (mode == 3) return DrawRowsAlpha32Avx2<3>(rows, p);

@@ -8,9 +8,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Whether the kernels draw these rows here; tests turn it off to reach the
-// SSE2 kernels. Without AVX2 the operations below draw nothing.
-extern bool BlitAvx2;
+// The kernels draw these rows here at Kernels.SimdLevel 2; below it (tests
+// lower it to reach the SSE2 kernels) and without AVX2 the operations below
+// draw nothing.
 
 struct BlitRows {
     uint8_t *Dst;

@@ -1,19 +1,14 @@
 #include "memimg/blit_decision.h"
 #include "memimg/memimg.h"
-#include <stdio.h>
 
 static_assert(EncodeBlitKey(DecodeBlitKey(BlitKeySpace - 1)) == BlitKeySpace - 1, "key packing");
+static_assert(BlitKeySpace == 3 * 2 * 3 * 5 * 2 * 2 * 2 * 3 * 2, "key space");
 
 namespace {
 
 constexpr int CountKernels(int family)
 {
-    int n = 0;
-    for (int i = 0; i < BlitKeySpace; i++) {
-        BlitKernelKey k = DecodeBlitKey(i);
-        if (k.Family == family && IsBlitKernel(k)) n++;
-    }
-    return n;
+    return CountKernelKeys<BlitKernelKey>([family](const BlitKernelKey &k) { return k.Family == family && IsBlitKernel(k); });
 }
 
 static_assert(CountKernels(BlitUnscaled) + CountKernels(BlitRunCoded) == BlitUnscaledKernels, "unscaled kernels");
@@ -52,21 +47,4 @@ int ChooseBlitKernel(int family, int kind, int paletteFlag, int alphaFlag, uint3
         }
     }
     return EncodeBlitKey(k);
-}
-
-const char *BlitKernelName(int keyIndex)
-{
-    static char names[BlitKeySpace][56];
-    if (keyIndex < 0 || keyIndex >= BlitKeySpace) return "";
-    char *name = names[keyIndex];
-    if (!name[0]) {
-        static const char *families[] = {"blit", "run", "stretch"};
-        static const char *sources[] = {"plain", "palette", "alpha"};
-        static const char *forms[] = {"", ".average", ".special"};
-        BlitKernelKey k = DecodeBlitKey(keyIndex);
-        snprintf(name, sizeof names[0], "%s.c%d.%s.mode%d%s%s%s%s%s", families[k.Family], k.Kind ? 32 : 16,
-                 sources[k.Source], k.Mode, k.Blend ? ".blend" : "", k.Bright ? ".bright" : "",
-                 k.Trans ? ".trans" : "", forms[k.Form], k.Mmx ? ".mmx" : "");
-    }
-    return name;
 }

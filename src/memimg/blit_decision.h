@@ -4,6 +4,7 @@
 // packs into one index, and each blit keeps a table of its kernels by index,
 // built at compile time from one template.
 #pragma once
+#include "memimg/kernel_key.h"
 #include <stdint.h>
 
 enum BlitFamily {
@@ -29,32 +30,30 @@ struct BlitKernelKey {
     int Family, Kind, Source, Mode, Blend, Bright, Trans, Form, Mmx;
 };
 
+template <>
+struct KernelKeyLayout<BlitKernelKey> {
+    static constexpr const char *Prefix = "";
+    static constexpr KernelKeyField<BlitKernelKey> Fields[] = {
+        {&BlitKernelKey::Family, 3, {"blit", "run", "stretch"}},
+        {&BlitKernelKey::Kind, 2, {".c16", ".c32"}},
+        {&BlitKernelKey::Source, 3, {".plain", ".palette", ".alpha"}},
+        {&BlitKernelKey::Mode, 5, {".mode0", ".mode1", ".mode2", ".mode3", ".mode4"}},
+        {&BlitKernelKey::Blend, 2, {"", ".blend"}},
+        {&BlitKernelKey::Bright, 2, {"", ".bright"}},
+        {&BlitKernelKey::Trans, 2, {"", ".trans"}},
+        {&BlitKernelKey::Form, 3, {"", ".average", ".special"}},
+        {&BlitKernelKey::Mmx, 2, {"", ".mmx"}},
+    };
+};
+
 enum {
-    BlitKeySpace = 3 * 2 * 3 * 5 * 2 * 2 * 2 * 3 * 2,
+    BlitKeySpace = KernelKeySpace<BlitKernelKey>(),
     BlitUnscaledKernels = 394,   // normal path and run codes
     BlitStretchedKernels = 252,
 };
 
-constexpr int EncodeBlitKey(const BlitKernelKey &k)
-{
-    return ((((((((k.Family * 2 + k.Kind) * 3 + k.Source) * 5 + k.Mode) * 2 + k.Blend) * 2 + k.Bright) * 2 + k.Trans) * 3 +
-             k.Form) * 2) + k.Mmx;
-}
-
-constexpr BlitKernelKey DecodeBlitKey(int i)
-{
-    BlitKernelKey k = {};
-    k.Mmx = i % 2, i /= 2;
-    k.Form = i % 3, i /= 3;
-    k.Trans = i % 2, i /= 2;
-    k.Bright = i % 2, i /= 2;
-    k.Blend = i % 2, i /= 2;
-    k.Mode = i % 5, i /= 5;
-    k.Source = i % 3, i /= 3;
-    k.Kind = i % 2, i /= 2;
-    k.Family = i;
-    return k;
-}
+constexpr int EncodeBlitKey(const BlitKernelKey &k) { return EncodeKernelKey(k); }
+constexpr BlitKernelKey DecodeBlitKey(int i) { return DecodeKernelKey<BlitKernelKey>(i); }
 
 // Whether a combination has a kernel of its own. Mode 1 at 255 draws with
 // mode 0's kernels, so mode 1 has none for that case.
@@ -79,5 +78,5 @@ int ChooseBlitKernel(int family, int kind, int paletteFlag, int alphaFlag, uint3
                      int blendImage, uint32_t bright, int trans, int mmx);
 
 // A kernel's name, such as "blit.c32.alpha.mode1.bright.trans" or
-// "run.c16.palette.mode2.blend"; the same text for the same kernel in every build.
-const char *BlitKernelName(int keyIndex);
+// "run.c16.palette.mode2.blend".
+inline const char *BlitKernelName(int keyIndex) { return KernelKeyName<BlitKernelKey>(keyIndex); }

@@ -1,6 +1,7 @@
 // The unscaled blit's kernels: the normal path draws each row as one span; the
 // run-code path reads each row's runs and draws the opaque and translucent
 // ones as spans, skipping the transparent ones unread.
+#include "core/kernel_settings.h"
 #include "memimg/blit_avx2.h"
 #include "memimg/blit_kernels.h"
 
@@ -23,7 +24,7 @@ struct UnscaledKernel {
         }
         // The columns drawn with AVX2; the kernel draws the rest of each row.
         int done = 0;
-        if (BlitAvx2 && (Op::KeyCopy || Op::Alpha32Rows)) {
+        if (Kernels.SimdLevel >= 2 && (Op::KeyCopy || Op::Alpha32Rows)) {
             const BlitRows rows = {j.Dst, j.DstPitch, j.Src, j.SrcPitch, j.Width, j.Height};
             done = Op::KeyCopy ? CopyRowsKeyed(rows, Op::DstBytes, j.K.Key) : DrawRowsAlpha32(rows, Op::Mode, j.K.Param);
             if (done == j.Width) return;

@@ -1,3 +1,4 @@
+#include "core/kernel_settings.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit_kernels.h"
@@ -44,6 +45,6 @@ PixelRuleParams BlitReferenceParams(const BlitConstants &k, const MEMIMG *src, i
     pr.Param = k.Param;
     pr.Bright = k.Bright;
     pr.BlendImage = blendImage;
-    pr.Mmx = SoftRender.MmxUsed;
+    pr.Mmx = Kernels.MmxBlend;
     return pr;
 }

@@ -1,4 +1,5 @@
 #include "memimg/box_fill.h"
+#include "core/kernel_settings.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit_simd.h"
@@ -301,7 +302,7 @@ void RenderMEMIMGFill(MEMIMG *img, const IntRect *rect, uint32_t colour)
 
     int b = kind == MemImgColor16 ? 2 : 4;
     uint8_t *row = img->Pixels + (intptr_t)r.top * img->Pitch + (intptr_t)r.left * b;
-    if (SoftRender.ForceReference) FillRowsReference(kind, drawMode, row, img->Pitch, width, height, k);
+    if (Kernels.Reference) FillRowsReference(kind, drawMode, row, img->Pitch, width, height, k);
     else FillRowsTable[kind][mode](row, img->Pitch, width, height, k);
 }
 

@@ -1,4 +1,5 @@
 #include "memimg/stretch.h"
+#include "core/kernel_settings.h"
 #include "core/size_check.h"
 #include "graphics/draw_state.h"
 #include "memimg/blit.h"
@@ -84,7 +85,7 @@ void RenderMEMIMGStretched(MEMIMG *dest, const MEMIMG *src, const IntRect *rect,
 
     const int p = DrawBlendParam();
     const int key = ChooseBlitKernel(BlitStretched, src->Kind, src->PaletteFlag, src->AlphaFlag, (uint32_t)Draw.BlendMode,
-                                     p, blend != nullptr, Draw.Bright, trans, SoftRender.MmxUsed);
+                                     p, blend != nullptr, Draw.Bright, trans, Kernels.MmxBlend);
     if (key < 0) return;
 
     Sample(ColumnScratch, cw, (int64_t)c.left - u.left, sx, src->Width, mirrorX);
@@ -107,6 +108,6 @@ void RenderMEMIMGStretched(MEMIMG *dest, const MEMIMG *src, const IntRect *rect,
     PrepareBlitConstants(&j.K, src, p);
 
     if (BlitKernelTrace) BlitKernelTrace(key);
-    if (SoftRender.ForceReference) DrawStretchedReference(j, src, trans, blend != nullptr);
+    if (Kernels.Reference) DrawStretchedReference(j, src, trans, blend != nullptr);
     else StretchedBlitKernel(key)(j);
 }

@@ -1,4 +1,5 @@
 #include "memimg/triangle2d.h"
+#include "core/kernel_settings.h"
 #include "graphics/draw_state.h"
 #include "memimg/blit_kernels.h"
 #include "memimg/memimg_state.h"
@@ -31,6 +32,6 @@ void RenderMEMIMGTriangle2D(MEMIMG *dest, const MEMIMG *src, const TexturedTrian
     if (SetupFlatTriangle(&s, dest, src, tri, blend, p, colour) < 0) return;
 
     if (Triangle2DKernelTrace) Triangle2DKernelTrace(key);
-    if (SoftRender.ForceReference) DrawFlatTriangleReference(s, dest, src, blend, trans, mode, p, Draw.Bright & 0xFFFFFF);
+    if (Kernels.Reference) DrawFlatTriangleReference(s, dest, src, blend, trans, mode, p, Draw.Bright & 0xFFFFFF);
     else Triangle2DKernel(key)(s);
 }

@@ -31,6 +31,6 @@ void RenderMEMIMGTriangle2D(MEMIMG *dest, const MEMIMG *src, const TexturedTrian
                             const MEMIMG *blend, int colour);
 
 // Test seam: told the key of the kernel of every triangle that reaches one
-// (also when SoftRender.ForceReference draws with the plain reference in its
+// (also when Kernels.Reference draws with the plain reference in its
 // place); see Triangle2DKernelName.
 extern void (*Triangle2DKernelTrace)(int keyIndex);

@@ -1,22 +1,9 @@
 #include "memimg/triangle2d_decision.h"
 #include "memimg/memimg.h"
-#include <stdio.h>
 
 static_assert(EncodeTriangle2DKey(DecodeTriangle2DKey(Triangle2DKeySpace - 1)) == Triangle2DKeySpace - 1, "key packing");
-
-namespace {
-
-constexpr int CountKernels()
-{
-    int n = 0;
-    for (int i = 0; i < Triangle2DKeySpace; i++)
-        if (IsTriangle2DKernel(DecodeTriangle2DKey(i))) n++;
-    return n;
-}
-
-static_assert(CountKernels() == Triangle2DKernels, "triangle kernels");
-
-}  // namespace
+static_assert(Triangle2DKeySpace == 2 * 4 * 5 * 2 * 2 * 2, "key space");
+static_assert(CountKernelKeys<Triangle2DKernelKey>(IsTriangle2DKernel) == Triangle2DKernels, "triangle kernels");
 
 int ChooseTriangle2DKernel(int source, int kind, int paletteFlag, int alphaFlag, uint32_t transKey, uint32_t mode,
                            int param, int blendImage, uint32_t bright, int trans)
@@ -45,18 +32,4 @@ int ChooseTriangle2DKernel(int source, int kind, int paletteFlag, int alphaFlag,
     if (k.Source == BlitSourcePalette && transKey > 0xFF) k.Trans = 0;
     if (k.Source == BlitSourcePlain && kind == MemImgColor16 && transKey > 0xFFFF) k.Trans = 0;
     return EncodeTriangle2DKey(k);
-}
-
-const char *Triangle2DKernelName(int keyIndex)
-{
-    static char names[Triangle2DKeySpace][48];
-    if (keyIndex < 0 || keyIndex >= Triangle2DKeySpace) return "";
-    char *name = names[keyIndex];
-    if (!name[0]) {
-        static const char *sources[] = {"plain", "palette", "alpha", "colour"};
-        Triangle2DKernelKey k = DecodeTriangle2DKey(keyIndex);
-        snprintf(name, sizeof names[0], "tri.c%d.%s.mode%d%s%s%s", k.Kind ? 32 : 16, sources[k.Source], k.Mode,
-                 k.Blend ? ".blend" : "", k.Bright ? ".bright" : "", k.Trans ? ".trans" : "");
-    }
-    return name;
 }

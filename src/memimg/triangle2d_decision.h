@@ -15,27 +15,26 @@ struct Triangle2DKernelKey {
     int Kind, Source, Mode, Blend, Bright, Trans;
 };
 
+template <>
+struct KernelKeyLayout<Triangle2DKernelKey> {
+    static constexpr const char *Prefix = "tri";
+    static constexpr KernelKeyField<Triangle2DKernelKey> Fields[] = {
+        {&Triangle2DKernelKey::Kind, 2, {".c16", ".c32"}},
+        {&Triangle2DKernelKey::Source, 4, {".plain", ".palette", ".alpha", ".colour"}},
+        {&Triangle2DKernelKey::Mode, 5, {".mode0", ".mode1", ".mode2", ".mode3", ".mode4"}},
+        {&Triangle2DKernelKey::Blend, 2, {"", ".blend"}},
+        {&Triangle2DKernelKey::Bright, 2, {"", ".bright"}},
+        {&Triangle2DKernelKey::Trans, 2, {"", ".trans"}},
+    };
+};
+
 enum {
-    Triangle2DKeySpace = 2 * 4 * 5 * 2 * 2 * 2,
+    Triangle2DKeySpace = KernelKeySpace<Triangle2DKernelKey>(),
     Triangle2DKernels = 250,  // 2 kinds × (40 palette + 80 direct + 5 one-colour)
 };
 
-constexpr int EncodeTriangle2DKey(const Triangle2DKernelKey &k)
-{
-    return ((((k.Kind * 4 + k.Source) * 5 + k.Mode) * 2 + k.Blend) * 2 + k.Bright) * 2 + k.Trans;
-}
-
-constexpr Triangle2DKernelKey DecodeTriangle2DKey(int i)
-{
-    Triangle2DKernelKey k = {};
-    k.Trans = i % 2, i /= 2;
-    k.Bright = i % 2, i /= 2;
-    k.Blend = i % 2, i /= 2;
-    k.Mode = i % 5, i /= 5;
-    k.Source = i % 4, i /= 4;
-    k.Kind = i;
-    return k;
-}
+constexpr int EncodeTriangle2DKey(const Triangle2DKernelKey &k) { return EncodeKernelKey(k); }
+constexpr Triangle2DKernelKey DecodeTriangle2DKey(int i) { return DecodeKernelKey<Triangle2DKernelKey>(i); }
 
 constexpr bool IsTriangle2DKernel(const Triangle2DKernelKey &k)
 {
@@ -50,5 +49,5 @@ int ChooseTriangle2DKernel(int source, int kind, int paletteFlag, int alphaFlag,
                            int param, int blendImage, uint32_t bright, int trans);
 
 // A kernel's name, such as "tri.c32.alpha.mode1.bright.trans" or
-// "tri.c16.colour.mode2"; the same text for the same kernel in every build.
-const char *Triangle2DKernelName(int keyIndex);
+// "tri.c16.colour.mode2".
+inline const char *Triangle2DKernelName(int keyIndex) { return KernelKeyName<Triangle2DKernelKey>(keyIndex); }

@@ -1,6 +1,7 @@
 // The triangle's entry: the clip path, the checks, the white texture of an
 // untextured triangle, the set-up, the choice of one span loop and the exit.
 #include "memimg/triangle3d.h"
+#include "core/kernel_settings.h"
 #include "core/routines.h"
 #include "graphics/draw_state.h"
 #include "memimg/memimg_state.h"
@@ -35,7 +36,7 @@ void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const Sc
                                          (uint32_t)Draw.BlendMode, p, blendGraph != nullptr, Draw.Bright, trans);
     if (key < 0) return;
     if (Triangle3DLoopTrace) Triangle3DLoopTrace(key);
-    if (SoftRender.ForceReference) ReferenceTriangle3DLoop(key, ts, zBuffer != nullptr, zWrite != 0);
+    if (Kernels.Reference) ReferenceTriangle3DLoop(key, ts, zBuffer != nullptr, zWrite != 0);
     else Triangle3DLoop(key)(ts, zBuffer != nullptr, zWrite != 0);
 }
 

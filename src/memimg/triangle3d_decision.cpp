@@ -1,6 +1,5 @@
 #include "memimg/triangle3d_decision.h"
 #include "memimg/memimg.h"
-#include <stdio.h>
 
 static_assert(Triangle3DLoops == 360, "one span loop per combination");
 static_assert(EncodeTriangle3DKey(DecodeTriangle3DKey(Triangle3DLoops - 1)) == Triangle3DLoops - 1, "key packing");
@@ -26,19 +25,4 @@ int ChooseTriangle3DLoop(int vertexColour, int kind, int paletteFlag, int alphaF
     k.Blend = blendGraph ? 1 : 0;
     k.Trans = trans ? 1 : 0;
     return EncodeTriangle3DKey(k);
-}
-
-const char *Triangle3DLoopName(int keyIndex)
-{
-    static char names[Triangle3DLoops][48];
-    if (keyIndex < 0 || keyIndex >= Triangle3DLoops) return "";
-    char *name = names[keyIndex];
-    if (!name[0]) {
-        static const char *sources[] = {"vertex", "white", "bright"};
-        static const char *textures[] = {"palette", "direct", "alpha"};
-        const Triangle3DKey k = DecodeTriangle3DKey(keyIndex);
-        snprintf(name, sizeof names[0], "tri3d.%s.c%d.%s.mode%d%s%s", sources[k.Source], k.Kind ? 32 : 16,
-                 textures[k.Texture], k.Mode, k.Blend ? ".blend" : "", k.Trans ? ".trans" : "");
-    }
-    return name;
 }

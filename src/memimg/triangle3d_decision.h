@@ -3,6 +3,7 @@
 // texture form, blend mode, blend graph, transparency); the combinations pack
 // densely into 360 indices, 120 for the vertex colours and 240 for the bright.
 #pragma once
+#include "memimg/kernel_key.h"
 #include <stdint.h>
 
 enum Triangle3DSource {
@@ -21,27 +22,26 @@ struct Triangle3DKey {
     int Source, Kind, Texture, Mode, Blend, Trans;
 };
 
+template <>
+struct KernelKeyLayout<Triangle3DKey> {
+    static constexpr const char *Prefix = "tri3d";
+    static constexpr KernelKeyField<Triangle3DKey> Fields[] = {
+        {&Triangle3DKey::Source, 3, {".vertex", ".white", ".bright"}},
+        {&Triangle3DKey::Kind, 2, {".c16", ".c32"}},
+        {&Triangle3DKey::Texture, 3, {".palette", ".direct", ".alpha"}},
+        {&Triangle3DKey::Mode, 5, {".mode0", ".mode1", ".mode2", ".mode3", ".mode4"}},
+        {&Triangle3DKey::Blend, 2, {"", ".blend"}},
+        {&Triangle3DKey::Trans, 2, {"", ".trans"}},
+    };
+};
+
 enum {
-    Triangle3DLoops = 3 * 2 * 3 * 5 * 2 * 2,
+    Triangle3DLoops = KernelKeySpace<Triangle3DKey>(),
     Triangle3DVertexLoops = Triangle3DLoops / 3,
 };
 
-constexpr int EncodeTriangle3DKey(const Triangle3DKey &k)
-{
-    return ((((k.Source * 2 + k.Kind) * 3 + k.Texture) * 5 + k.Mode) * 2 + k.Blend) * 2 + k.Trans;
-}
-
-constexpr Triangle3DKey DecodeTriangle3DKey(int i)
-{
-    Triangle3DKey k = {};
-    k.Trans = i % 2, i /= 2;
-    k.Blend = i % 2, i /= 2;
-    k.Mode = i % 5, i /= 5;
-    k.Texture = i % 3, i /= 3;
-    k.Kind = i % 2, i /= 2;
-    k.Source = i;
-    return k;
-}
+constexpr int EncodeTriangle3DKey(const Triangle3DKey &k) { return EncodeKernelKey(k); }
+constexpr Triangle3DKey DecodeTriangle3DKey(int i) { return DecodeKernelKey<Triangle3DKey>(i); }
 
 // The decision, once per triangle: the index of the span loop, or -1 when the
 // triangle draws nothing (a kind other than the two colour kinds, a mode above
@@ -53,4 +53,4 @@ int ChooseTriangle3DLoop(int vertexColour, int kind, int paletteFlag, int alphaF
                          int blendGraph, uint32_t bright, int trans);
 
 // A loop's name, such as "tri3d.vertex.c16.alpha.mode2.blend.trans".
-const char *Triangle3DLoopName(int keyIndex);
+inline const char *Triangle3DLoopName(int keyIndex) { return KernelKeyName<Triangle3DKey>(keyIndex); }

@@ -17,5 +17,5 @@ extern const Triangle3DLoopProc *const Triangle3DBrightLoops;
 // The same walk with every setting tested per pixel, written from the channel
 // rules rather than the packed steps and the product tables: what every loop
 // must store, byte for byte. Tests run it in place of the loop through
-// SoftRender.ForceReference.
+// Kernels.Reference.
 void ReferenceTriangle3DLoop(int keyIndex, const TriangleSetup &ts, int zGiven, int zWrite);

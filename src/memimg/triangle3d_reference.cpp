@@ -3,7 +3,7 @@
 // by channel (the saturating add and subtract from their per-channel tables,
 // the products of 255 by division), without the packed steps, the product
 // tables or the blit rules that the loops share. Tests only: the renderer runs
-// it when SoftRender.ForceReference is set.
+// it when Kernels.Reference is set.
 #include "memimg/blend_tables.h"
 #include "memimg/triangle3d_decision.h"
 #include "memimg/triangle3d_loops.h"

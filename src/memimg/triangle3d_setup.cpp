@@ -2,6 +2,7 @@
 // float wherever a stored value is a float, so that the 32-bit build (SSE2,
 // no contraction) and the native build give the same fixed-point values.
 #include "memimg/triangle3d_setup.h"
+#include "core/kernel_settings.h"
 #include "core/routines.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
@@ -282,8 +283,8 @@ int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &cli
     if (!(maxX - minX >= least)) return 0;
     // The plain path computes every plane; the others the first four alone
     // where the loop reads no more.
-    planes = SoftRender.ForceReference || planes > TriR ? TriInterpolants : TriR;
-    if (!MakePlanes(ts, v, xo, !SoftRender.ForceReference, planes)) return 0;
+    planes = Kernels.Reference || planes > TriR ? TriInterpolants : TriR;
+    if (!MakePlanes(ts, v, xo, !Kernels.Reference, planes)) return 0;
 
     const ScreenVertex &top = v[yo[0]], &mid = v[yo[1]], &bot = v[yo[2]];
     int32_t firstRow = WrapAdd(TruncToInt32(top.y * 262144.0f), Half18) / 262144;

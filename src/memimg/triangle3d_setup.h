@@ -72,7 +72,7 @@ struct TriangleSetup {
 // 1.1 pixels, or of zero area), SpanTable then untouched. The clip must lie
 // inside the destination (and so inside the Z buffer), with top at least 0.
 // planes: how many interpolants from TriQ on the loop reads; the set-up may
-// leave those from TriR on 0 when it reads none of them. SoftRender.ForceReference
+// leave those from TriR on 0 when it reads none of them. Kernels.Reference
 // computes every plane one at a time, the rules the faster pairs must match.
 int SetupTriangle3D(TriangleSetup *ts, const ScreenVertex *v, const IntRect &clip, const MEMIMG *dest,
                     const MEMIMG *zBuffer, const MEMIMG *texture, const MEMIMG *blendGraph, int param, uint32_t bright,

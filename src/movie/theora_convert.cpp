@@ -2,7 +2,7 @@
 // the XRGB8888 frame image through integer tables (BT.601, studio range, 14
 // fraction bits), and into the YUV surface that the display converts itself.
 #include "movie/theora_convert.h"
-#include "core/cpu.h"
+#include "core/kernel_settings.h"
 #include "movie/theora_platform.h"
 #include "movie/theora_player.h"
 #include "movie/yuv_block_rows.h"
@@ -22,8 +22,6 @@ int BuildYuvToRgbTables()
     }
     return 0;
 }
-
-int PlainYuvConversion;
 
 namespace {
 
@@ -53,21 +51,7 @@ const BlockRowsFunction BlockRowsByLevel[] = {
 #endif
 };
 
-int WidestVectorLevel()
-{
-#if defined(__i386__) || defined(__x86_64__)
-    if (CpuHasAvx2Feature()) return 2;
-#endif
-#if defined(__SSE2__)
-    return 1;
-#else
-    return 0;
-#endif
-}
-
 }  // namespace
-
-int YuvVectorLevel = WidestVectorLevel();
 
 // One pixel as the little-endian word of its bytes blue, green, red, 255.
 // The quotients are taken with an arithmetic shift: it differs from rounding
@@ -82,7 +66,7 @@ void ConvertYuv420ToXrgb(const YuvPlanes *p, uint8_t *pixels, int pitch)
 {
     const YuvToRgbTables &t = YuvTables;
     const uint8_t *clamp = t.Clamp + 512;
-    int top = PlainYuvConversion ? 0 : YuvVectorLevel;
+    int top = Kernels.Reference ? 0 : Kernels.SimdLevel;
     for (int r = 0; r < p->Height / 2; r++) {
         const uint8_t *y0 = p->Y + (intptr_t)(2 * r) * p->YStride;
         const uint8_t *y1 = y0 + p->YStride;

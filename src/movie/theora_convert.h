@@ -25,14 +25,9 @@ struct YuvPlanes {
 
 // 4:2:0 planes by 2 × 2 blocks into XRGB8888 (bytes blue, green, red, 255),
 // 16 pixels of two rows at a time with SSE2 where there is SSE2, 32 with AVX2
-// where the processor has it.
+// where the processor has it: Kernels.SimdLevel is the widest form taken, and
+// Kernels.Reference takes the table path alone (tests compare each form).
 void ConvertYuv420ToXrgb(const YuvPlanes *planes, uint8_t *pixels, int pitch);
-// Set: the block conversion takes its table path alone (tests compare both).
-extern int PlainYuvConversion;
-// The widest vector form the block conversion takes: 0 none, 1 SSE2 (where
-// the build has it), 2 AVX2 (where the processor and the system have it too).
-// Set at start; tests lower it to compare each form.
-extern int YuvVectorLevel;
 // The AVX2 form's loop over one pair of rows: the blocks it converted.
 int ConvertBlockRowsAvx2(const uint8_t *y0, const uint8_t *y1, const uint8_t *u, const uint8_t *v, uint8_t *d0,
                          uint8_t *d1, int chroma);

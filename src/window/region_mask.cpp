@@ -1,11 +1,10 @@
 #include "window/region_mask.h"
+#include "core/kernel_settings.h"
 #include "core/memory.h"
 #include "core/size_check.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-int ForceMaskScanReference;
 
 template <int B> static inline bool PixelInside(const uint8_t *p)
 {
@@ -85,7 +84,7 @@ void *CollectMaskRects(int width, int height, const void *pixels, int pitch, int
     if (bytesPerPixel < 1 || bytesPerPixel > 4 || reserve < 0 ||
         CheckedImageSize(width, height, bytesPerPixel, &imageBytes) != 0 || pitch < width * bytesPerPixel)
         return nullptr;
-    EdgeFinder edge = (ForceMaskScanReference ? PlainEdgeFinders : WideEdgeFinders)[bytesPerPixel - 1];
+    EdgeFinder edge = (Kernels.Reference ? PlainEdgeFinders : WideEdgeFinders)[bytesPerPixel - 1];
 
     // Room grows by doubling; a row holds at most (width + 1) / 2 runs.
     int capacity = height > 0 ? height : 1, used = 0;

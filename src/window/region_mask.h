@@ -13,8 +13,6 @@ struct MaskRect {
 // A tracked block of `reserve` bytes followed by the runs' rectangles (*count
 // of them), to be freed with MV_FREE; null for a negative size, a bytes-per-pixel
 // value outside 1 to 4, a pitch shorter than a row, or no memory.
+// Kernels.Reference runs the plain pixel-by-pixel scan in place of the wide one.
 void *CollectMaskRects(int width, int height, const void *pixels, int pitch, int bytesPerPixel, int reserve,
                        int *count);
-
-// Tests set it to run the plain pixel-by-pixel scan in place of the wide one.
-extern int ForceMaskScanReference;

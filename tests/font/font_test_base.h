@@ -5,7 +5,7 @@
 #include "font/font_state.h"
 #include "font/text_draw.h"
 #include "graphics/draw_state.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
 #include <gtest/gtest.h>
 
 class FontTestBase : public ::testing::Test {
@@ -24,7 +24,7 @@ protected:
         ResetFontTable();
         Platform.Remove();
         Draw = SavedDraw;
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
     }
     FontRecord *Record(int font) { return LookupFontRecord(font); }
 

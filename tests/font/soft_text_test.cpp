@@ -3,7 +3,8 @@
 // targets whose pixel size is not the layout's.
 #include "font/soft_text.h"
 #include "font/soft_text_avx2.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <string.h>
@@ -157,14 +158,14 @@ TEST(SoftText, LoopsMatchTheReference)
         for (size_t k = 0; k < (size_t)a.M.Pitch * 18; k++) a.M.Pixels[k] = b.M.Pixels[k] = (uint8_t)next();
         const IntRect *clipUsed = next() % 4 ? &clip : nullptr;
         // Where the processor has AVX2, every other round takes the SSE2 loops.
-        const bool avx2 = SoftTextAvx2;
-        SoftTextAvx2 = avx2 && round % 2;
-        SoftRender.ForceReference = 0;
+        const int level = Kernels.SimdLevel;
+        Kernels.SimdLevel = round % 2 ? level : std::min(level, 1);
+        Kernels.Reference = 0;
         DrawSoftwareGlyph(&a.M, clipUsed, depth, vertical, trans, g, x, y, c, e);
-        SoftTextAvx2 = avx2;
-        SoftRender.ForceReference = 1;
+        Kernels.SimdLevel = level;
+        Kernels.Reference = 1;
         DrawSoftwareGlyph(&b.M, clipUsed, depth, vertical, trans, g, x, y, c, e);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         ASSERT_EQ(memcmp(a.M.Pixels, b.M.Pixels, (size_t)a.M.Pitch * 18), 0)
             << "round " << round << " depth " << depth << " type " << type << " vertical " << vertical << " trans " << trans;
     }

@@ -2,11 +2,13 @@
 // the fast text loops and blits give the pixels of the plain references, the
 // screen changes only inside the string's box and the clip, the draw clip and
 // bright come back, and text in the work image's old key still shows.
+#include "core/kernel_settings.h"
 #include "font/text_work.h"
 #include "font/soft_text_avx2.h"
 #include "font_test_base.h"
 #include "memimg/blend_tables.h"
 #include "graphics/rect.h"
+#include <algorithm>
 #include <string.h>
 #include <vector>
 
@@ -27,7 +29,7 @@ protected:
     void TearDown() override
     {
         for (MEMIMG *m : {&Screen, &Work}) FreeMEMIMG(m);
-        SoftRender.MmxUsed = 0;
+        Kernels.MmxBlend = 0;
         FontTestBase::TearDown();
     }
     // A screen of the depth with a pattern on it, and a screen-sized work
@@ -104,18 +106,18 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
         Draw.BlendParam = c.Param;
         Draw.Bright = c.Bright;
         Draw.DrawClipRect = c.Clip;
-        SoftRender.MmxUsed = c.Mmx;
-        const bool avx2 = SoftTextAvx2;
-        if (c.Plain) SoftTextAvx2 = false;
+        Kernels.MmxBlend = c.Mmx;
+        const int level = Kernels.SimdLevel;
+        if (c.Plain) Kernels.SimdLevel = std::min(level, 1);
         TextExtent size = {0, 0};
         DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edge, -1, 0, &size);
         std::vector<uint8_t> drawn[2];
         for (int reference = 0; reference < 2; reference++) {
             MakeImages(c.Depth, c.Type);
             const std::vector<uint8_t> before = Pixels();
-            SoftRender.ForceReference = reference;
+            Kernels.Reference = reference;
             ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, x, y, text, colour, font, edge, 0, size, nullptr), 0);
-            SoftRender.ForceReference = 0;
+            Kernels.Reference = 0;
             drawn[reference] = Pixels();
             EXPECT_EQ(Draw.DrawClipRect.left, c.Clip.left);
             EXPECT_EQ(Draw.DrawClipRect.bottom, c.Clip.bottom);
@@ -137,7 +139,7 @@ TEST_F(TextWorkTest, LoopsAndBlitsMatchTheReferences)
                 }
             EXPECT_GT(changed, 0);
         }
-        SoftTextAvx2 = avx2;
+        Kernels.SimdLevel = level;
         EXPECT_TRUE(drawn[0] == drawn[1]);
         RemoveFontRecord(font);
     }
@@ -228,11 +230,11 @@ TEST_F(TextWorkTest, OverlappingWideAndEvictedGlyphsMatchTheReference)
                         DrawGlyphString(0, 2, 3, 0, 1.0, 1.0, str.Text, colour, nullptr, nullptr, 0, font, edge, -1, 0,
                                         &size);
                         MakeImages(depth, type);
-                        SoftRender.ForceReference = reference;
+                        Kernels.Reference = reference;
                         ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, 2, 3, str.Text, colour, font, edge, 0, size,
                                                              nullptr),
                                   0);
-                        SoftRender.ForceReference = 0;
+                        Kernels.Reference = 0;
                         drawn[reference] = Pixels();
                         RemoveFontRecord(font);
                     }
@@ -280,11 +282,11 @@ TEST_F(TextWorkTest, KeptEdgedPixelsFollowColoursDepthsAndRenderedCells)
             DrawGlyphString(0, 3, 2, 0, 1.0, 1.0, s.Text, s.Colour, nullptr, nullptr, 0, fonts[reference], s.Edge, -1, 0,
                             &size);
             MakeImages(s.Depth, 3);
-            SoftRender.ForceReference = reference;
+            Kernels.Reference = reference;
             ASSERT_EQ(DrawStringThroughWorkImage(&Work, &Screen, 3, 2, s.Text, s.Colour, fonts[reference], s.Edge, 0, size,
                                                  nullptr),
                       0);
-            SoftRender.ForceReference = 0;
+            Kernels.Reference = 0;
             drawn[reference] = Pixels();
         }
         EXPECT_TRUE(drawn[0] == drawn[1]);

@@ -2,6 +2,7 @@
 // values of each path, the options (mirror, keys, alpha, dither, palettes) and
 // the refusals.
 #include "convert_support.h"
+#include "core/kernel_settings.h"
 #include "memimg/memimg.h"
 
 namespace {
@@ -17,7 +18,7 @@ uint32_t ConvertOne(int srcFormat, int dstFormat, uint32_t value, Path path)
     TestImage src(MakeTestFormat(srcFormat), 1, 1), dst(MakeTestFormat(dstFormat), 1, 1);
     src.Set(0, 0, value);
     ConvertOptions o;
-    ConvertBlt.ForceGeneral = path == General;
+    Kernels.Reference = path == General;
     if (path == SkipKeyRoute) {
         o.SkipKey = 1;
         o.Key = value ^ 0x5A5A5A5A;
@@ -200,7 +201,7 @@ TEST(ConvertBlt, KeyToAlphaMakesTheKeyTransparentAndTheRestOpaque)
         SCOPED_TRACE(testing::Message() << c.src << " -> " << c.dst << " of 0x" << std::hex << c.keyed);
         for (int force = 0; force < 2; force++) {
             ConvertSwitches keep;
-            ConvertBlt.ForceGeneral = force;
+            Kernels.Reference = force;
             TestImage src(MakeTestFormat(c.src), 2, 1), dst(MakeTestFormat(c.dst), 2, 1);
             src.Set(0, 0, c.keyed);
             src.Set(1, 0, c.other);
@@ -287,9 +288,9 @@ TEST(ConvertBlt, WidenedChannelsAreNotDithered)
         o.Dither = mode;
         ASSERT_EQ(0, ConvertAll(dithered, src, o));
         // Dithering sends the call down the general path, which widens by scale.
-        ConvertBlt.ForceGeneral = 1;
+        Kernels.Reference = 1;
         ASSERT_EQ(0, ConvertAll(plain, src));
-        ConvertBlt.ForceGeneral = 0;
+        Kernels.Reference = 0;
         EXPECT_EQ(plain.Bytes, dithered.Bytes);
     }
 }
@@ -325,7 +326,7 @@ TEST(ConvertBlt, AlphaComesFromTheSourceTheAlphaImageOrRed)
         SCOPED_TRACE(c.name);
         for (int force = 0; force < 2; force++) {
             ConvertSwitches keep;
-            ConvertBlt.ForceGeneral = force;
+            Kernels.Reference = force;
             TestImage dst(MakeTestFormat(c.dstFormat), 2, 1);
             ConvertOptions o;
             o.AlphaImage = c.alphaImage;
@@ -360,7 +361,7 @@ TEST(ConvertBlt, BlendAndDepthImagesStoreTheRedChannelScaledToTheirWidth)
     o.AlphaFromRed = 1;
     for (int force = 0; force < 2; force++) {
         ConvertSwitches keep;
-        ConvertBlt.ForceGeneral = force;
+        Kernels.Reference = force;
         TestImage mono(*GetStandardPixelFormat(MemImgMono8, 0, 0), 3, 1);
         TestImage depth(*GetStandardPixelFormat(MemImgDepth16, 0, 0), 3, 1);
         ASSERT_EQ(0, ConvertAll(mono, src, o));
@@ -452,7 +453,7 @@ TEST(ConvertBlt, AMissingChannelConvertsWithoutDividingByZero)
 {
     for (int force = 0; force < 2; force++) {
         ConvertSwitches keep;
-        ConvertBlt.ForceGeneral = force;
+        Kernels.Reference = force;
         TestImage src(MakeTestFormat(TfNoGreen32), 2, 1), dst(MakeTestFormat(TfXRGB8888), 2, 1);
         src.Set(0, 0, 0xFFFFFFFF);
         src.Set(1, 0, 0x00123456);

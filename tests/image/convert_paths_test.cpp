@@ -3,6 +3,8 @@
 // specialised forms against its plain rules on seeded random cases, in-place
 // conversions, and every path kept inside both images.
 #include "convert_support.h"
+#include "core/cpu.h"
+#include "core/kernel_settings.h"
 
 namespace {
 
@@ -105,9 +107,9 @@ TEST(ConvertPaths, FastPairsAgreeWithTheGeneralPathOrFollowTheirOwnRule)
         ConvertOptions o;
         o.KeyToAlpha = c.Keyed;
         o.Key = 0x00FF00FF;
-        ConvertBlt.ForceGeneral = 0;
+        Kernels.Reference = 0;
         ASSERT_EQ(0, ConvertAll(fast, src, o));
-        ConvertBlt.ForceGeneral = 1;
+        Kernels.Reference = 1;
         ASSERT_EQ(0, ConvertAll(general, src, o));
         for (int y = 0; y < 5; y++)
             for (int x = 0; x < 13; x++) {
@@ -137,7 +139,7 @@ const FormCase FormCases[] = {
 int TopSimdLevel()
 {
 #if defined(__SSE2__)
-    return 1 + ConvertCpuHasAvx2();
+    return 1 + CpuHasAvx2Feature();
 #else
     return 0;
 #endif
@@ -153,8 +155,8 @@ TEST(ConvertPaths, SimdAndMmxFormsGiveTheirScalarTwinsPixels)
             for (int simd = 0; simd <= TopSimdLevel(); simd++)
                 for (int mmx = 0; mmx < 2; mmx++) {
                     ConvertSwitches keep;
-                    ConvertBlt.SimdLevel = simd;
-                    ConvertBlt.MmxUsed = mmx;
+                    Kernels.SimdLevel = simd;
+                    Kernels.Mmx = mmx;
                     TestImage dst(MakeTestFormat(c.Dst), width, 3, width * MakeTestFormat(c.Dst).PixelByte + 2);
                     dst.Fill(0x5C);
                     ASSERT_EQ(0, ConvertAll(dst, src));
@@ -202,9 +204,9 @@ TEST(ConvertPaths, GeneralFormsGiveThePlainRulesPixels)
         TestImage b = a;
         IntRect r = {1, 1, 1 + w, 1 + h};
         ConvertSwitches keep;
-        ConvertBlt.ForceGeneral = 0;
+        Kernels.Reference = 0;
         int ra = ConvertRect(a, src, r, 1, 0, o);
-        ConvertBlt.ForceGeneral = 1;
+        Kernels.Reference = 1;
         int rb = ConvertRect(b, src, r, 1, 0, o);
         ASSERT_EQ(ra, rb) << "case " << i;
         ASSERT_EQ(a.Bytes, b.Bytes) << "case " << i << ": " << s << " -> " << d;
@@ -244,9 +246,9 @@ TEST(ConvertPaths, FormatsWithOverlappingMasksGiveThePlainRulesPixels)
         o.KeyToAlpha = c.Keyed;
         o.Key = 0;
         ConvertSwitches keep;
-        ConvertBlt.ForceGeneral = 0;
+        Kernels.Reference = 0;
         ASSERT_EQ(0, ConvertAll(fast, src, o));
-        ConvertBlt.ForceGeneral = 1;
+        Kernels.Reference = 1;
         ASSERT_EQ(0, ConvertAll(general, src, o));
         EXPECT_EQ(general.Bytes, fast.Bytes);
     }
@@ -265,8 +267,8 @@ TEST(ConvertPaths, ConversionsInPlaceGiveTheSamePixelsAsIntoAnotherBuffer)
             for (int mmx = 0; mmx < 2; mmx++) {
                 SCOPED_TRACE(testing::Message() << c.Src << " -> " << c.Dst << " simd " << simd << " mmx " << mmx);
                 ConvertSwitches keep;
-                ConvertBlt.SimdLevel = simd;
-                ConvertBlt.MmxUsed = mmx;
+                Kernels.SimdLevel = simd;
+                Kernels.Mmx = mmx;
                 const int w = 85, h = 3;
                 TestImage src = RandomImage(c.Src, w, h, 99, 0, 2);
                 TestImage apart(MakeTestFormat(c.Dst), w, h, src.Pitch);
@@ -297,7 +299,7 @@ TEST(ConvertPaths, EveryPathStaysInsideBothImages)
                 for (int w : {1, 5, 17}) {
                     SCOPED_TRACE(testing::Message() << s << " -> " << d << " variant " << variant << " width " << w);
                     ConvertSwitches keep;
-                    ConvertBlt.ForceGeneral = variant == 5;
+                    Kernels.Reference = variant == 5;
                     ConvertOptions o;
                     o.Mirror = variant == 1;
                     o.KeyToAlpha = variant == 2;

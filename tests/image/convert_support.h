@@ -2,6 +2,7 @@
 // their size (so AddressSanitizer sees any step outside), one-call conversions
 // with every option off unless asked, and the switches put back after a test.
 #pragma once
+#include "core/kernel_settings.h"
 #include "image/convert_blt.h"
 #include "image/pixel_format.h"
 #include <gtest/gtest.h>
@@ -98,6 +99,6 @@ inline int ConvertAll(TestImage &dst, TestImage &src, const ConvertOptions &o = 
 
 // Puts the blit's switches back as the processor and the build set them.
 struct ConvertSwitches {
-    ConvertBltState Saved = ConvertBlt;
-    ~ConvertSwitches() { ConvertBlt = Saved; }
+    KernelSettings Saved = Kernels;
+    ~ConvertSwitches() { Kernels = Saved; }
 };

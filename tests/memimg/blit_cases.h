@@ -5,7 +5,7 @@
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit_decision.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
 #include "memimg/pixel_rules.h"
 #include "memimg/run_codes.h"
 #include "test_image.h"
@@ -134,7 +134,7 @@ inline void ApplyDrawState(const BlitCase &c)
     Draw.BlendMode = c.Mode;
     Draw.BlendParam = c.Param;
     Draw.Bright = c.Bright;
-    SoftRender.MmxUsed = c.Mmx;
+    Kernels.MmxBlend = c.Mmx;
 }
 
 inline const int Widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 24, 31, 40};

@@ -2,13 +2,15 @@
 // images, sizes, pitches, clips and positions; a pinned checksum over many
 // draws; the worked values, refusals, clipping and the run-code path.
 #include "blit_cases.h"
+#include "core/kernel_settings.h"
+#include "kernel_checks.h"
 #include "memimg/blit.h"
 #include "memimg/blit_avx2.h"
 #include "memimg/blit_simd.h"
 #include "memimg/stretch.h"
 #include "tables.h"
+#include <algorithm>
 #include <limits.h>
-#include <set>
 
 namespace {
 
@@ -22,15 +24,15 @@ protected:
         EnsureBlendTables();
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, 4096, 4096};
-        SoftRender.ForceReference = 0;
-        SoftRender.MmxUsed = 0;
+        Kernels.Reference = 0;
+        Kernels.MmxBlend = 0;
         BlitKernelTrace = RecordKernel;
         LastKernel = -1;
     }
     void TearDown() override
     {
-        SoftRender.ForceReference = 0;
-        SoftRender.MmxUsed = 0;
+        Kernels.Reference = 0;
+        Kernels.MmxBlend = 0;
         BlitKernelTrace = nullptr;
     }
 
@@ -51,9 +53,9 @@ protected:
         const std::vector<uint8_t> got = im.Dst->Bytes();
 
         im.Dst->SetBytes(before);
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         RenderMEMIMGAt(&im.Dst->m, &im.Src->m, c.X, c.Y, c.Trans, im.Blend ? &im.Blend->m : nullptr);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const std::vector<uint8_t> reference = im.Dst->Bytes();
 
         if (got != want || reference != want) {
@@ -74,21 +76,9 @@ TEST_F(Blit, EveryKernelEqualsTheReference)
 {
     std::mt19937 rng(20240514);
     RandomiseBlendGraphTable(rng);
-    std::set<int> reached;
-    for (int key = 0; key < BlitKeySpace; key++) {
-        const BlitKernelKey k = DecodeBlitKey(key);
-        if (!IsBlitKernel(k) || k.Family == BlitStretched) continue;
-        for (int round = 0; round < 8; round++) {
-            BlitCase c = MakeCase(rng, key, round < 4);
-            int kernel = Check(c, rng);
-            if (kernel >= 0) {
-                EXPECT_EQ(key, kernel) << "chose " << BlitKernelName(kernel) << " for " << BlitKernelName(key);
-                reached.insert(kernel);
-            }
-            if (HasFailure()) return;
-        }
-    }
-    EXPECT_EQ((size_t)BlitUnscaledKernels, reached.size());
+    ExpectEveryKernelReached<BlitKernelKey>(
+        BlitUnscaledKernels, 8, 8, [](const BlitKernelKey &k) { return IsBlitKernel(k) && k.Family != BlitStretched; },
+        [&](int key, int round) { return Check(MakeCase(rng, key, round < 4), rng); });
 }
 
 // Any later change of any kernel's result shows here.
@@ -96,12 +86,12 @@ TEST_F(Blit, ChecksumOverSeededDraws)
 {
     std::mt19937 rng(77);
     RandomiseBlendGraphTable(rng);
-    uint32_t hash = 2166136261u;
+    uint32_t hash = ChecksumStart;
     for (int i = 0; i < 3000; i++) {
         Check(MakeCase(rng, RandomKernelKey(rng, BlitUnscaled), i % 2 == 0), rng, &hash);
         if (HasFailure()) return;
     }
-    EXPECT_EQ(0xEE1088C5u, hash) << std::hex << hash;
+    EXPECT_TRUE(MatchesPinned(0xEE1088C5u, hash));
 }
 
 // The keyed copy and the 32-bit copy, add and subtract of an alpha source go
@@ -110,7 +100,7 @@ TEST_F(Blit, ChecksumOverSeededDraws)
 // vectors' widths, at parameters up to 255.
 TEST_F(Blit, RowsDrawnWithAndWithoutAvx2)
 {
-    const bool found = BlitAvx2;
+    const int found = Kernels.SimdLevel;
     const BlitKernelKey keys[] = {{BlitUnscaled, 0, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0},
                                   {BlitUnscaled, 1, BlitSourcePlain, 0, 0, 0, 1, BlitFormGeneral, 0},
                                   {BlitUnscaled, 1, BlitSourceAlpha, 0, 0, 0, 1, BlitFormGeneral, 0},
@@ -119,7 +109,7 @@ TEST_F(Blit, RowsDrawnWithAndWithoutAvx2)
     std::mt19937 rng(9);
     for (const BlitKernelKey &k : keys)
         for (int avx2 = 0; avx2 < 2; avx2++) {
-            BlitAvx2 = avx2 && found;
+            Kernels.SimdLevel = avx2 ? found : std::min(found, 1);
             for (int round = 0; round < 80; round++) {
                 BlitCase c = MakeCase(rng, EncodeBlitKey(k), true);
                 c.Mode = k.Mode;
@@ -128,7 +118,7 @@ TEST_F(Blit, RowsDrawnWithAndWithoutAvx2)
                 Check(c, rng);
             }
         }
-    BlitAvx2 = found;
+    Kernels.SimdLevel = found;
 }
 
 #ifdef MORVA_BLIT_SIMD
@@ -208,8 +198,8 @@ TEST_F(Blit, WorkedValues)
             Draw.BlendMode = c.Mode;
             Draw.BlendParam = c.Param;
             Draw.Bright = c.Bright;
-            SoftRender.MmxUsed = c.Mmx;
-            SoftRender.ForceReference = reference;
+            Kernels.MmxBlend = c.Mmx;
+            Kernels.Reference = reference;
             RenderMEMIMGAt(&dst.m, &src.m, 0, 0, c.Trans, nullptr);
             for (int x = 0; x < w; x++) EXPECT_EQ(c.Want[(size_t)x], dst.At(x, 0)) << "pixel " << x;
         }
@@ -379,7 +369,7 @@ TEST_F(Blit, AParameterOutOfRangeReadsAsItsClamp)
                     for (int stretched = 0; stretched < 2; stretched++) {
                         SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << mode << " p " << p[0]
                                                         << " stretched " << stretched);
-                        SoftRender.ForceReference = reference;
+                        Kernels.Reference = reference;
                         TestImage src(kind, 5, 3), got(kind, 11, 7), want(kind, 11, 7);
                         src.FillRandom(rng);
                         want.FillRandom(rng);

@@ -2,7 +2,7 @@
 // rules (with the fill's own differences), clipping, and the worked values.
 #include "graphics/draw_state.h"
 #include "memimg/box_fill.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
 #include "memimg/pixel_rules.h"
 #include "tables.h"
 #include <gtest/gtest.h>
@@ -47,9 +47,9 @@ protected:
         EnsureBlendTables();
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, 4096, 4096};
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
     }
-    void TearDown() override { SoftRender.ForceReference = 0; }
+    void TearDown() override { Kernels.Reference = 0; }
 
     void Mode(int mode, int param, uint32_t bright = 0xFFFFFF)
     {
@@ -64,11 +64,11 @@ protected:
         Image a(img.m.Kind, img.m.Width, img.m.Height), b(img.m.Kind, img.m.Width, img.m.Height);
         memcpy(a.m.Pixels, img.m.Pixels, (size_t)img.m.Pitch * img.m.Height);
         memcpy(b.m.Pixels, img.m.Pixels, (size_t)img.m.Pitch * img.m.Height);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         RenderMEMIMGFill(&a.m, rect, colour);
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         RenderMEMIMGFill(&b.m, rect, colour);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         for (int y = 0; y < img.m.Height; y++)
             for (int x = 0; x < img.m.Width; x++)
                 if (a.At(x, y) != b.At(x, y)) {
@@ -186,7 +186,7 @@ TEST_F(BoxFill, WorkedValues)
             Image img(c.kind, 3, 2);
             FillMEMIMGRaw(&img.m, nullptr, c.dst);
             Mode(c.mode, c.p, c.bright);
-            SoftRender.ForceReference = reference;
+            Kernels.Reference = reference;
             RenderMEMIMGFill(&img.m, nullptr, c.colour);
             EXPECT_EQ(c.want, img.At(2, 1));
             EXPECT_EQ(c.want, img.At(0, 0));
@@ -237,7 +237,7 @@ TEST_F(BoxFill, PlainFillsOfLongAndJoinedRows)
 TEST_F(BoxFill, RectanglesAndClipping)
 {
     for (int reference = 0; reference < 2; reference++) {
-        SoftRender.ForceReference = reference;
+        Kernels.Reference = reference;
         Mode(0, 0);
 
         // Reversed corners fill the same pixels.
@@ -316,7 +316,7 @@ TEST_F(BoxFill, AParameterOutOfRangeReadsAsItsClamp)
             for (const auto &p : params)
                 for (int reference = 0; reference < 2; reference++) {
                     SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << mode << " p " << p[0]);
-                    SoftRender.ForceReference = reference;
+                    Kernels.Reference = reference;
                     Image got(kind, 9, 3), want(kind, 9, 3);
                     for (int y = 0; y < 3; y++)
                         for (int x = 0; x < 9; x++) {
@@ -346,7 +346,7 @@ TEST_F(BoxFill, RefusalsLeaveTheImageUnchanged)
     for (int reference = 0; reference < 2; reference++)
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << "kind " << c.kind << " mode " << c.mode);
-            SoftRender.ForceReference = reference;
+            Kernels.Reference = reference;
             Image img(c.kind, 5, 5, c.palette, c.alpha);
             memset(img.m.Pixels, 0x3C, (size_t)img.m.Pitch * 5);
             std::vector<uint8_t> before = img.Bytes();

@@ -3,10 +3,11 @@
 // and clips; a pinned checksum; the sampler's worked columns; the same-size
 // case; rectangles past the fixed-point limit; refusals.
 #include "blit_cases.h"
+#include "core/kernel_settings.h"
+#include "kernel_checks.h"
 #include "memimg/blit.h"
 #include "memimg/stretch.h"
 #include "tables.h"
-#include <set>
 
 namespace {
 
@@ -20,14 +21,14 @@ protected:
         EnsureBlendTables();
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, 4096, 4096};
-        SoftRender.ForceReference = 0;
-        SoftRender.MmxUsed = 0;
+        Kernels.Reference = 0;
+        Kernels.MmxBlend = 0;
         BlitKernelTrace = RecordKernel;
     }
     void TearDown() override
     {
-        SoftRender.ForceReference = 0;
-        SoftRender.MmxUsed = 0;
+        Kernels.Reference = 0;
+        Kernels.MmxBlend = 0;
         BlitKernelTrace = nullptr;
     }
 
@@ -46,9 +47,9 @@ protected:
         const std::vector<uint8_t> got = im.Dst->Bytes();
 
         im.Dst->SetBytes(before);
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         RenderMEMIMGStretched(&im.Dst->m, &im.Src->m, &rect, c.Trans, im.Blend ? &im.Blend->m : nullptr);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const std::vector<uint8_t> reference = im.Dst->Bytes();
 
         if (got != want || reference != want) {
@@ -83,35 +84,26 @@ TEST_F(Stretch, EveryKernelEqualsTheReference)
 {
     std::mt19937 rng(31337);
     RandomiseBlendGraphTable(rng);
-    std::set<int> reached;
-    for (int key = 0; key < BlitKeySpace; key++) {
-        const BlitKernelKey k = DecodeBlitKey(key);
-        if (!IsBlitKernel(k) || k.Family != BlitStretched) continue;
-        for (int round = 0; round < 8; round++) {
+    ExpectEveryKernelReached<BlitKernelKey>(
+        BlitStretchedKernels, 8, 8, [](const BlitKernelKey &k) { return IsBlitKernel(k) && k.Family == BlitStretched; },
+        [&](int key, int round) {
             BlitCase c = MakeCase(rng, key, round < 4);
             if (round < 4) c.Clip = {-1000, -1000, 4096, 4096};
-            int kernel = Check(c, MakeStretchRect(rng, c), rng);
-            if (kernel >= 0) {
-                EXPECT_EQ(key, kernel) << "chose " << BlitKernelName(kernel) << " for " << BlitKernelName(key);
-                reached.insert(kernel);
-            }
-            if (HasFailure()) return;
-        }
-    }
-    EXPECT_EQ((size_t)BlitStretchedKernels, reached.size());
+            return Check(c, MakeStretchRect(rng, c), rng);
+        });
 }
 
 TEST_F(Stretch, ChecksumOverSeededDraws)
 {
     std::mt19937 rng(4242);
     RandomiseBlendGraphTable(rng);
-    uint32_t hash = 2166136261u;
+    uint32_t hash = ChecksumStart;
     for (int i = 0; i < 3000; i++) {
         BlitCase c = MakeCase(rng, RandomKernelKey(rng, BlitStretched), i % 2 == 0);
         Check(c, MakeStretchRect(rng, c), rng, &hash);
         if (HasFailure()) return;
     }
-    EXPECT_EQ(0x58E38415u, hash) << std::hex << hash;
+    EXPECT_TRUE(MatchesPinned(0x58E38415u, hash));
 }
 
 TEST_F(Stretch, SamplerColumns)
@@ -169,8 +161,8 @@ TEST_F(Stretch, WorkedValues)
             FillMEMIMGRaw(&dst.m, nullptr, c.Dst);
             Draw.BlendMode = c.Mode;
             Draw.BlendParam = c.Param;
-            SoftRender.MmxUsed = c.Mmx;
-            SoftRender.ForceReference = reference;
+            Kernels.MmxBlend = c.Mmx;
+            Kernels.Reference = reference;
             IntRect r = {0, 0, 2, 2};
             RenderMEMIMGStretched(&dst.m, &src.m, &r, c.Trans, nullptr);
             for (int i = 0; i < 4; i++) EXPECT_EQ(c.Want, dst.At(i % 2, i / 2));

@@ -4,11 +4,12 @@
 // the pinned pixel values of both depths and of the one-colour fill;
 // refusals; corners and gradients far beyond the fixed-point limits.
 #include "blit_cases.h"
+#include "core/kernel_settings.h"
+#include "kernel_checks.h"
 #include "memimg/triangle2d.h"
 #include "memimg/triangle2d_decision.h"
 #include "tables.h"
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -133,13 +134,13 @@ protected:
         EnsureBlendTables();
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, 4096, 4096};
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         Triangle2DKernelTrace = RecordKernel;
         LastKernel = -1;
     }
     void TearDown() override
     {
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         Triangle2DKernelTrace = nullptr;
     }
 
@@ -161,9 +162,9 @@ protected:
         const std::vector<uint8_t> got = im.Dst->Bytes();
 
         im.Dst->SetBytes(before);
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         RenderMEMIMGTriangle2D(&im.Dst->m, src, &tc.Tri, c.Trans, blend, (int)tc.Colour);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const std::vector<uint8_t> reference = im.Dst->Bytes();
 
         auto describe = [&] {
@@ -208,19 +209,8 @@ TEST_F(Triangle2D, EveryKernelEqualsTheReference)
 {
     std::mt19937 rng(1801);
     RandomiseBlendGraphTable(rng);
-    std::set<int> reached;
-    for (int key = 0; key < Triangle2DKeySpace; key++) {
-        if (!IsTriangle2DKernel(DecodeTriangle2DKey(key))) continue;
-        for (int round = 0; round < 12; round++) {
-            const int kernel = Check(MakeTriangleCase(rng, key), rng);
-            if (kernel >= 0) {
-                EXPECT_EQ(key, kernel) << "chose " << Triangle2DKernelName(kernel) << " for " << Triangle2DKernelName(key);
-                reached.insert(kernel);
-            }
-            if (HasFailure()) return;
-        }
-    }
-    EXPECT_EQ((size_t)Triangle2DKernels, reached.size());
+    ExpectEveryKernelReached<Triangle2DKernelKey>(Triangle2DKernels, 12, 12, IsTriangle2DKernel,
+                                                  [&](int key, int) { return Check(MakeTriangleCase(rng, key), rng); });
 }
 
 // Any later change of any kernel's result shows here; the value is the same
@@ -229,12 +219,12 @@ TEST_F(Triangle2D, ChecksumOverSeededDraws)
 {
     std::mt19937 rng(1802);
     RandomiseBlendGraphTable(rng);
-    uint32_t hash = 2166136261u;
+    uint32_t hash = ChecksumStart;
     for (int i = 0; i < 3000; i++) {
         Check(MakeTriangleCase(rng, RandomTriangleKey(rng, [](const Triangle2DKernelKey &) { return true; })), rng, &hash);
         if (HasFailure()) return;
     }
-    EXPECT_EQ(0x47272FD7u, hash) << std::hex << hash;
+    EXPECT_TRUE(MatchesPinned(0x47272FD7u, hash));
 }
 
 // ---- Coverage ---------------------------------------------------------------
@@ -396,7 +386,7 @@ void CheckPinned(int kind, const Pinned &c)
         Draw.BlendMode = c.Mode;
         Draw.BlendParam = c.Param;
         Draw.Bright = c.Bright;
-        SoftRender.ForceReference = reference;
+        Kernels.Reference = reference;
         const TexturedTriangle2D t = Tri({{0, 0, 0, 0}, {2, 0, 1, 0}, {0, 3, 0, 1}});
         RenderMEMIMGTriangle2D(&dst.m, fill ? nullptr : &src.m, &t, c.Trans, c.Weight == NoBlend ? nullptr : &blend.m,
                                (int)c.Texel);

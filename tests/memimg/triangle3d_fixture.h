@@ -3,7 +3,7 @@
 // coordinates.
 #pragma once
 #include "graphics/draw_state.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
 #include "memimg/triangle3d.h"
 #include "memimg/triangle3d_decision.h"
 #include "tables.h"
@@ -79,11 +79,11 @@ protected:
         EnsureBlendTables();
         ResetDrawState();
         for (int i = 0; i < 256; i++) BlendGraphAlphaTable[i] = (uint8_t)i;
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
     }
     void TearDown() override
     {
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         Triangle3DLoopTrace = nullptr;
         Triangle3DPieceTrace = nullptr;
         MemImgAllocHook = nullptr;

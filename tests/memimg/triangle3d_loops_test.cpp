@@ -3,9 +3,10 @@
 // buffers; every loop reached and equal byte for byte, destination and depth;
 // pinned checksums per blend mode, of depths and of clipped draws, the same
 // in the native and the 32-bit build.
+#include "core/kernel_settings.h"
+#include "kernel_checks.h"
 #include "triangle3d_fixture.h"
 #include <memory>
-#include <set>
 
 namespace {
 
@@ -166,9 +167,9 @@ protected:
         const std::vector<uint8_t> dst = s.Dst->Bytes(), z = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
         MEMIMG *zm = s.Z ? &s.Z->m : nullptr;
 
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         DrawTriangle(&s.Dst->m, zm, &s.Tex->m, s.V, s.Flags);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const std::vector<uint8_t> wantDst = s.Dst->Bytes(), wantZ = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
 
         s.Dst->SetBytes(dst);
@@ -195,21 +196,12 @@ protected:
 TEST_F(SpanLoops, EveryLoopIsReachedAndEqualsTheOracle)
 {
     Rng r(2024);
-    std::set<int> reached;
-    for (int key = 0; key < Triangle3DLoops; key++) {
-        int drawn = 0;
-        for (int round = 0; round < 40 && drawn < 6; round++) {
-            Scene s;
-            MakeScene(s, r, key);
-            const int loop = Check(s);
-            if (HasFailure()) return;
-            if (loop < 0) continue;
-            ASSERT_EQ(key, loop) << "ran " << Triangle3DLoopName(loop) << " for " << Triangle3DLoopName(key);
-            reached.insert(loop);
-            drawn++;
-        }
-    }
-    EXPECT_EQ((size_t)Triangle3DLoops, reached.size());
+    ExpectEveryKernelReached<Triangle3DKey>(Triangle3DLoops, 40, 6, [](const Triangle3DKey &) { return true; },
+                                            [&](int key, int) {
+                                                Scene s;
+                                                MakeScene(s, r, key);
+                                                return Check(s);
+                                            });
 }
 
 // The walk draws pixel centres up to a pixel outside the triangle (the
@@ -293,8 +285,8 @@ TEST_F(SpanLoops, OneTexelAPixelEqualsTheOracle)
 TEST_F(SpanLoops, ChecksumsOverSeededDraws)
 {
     Rng r(99);
-    uint32_t colour[5], depth = 2166136261u, clipped = 2166136261u;
-    for (uint32_t &h : colour) h = 2166136261u;
+    uint32_t colour[5], depth = ChecksumStart, clipped = ChecksumStart;
+    for (uint32_t &h : colour) h = ChecksumStart;
     for (int i = 0; i < 2500; i++) {
         Scene s;
         MakeScene(s, r, r.Below(Triangle3DLoops));
@@ -311,9 +303,9 @@ TEST_F(SpanLoops, ChecksumsOverSeededDraws)
         if (HasFailure()) return;
     }
     const uint32_t want[5] = {0x3C799DE3u, 0x621C2230u, 0xC2491F83u, 0xD44CFCF4u, 0x9A103FB4u};
-    for (int m = 0; m < 5; m++) EXPECT_EQ(want[m], colour[m]) << "mode " << m << ": " << std::hex << colour[m];
-    EXPECT_EQ(0xD113964Cu, depth) << std::hex << depth;
-    EXPECT_EQ(0x9F2B15B5u, clipped) << std::hex << clipped;
+    for (int m = 0; m < 5; m++) EXPECT_TRUE(MatchesPinned(want[m], colour[m])) << "mode " << m;
+    EXPECT_TRUE(MatchesPinned(0xD113964Cu, depth)) << "depths";
+    EXPECT_TRUE(MatchesPinned(0x9F2B15B5u, clipped)) << "clipped";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Which pixels a triangle covers, in every vertex order; which texel each
 // pixel shows under perspective; what the depth test and write do.
+#include "core/kernel_settings.h"
 #include "memimg/triangle3d_loops.h"
 #include "memimg/triangle3d_setup.h"
 #include "triangle3d_fixture.h"
@@ -398,12 +399,12 @@ TEST(Triangle3DSetup, PairedPlanesMatchThePlanesOneAtATime)
         // without vertex colours reads (asked for three), those past them 0.
         TriangleSetup paired = {}, four = {}, one = {};
         memset(&four.P, 0x5A, sizeof four.P);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const int pairedKept = SetupTriangle3D(&paired, v, clip, &dst.m, nullptr, &tex.m, nullptr, 255, 0xFFFFFF);
         const int fourKept = SetupTriangle3D(&four, v, clip, &dst.m, nullptr, &tex.m, nullptr, 255, 0xFFFFFF, TriZ);
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         const int oneKept = SetupTriangle3D(&one, v, clip, &dst.m, nullptr, &tex.m, nullptr, 255, 0xFFFFFF, TriZ);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         ASSERT_EQ(oneKept, pairedKept) << "case " << i;
         ASSERT_EQ(oneKept, fourKept) << "case " << i;
         if (!oneKept) continue;

@@ -3,6 +3,7 @@
 // formulas on every input and on awkward sizes, the three YUV packings into
 // memory with a pitch wider than the rows, and the player's surface through
 // the surface seam (formats refused, locks failing, frames of other layouts).
+#include "core/kernel_settings.h"
 #include "movie/theora_convert.h"
 #include "movie/theora_platform.h"
 #include "movie_test_support.h"
@@ -119,16 +120,16 @@ struct BlockForm {
 
 std::vector<BlockForm> BlockForms()
 {
-    std::vector<BlockForm> forms = {{"tables", 1, YuvVectorLevel}};
-    if (YuvVectorLevel >= 1) forms.push_back({"SSE2", 0, 1});
-    if (YuvVectorLevel >= 2) forms.push_back({"AVX2", 0, 2});
+    std::vector<BlockForm> forms = {{"tables", 1, Kernels.SimdLevel}};
+    if (Kernels.SimdLevel >= 1) forms.push_back({"SSE2", 0, 1});
+    if (Kernels.SimdLevel >= 2) forms.push_back({"AVX2", 0, 2});
     return forms;
 }
 
 struct FormScope {
-    int Plain = PlainYuvConversion, Level = YuvVectorLevel;
-    explicit FormScope(const BlockForm &f) { PlainYuvConversion = f.Plain, YuvVectorLevel = f.Level; }
-    ~FormScope() { PlainYuvConversion = Plain, YuvVectorLevel = Level; }
+    int Plain = Kernels.Reference, Level = Kernels.SimdLevel;
+    explicit FormScope(const BlockForm &f) { Kernels.Reference = f.Plain, Kernels.SimdLevel = f.Level; }
+    ~FormScope() { Kernels.Reference = Plain, Kernels.SimdLevel = Level; }
 };
 
 TEST(TheoraConvertTest, BlockPathEqualsThePlainRuleAndPerPixelPathIsWithinOne)

@@ -1,5 +1,6 @@
 // The runs of a window-region mask: the rows of the rules, and the wide scan
 // against the plain one on seeded random masks of every pixel size.
+#include "core/kernel_settings.h"
 #include "core/memory.h"
 #include "mask_rule.h"
 #include "window/region_mask.h"
@@ -13,10 +14,10 @@ namespace {
 // The rectangles as the collector gives them (bands of equal rows merged).
 std::vector<MaskRect> Collect(int w, int h, const void *pixels, int pitch, int bpp, bool reference = false)
 {
-    ForceMaskScanReference = reference;
+    Kernels.Reference = reference;
     int count = -1;
     void *block = CollectMaskRects(w, h, pixels, pitch, bpp, 8, &count);
-    ForceMaskScanReference = 0;
+    Kernels.Reference = 0;
     std::vector<MaskRect> out;
     if (!block) return out;
     const MaskRect *r = (const MaskRect *)((const char *)block + 8);

@@ -17,7 +17,8 @@
 #include "font/text_draw.h"
 #include "graphics/draw_state.h"
 #include "text_fuzz_input.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
+#include <algorithm>
 #include <limits.h>
 #include <string.h>
 #include <string>
@@ -55,21 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<uint8_t> before = a.Block;
 
     // Inputs of odd length take the SSE2 loops where the processor has AVX2.
-    static const bool avx2 = SoftTextAvx2;
-    SoftTextAvx2 = avx2 && size % 2 == 0;
+    static const int level = Kernels.SimdLevel;
+    Kernels.SimdLevel = size % 2 == 0 ? level : std::min(level, 1);
 
     // drawn starts at a size no string has, so that a refusal shows.
     TextExtent measured = {-7, -7}, drawn = {INT_MIN + 1, INT_MIN + 1};
     const IntRect *clipUsed = useClip ? &clip : nullptr;
     const int m = DrawGlyphString(0, x, y, 0, 1.0, 1.0, text.c_str(), colour, nullptr, nullptr, 0, font, edgeColour,
                                   length, vertical, &measured);
-    SoftRender.ForceReference = 0;
+    Kernels.Reference = 0;
     const int d = DrawGlyphString(1, x, y, 0, 1.0, 1.0, text.c_str(), colour, &a.M, clipUsed, trans, font,
                                   edgeColour, length, vertical, &drawn);
-    SoftRender.ForceReference = 1;
+    Kernels.Reference = 1;
     DrawGlyphString(1, x, y, 0, 1.0, 1.0, text.c_str(), colour, &b.M, clipUsed, trans, font, edgeColour, length,
                     vertical, nullptr);
-    SoftRender.ForceReference = 0;
+    Kernels.Reference = 0;
 
     // A target the font's glyphs do not fit is refused whole: -1, nothing written.
     const bool refused = d == -1 && drawn.cx == INT_MIN + 1 && !text.empty();

@@ -11,8 +11,9 @@
 #include "font/soft_text_avx2.h"
 #include "font/text_draw.h"
 #include "font/text_work.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
 #include "text_fuzz_input.h"
+#include <algorithm>
 #include <string.h>
 #include <vector>
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzReader r = {data, size, 0};
     FakeFontPlatform *platform = &BeginTextFuzzRun();
-    static const bool avx2 = SoftTextAvx2;
+    static const int level = Kernels.SimdLevel;
 
     const int mode = (int)(r.Byte() % 5), param = (int)r.Byte(), switches = (int)r.Byte();
     const int workW = 1 + (int)(r.Byte() % 96), workH = 1 + (int)(r.Byte() % 96);
@@ -40,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const IntRect clip = in.UseClip ? in.Clip : IntRect{0, 0, in.W, in.H};
     Draw.DrawClipRect = clip;
     const uint32_t bright = Draw.Bright;
-    SoftRender.MmxUsed = switches & 1;
-    SoftTextAvx2 = avx2 && !(switches & 2);
+    Kernels.MmxBlend = switches & 1;
+    Kernels.SimdLevel = switches & 2 ? std::min(level, 1) : level;
 
     std::vector<uint8_t> screens[2];
     TextExtent sizes[2];
@@ -59,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         measured = {0, 0};
         DrawGlyphString(0, in.X, in.Y, 0, 1.0, 1.0, in.Text.c_str(), in.Colour, nullptr, nullptr, 0, font,
                         in.EdgeColour, -1, in.Vertical, &measured);
-        SoftRender.ForceReference = reference;
+        Kernels.Reference = reference;
         results[reference] = DrawStringThroughWorkImage(&work.M, &screen.M, in.X, in.Y, in.Text.c_str(), in.Colour,
                                                         font, in.EdgeColour, in.Vertical, measured, nullptr);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         if (memcmp(&Draw.DrawClipRect, &clip, sizeof clip) != 0 || Draw.Bright != bright)
             Fail("the draw clip or bright was not put back");
         // Only the string's box inside the clip changes.
@@ -77,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         screens[reference] = screen.Block;
         RemoveFontRecord(font);
     }
-    SoftTextAvx2 = avx2;
-    SoftRender.MmxUsed = 0;
+    Kernels.SimdLevel = level;
+    Kernels.MmxBlend = 0;
     if (sizes[0].cx != sizes[1].cx || sizes[0].cy != sizes[1].cy) Fail("the two fonts measure apart");
     if (results[0] != results[1]) Fail("the fast and plain draws answer apart");
     if (screens[0] != screens[1]) Fail("the fast and plain draws differ");

@@ -11,6 +11,7 @@
 // - refuse an empty, inverted or oversized rectangle (any corners) with -1.
 #include "convert_case.h"
 #include "fuzz_support.h"
+#include "core/kernel_settings.h"
 #include "image/convert_blt.h"
 #include "image/pixel_access.h"
 #include "memimg/memimg.h"
@@ -179,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ConvertCase c;
     memset(&c, 0, sizeof c);
     memcpy(&c, data, size < sizeof c ? size : sizeof c);
-    const ConvertBltState saved = ConvertBlt;
+    const KernelSettings saved = Kernels;
 
     const PixelFormat sf = MakeFuzzFormat(c.Src);
     PixelFormat df = MakeFuzzFormat(c.Dst);
@@ -237,10 +238,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool writes = ValidBytes(sf.PixelByte) && ValidBytes(df.PixelByte);
 
     // The vector and MMX forms as the case asks, then the scalar forms.
-    ConvertBlt.ForceGeneral = 0;
+    Kernels.Reference = 0;
     // The blit starts at the highest level the build and processor run.
-    ConvertBlt.SimdLevel = c.Simd % 3 < saved.SimdLevel ? c.Simd % 3 : saved.SimdLevel;
-    ConvertBlt.MmxUsed = c.Mmx & 1;
+    Kernels.SimdLevel = c.Simd % 3 < saved.SimdLevel ? c.Simd % 3 : saved.SimdLevel;
+    Kernels.Mmx = c.Mmx & 1;
     const int result = Convert(dst, dx, dy, src, alphaImage, r, o);
     const std::vector<uint8_t> fast = dst.Pixels;
     if (src.Pixels != srcBefore || alpha.Pixels != alphaBefore) Fail("the source or the alpha image changed");
@@ -248,14 +249,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!writes && fast != dstBefore) Fail("pixels of no size this blit knows were written");
 
     dst.Pixels = dstBefore;
-    ConvertBlt.SimdLevel = 0;
-    ConvertBlt.MmxUsed = 0;
+    Kernels.SimdLevel = 0;
+    Kernels.Mmx = 0;
     if (Convert(dst, dx, dy, src, alphaImage, r, o) != result || dst.Pixels != fast)
         Fail("the vector or MMX forms differ from the scalar forms");
 
     // The general path, forced: equal, unless an exact pair takes the call.
     dst.Pixels = dstBefore;
-    ConvertBlt.ForceGeneral = 1;
+    Kernels.Reference = 1;
     if (Convert(dst, dx, dy, src, alphaImage, r, o) != result) Fail("the general path gives another result");
     CheckOutside(dst, dstBefore, dx, dy, w, h, "the general path wrote outside the destination's rectangle");
     const bool alphaIn = df.AM != 0 && ((alphaImage && ValidBytes(af.PixelByte)) || sf.AM != 0);
@@ -284,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // In place: the source's own bytes read and written through the
     // destination format, as into a separate copy of them.
     if (writes && sf.PixelByte == df.PixelByte && !o.Mirror) {
-        ConvertBlt = saved;
+        Kernels = saved;
         Image apart = src, inPlace = src;
         apart.Format = inPlace.Format = df;
         const int a = Convert(apart, left, top, src, alphaImage, r, o);
@@ -295,6 +296,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                             o.SkipKey, o.Remap);
         if (a != b || apart.Pixels != inPlace.Pixels) Fail("in place differs from into another buffer");
     }
-    ConvertBlt = saved;
+    Kernels = saved;
     return 0;
 }

@@ -3,7 +3,7 @@
 // size), then steps of fills, boxes, unscaled and stretched blits (also
 // through views), raw fills, stores, copies and run codes, with fuzzed
 // rectangles, positions, clips, modes, parameters and brights. Everything
-// runs twice, with the specialised loops and with SoftRender.ForceReference.
+// runs twice, with the specialised loops and with Kernels.Reference.
 // The target checks that
 // - set-up refuses exactly the sizes, pitches and kinds it cannot serve,
 //   allocating nothing then, and that an image's format, flags and block agree;
@@ -17,7 +17,7 @@
 #include "memimg/blit.h"
 #include "memimg/box_fill.h"
 #include "memimg/memimg_copy.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
 #include "memimg/run_codes.h"
 #include "memimg/store_image.h"
 #include "memimg/stretch.h"
@@ -213,7 +213,7 @@ Change RunStep(World &w, const FuzzStep &st)
     Draw.BlendParam = Shape(st.Param, 300, -20);
     Draw.Bright = st.Bright;
     Draw.DrawClipRect = {Coord(st.Clip[0]), Coord(st.Clip[1]), Coord(st.Clip[2]), Coord(st.Clip[3])};
-    SoftRender.MmxUsed = st.Mmx & 1;
+    Kernels.MmxBlend = st.Mmx & 1;
     const int32_t r0 = Coord(st.Rect[0]), r1 = Coord(st.Rect[1]), r2 = Coord(st.Rect[2]), r3 = Coord(st.Rect[3]);
     IntRect rect = {r0, r1, r2, r3};
     const IntRect *rectOrNull = st.NullRect & 1 ? nullptr : &rect;
@@ -362,14 +362,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::vector<Block> blocks = Blocks(loops);
         std::vector<std::vector<uint8_t>> before;
         for (const Block &b : blocks) before.push_back(Snapshot(b));
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         const Change change = RunStep(loops, st);
         for (size_t i = 0; i < blocks.size(); i++)
             CheckUnchangedOutside(blocks[i], before[i], blocks[i].Bytes == change.Block ? change.Area : Nothing);
 
-        SoftRender.ForceReference = 1;
+        Kernels.Reference = 1;
         RunStep(reference, st);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
         std::vector<Block> other = Blocks(reference);
         for (size_t i = 0; i < blocks.size(); i++)
             if (blocks[i].Size() && memcmp(blocks[i].Bytes, other[i].Bytes, blocks[i].Size()) != 0)

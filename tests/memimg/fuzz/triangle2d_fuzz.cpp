@@ -7,7 +7,7 @@
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
 #include "memimg/triangle2d.h"
 #include "fuzz_support.h"
 #include <stdlib.h>
@@ -80,13 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const MEMIMG *s = source == 3 ? nullptr : &src.M;
     const MEMIMG *b = withBlend ? &blend.M : nullptr;
     const std::vector<uint8_t> before = dst.Block;
-    SoftRender.ForceReference = 0;
+    Kernels.Reference = 0;
     RenderMEMIMGTriangle2D(&dst.M, s, &t, trans, b, (int)colour);
     const std::vector<uint8_t> got = dst.Block;
     dst.Block = before;
-    SoftRender.ForceReference = 1;
+    Kernels.Reference = 1;
     RenderMEMIMGTriangle2D(&dst.M, s, &t, trans, b, (int)colour);
-    SoftRender.ForceReference = 0;
+    Kernels.Reference = 0;
     if (got != dst.Block) abort();
 
     const int bpp = kind == MemImgColor32 ? 4 : 2;

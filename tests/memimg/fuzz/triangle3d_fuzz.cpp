@@ -8,7 +8,7 @@
 #include "fuzz_support.h"
 #include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
-#include "memimg/memimg_state.h"
+#include "core/kernel_settings.h"
 #include "memimg/triangle3d.h"
 #include "triangle3d_case.h"
 #include <string.h>
@@ -96,11 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::vector<uint8_t> dstBefore = dst.Block, zBefore = z.Block, texBefore = tex.Block, blendBefore = blend.Block;
     auto draw = [&](int reference) {
-        SoftRender.ForceReference = reference;
+        Kernels.Reference = reference;
         RenderMEMIMGTriangle3D(&dst.m, in.Flags & 1 ? &z.m : nullptr, in.Flags & 2 ? nullptr : &tex.m, v,
                                in.Flags & 4, in.Flags & 8 ? &blend.m : nullptr, in.Flags & 16, in.Flags & 32,
                                in.Flags & 64, in.Flags & 128 ? 1 : 2);
-        SoftRender.ForceReference = 0;
+        Kernels.Reference = 0;
     };
     draw(0);
     const std::vector<uint8_t> dstLoop = dst.Block, zLoop = z.Block;
