@@ -201,34 +201,17 @@ int DefaultGraphRestoreHandler()
     return kept[0] ? SetDataFileDir(kept) : 0;
 }
 
+// Every step of the release and of the restore is a row of the tables in
+// window/restore_steps.cpp.
 int RestoreGraphicsDevice()
 {
-    if (!Sys.NoGraphics) {
-        G_D3D_ReleaseObject();
-        ReleaseMaskScreenObjects();
-        ReleaseScreenSurfaces();
-    }
-    EndInput();
-    if (Sys.NoGraphics) return 0;
-    ReleaseAllSurface2DData();
-    ReleaseScreenClipper();
-    if (Screen.ScreenMenuShown) {
-        ReapplyDisplayMode();
-        RecreateAllSurface2DData();
-        RecreateScreenClipper();
-    } else {
-        ReleaseDirectDrawObjects();
-        RecreateDirectDrawObject();
-    }
-    CreateScreenSurfaces();
-    RecreateScreenPalette();
-    G_DD_SelectDrawScreen(Draw.DrawScreen, Draw.DrawScreen);
-    G_D3D_ReacquireObject();
-    ClearDrawTarget();
-    FlipScreen();
-    ReloadLostGraphs();
-    ReopenDirectShowMovies();
-    RebuildMaskScreen();
+    RunReleaseSteps(TriggerLostDevice);
+    RunRestoreSteps(TriggerLostDevice);
+    return 0;
+}
+
+int ReapplyDrawTransforms()
+{
     Matrix4 world = Draw.World, view = Draw.View, projection = Draw.Projection, viewport = Draw.Viewport;
     SetWorldTransform(&world, 0);
     SetViewTransform(&view);
