@@ -2,7 +2,6 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/platform_function.h"
-#include "d3d/d3d_service.h"
 #include "graphics/display.h"
 #include "image/image_graph.h"
 #include "image/image_loader.h"
