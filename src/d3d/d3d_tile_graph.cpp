@@ -278,13 +278,6 @@ int G_D3D_RestoreGraphSurface(GraphRecord *g)
     return result;
 }
 
-int RestoreAllSurface3DData()
-{
-    for (int slot = 0; slot < D3D.Pieces.Mark; slot++)
-        if (D3D.PieceRecords[slot]) CheckSurfaceDataLost(((Surface3DData *)D3D.PieceRecords[slot])->Data);
-    return 0;
-}
-
 int G_D3D_FillGraphColor(GraphRecord *g, int red, int green, int blue, int alpha)
 {
     if (!D3D.Direct3D) return -1;

@@ -1,5 +1,6 @@
 #include "d3d/d3d_tile_link.h"
 #include "d3d/d3d_links.h"
+#include "d3d/d3d_service.h"
 #include "d3d/d3d_tiles.h"
 #include "d3d/d3d_state.h"
 #include "graphics/draw_state.h"
@@ -57,4 +58,11 @@ void RecreateAllPieceTextures()
             int data = ((Surface3DData *)D3D.PieceRecords[slot])->Data;
             if (CreateSurfaceDataSurface(data) == 0) ApplySurfaceColorKey(data);
         }
+}
+
+int RestoreAllSurface3DData()
+{
+    for (int slot = 0; slot < D3D.Pieces.Mark; slot++)
+        if (D3D.PieceRecords[slot]) CheckSurfaceDataLost(((Surface3DData *)D3D.PieceRecords[slot])->Data);
+    return 0;
 }

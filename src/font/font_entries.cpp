@@ -98,3 +98,17 @@ int SetDefaultFontSizeAndThickness(const char *, int size, int thickness)
     UpdateDefaultFont();
     return 0;
 }
+
+static struct {
+    int Size, Thickness;
+} KeptBaseFont = {-1, -1};
+
+int KeepBaseFontSize()
+{
+    KeptBaseFont.Size = KeptBaseFont.Thickness = -1;
+    if (IsFontHandleValid(GetBaseFontHandle()))
+        GetFontParameters(nullptr, &KeptBaseFont.Size, &KeptBaseFont.Thickness, GetBaseFontHandle());
+    return 0;
+}
+
+int ReapplyBaseFontSize() { return SetDefaultFontSizeAndThickness(nullptr, KeptBaseFont.Size, KeptBaseFont.Thickness); }

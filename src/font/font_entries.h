@@ -31,3 +31,8 @@ int RecreateAllFonts();
 int UpdateDefaultFont();
 // -1 reads as 16 and 6. 0; -1 while fonts are unavailable. face is not read.
 int SetDefaultFontSizeAndThickness(const char *face, int size, int thickness);
+// Around a mode change, which ends and starts the font system: the default
+// font's size and thickness (-1 and -1 without a default font) are kept, then
+// given to SetDefaultFontSizeAndThickness. 0; Reapply's result is that of the set.
+int KeepBaseFontSize();
+int ReapplyBaseFontSize();

@@ -3,8 +3,6 @@
 #include "core/core_state.h"
 #include "core/library.h"
 #include "core/log.h"
-#include "d3d/d3d_entries.h"
-#include "font/font_entries.h"
 #include "graphics/dd_seam.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/draw_screen.h"
@@ -193,10 +191,6 @@ int ApplyScreenMode(int width, int height, int depth, int force, int refresh, in
 
     WriteLogText("画面モード変更処理を開始します\n");
     IncreaseLogIndent();
-    int fontSize = -1, fontThickness = -1;
-    if (IsFontHandleValid(GetBaseFontHandle()))
-        GetFontParameters(nullptr, &fontSize, &fontThickness, GetBaseFontHandle());
-
     int oldWidth = Screen.Width, oldHeight = Screen.Height, oldDepth = Screen.ColorDepth;
     int oldRefresh = Screen.RefreshRate;
     Screen.Width = width;
@@ -219,41 +213,28 @@ int ApplyScreenMode(int width, int height, int depth, int force, int refresh, in
         WaitMilliseconds(60);
     Screen.LastModeChange = GetMillisecondCount();
 
-    DestroyAllGraphs(1);
-    StopGraphManagement();
-    G_D3D_EndSystem();
-    ReleaseScreenPalette();
-    ReleaseScreenSurfaces();
+    // The release and the restore are rows of the tables in window/restore_steps.cpp.
+    RunReleaseSteps(TriggerModeChange);
 
     int result;
     uint32_t keptTransColor = Draw.NewGraph.TransColor;
-    bool afterStart = Screen.DirectDrawStarted != 0;
-    if (afterStart) {
-        DeleteAllSurface2D();
+    if (Screen.DirectDrawStarted)
         result = ChangeModeAfterStart(oldWidth, oldHeight, oldDepth, oldRefresh);
-    } else {
+    else
         result = ChangeFirstMode(oldWidth, oldHeight, oldDepth, oldRefresh);
-    }
 
     ReadScreenPixelFormat();
     if (IsWindowMode() || Screen.GdiOutput) ApplyWindowStyle();
 
-    if (CreateScreenSurfaces() == -1) {
+    if (const RestoreStep *failed = RunRestoreSteps(TriggerModeChange)) {
         DecreaseLogIndent();
-        WriteLogText("DirectDrawSurface の初期化に失敗しました\n");
+        if (failed->Run == CreateScreenSurfaces)
+            WriteLogText("DirectDrawSurface の初期化に失敗しました\n");
+        else
+            ReleaseScreenSurfaces();  // Direct3D could not start on them
         if (displayChanged) *displayChanged = ModeSets != modeSetsBefore;
         return -1;
     }
-    if (!Screen.GdiOutput && !Screen.SoftwareForced && !Screen.SoftwareRendering && G_D3D_InitSystem() == -1) {
-        DecreaseLogIndent();
-        ReleaseScreenSurfaces();
-        if (displayChanged) *displayChanged = ModeSets != modeSetsBefore;
-        return -1;
-    }
-    StartGraphManagement();
-    SetDefaultFontSizeAndThickness(nullptr, fontSize, fontThickness);
-    InitScreenLog();
-    CreateScreenPalette();
 
     if (!Screen.MemImgScreens) MeasureSurfaceCopy();
     MeasureFrameTiming();

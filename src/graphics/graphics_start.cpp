@@ -4,16 +4,13 @@
 #include "d3d/d3d_entries.h"
 #include "file/file_access.h"
 #include "font/font_entries.h"
-#include "graphics/dd_backend.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/display_mode.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
 #include "graphics/mask_screen.h"
-#include "graphics/present.h"
 #include "graphics/screen_state.h"
-#include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
 #include "graphics/window_link.h"
 #include "image/image_loader.h"
@@ -202,34 +199,17 @@ int DefaultGraphRestoreHandler()
     return kept[0] ? SetDataFileDir(kept) : 0;
 }
 
+// Every step of the release and of the restore is a row of the tables in
+// window/restore_steps.cpp.
 int RestoreGraphicsDevice()
 {
-    if (!Sys.NoGraphics) {
-        G_D3D_ReleaseObject();
-        ReleaseMaskScreenObjects();
-        ReleaseScreenSurfaces();
-    }
-    EndInput();
-    if (Sys.NoGraphics) return 0;
-    ReleaseAllSurface2DData();
-    ReleaseScreenClipper();
-    if (Screen.ScreenMenuShown) {
-        ReapplyDisplayMode();
-        RecreateAllSurface2DData();
-        RecreateScreenClipper();
-    } else {
-        ReleaseDirectDrawObjects();
-        RecreateDirectDrawObject();
-    }
-    CreateScreenSurfaces();
-    RecreateScreenPalette();
-    G_DD_SelectDrawScreen(Draw.DrawScreen, Draw.DrawScreen);
-    G_D3D_ReacquireObject();
-    ClearDrawTarget();
-    FlipScreen();
-    ReloadLostGraphs();
-    ReopenDirectShowMovies();
-    RebuildMaskScreen();
+    RunReleaseSteps(TriggerLostDevice);
+    RunRestoreSteps(TriggerLostDevice);
+    return 0;
+}
+
+int ReapplyDrawTransforms()
+{
     Matrix4 world = Draw.World, view = Draw.View, projection = Draw.Projection, viewport = Draw.Viewport;
     SetWorldTransform(&world, 0);
     SetViewTransform(&view);

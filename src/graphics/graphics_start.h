@@ -15,7 +15,10 @@ int RegisterGraphRestoreHandler(GraphRestoreHandler handler);
 int HasGraphRestoreHandler();
 int ReloadLostGraphs();
 int DefaultGraphRestoreHandler();
+// The lost device's release and restore: RunReleaseSteps and RunRestoreSteps. 0.
 int RestoreGraphicsDevice();
+// The draw state's transforms handed to the device again. 0.
+int ReapplyDrawTransforms();
 
 int IsGraphManagementStarted();
 // A DirectDraw object exists or the screens are shown through GDI.

@@ -5,6 +5,7 @@
 #include "movie/movie_service.h"
 #include "window/menu_cursor.h"
 #include "window/message_step.h"
+#include "window/restore_steps.h"
 #include "window/screen_log.h"
 #include "window/window_mode.h"
 

@@ -14,6 +14,7 @@
 #include "sound/sound_service.h"
 #include "window/char_input.h"
 #include "window/menu_cursor.h"
+#include "window/restore_steps.h"
 #include "window/system_state.h"
 #include "window/window_mode.h"
 
@@ -125,7 +126,7 @@ void WaitWhileInactive()
     if (!wait) return;
     while (ProcessMessage() == 0 && !Sys.WindowActive) {
     }
-    RestoreAllGraphSurfaces();
+    RunRestoreSteps(TriggerWaitEnd);
 }
 
 int RedrawInactiveWindow(HDC)

@@ -4,6 +4,7 @@ list(APPEND MORVA_WIN_SOURCES
   window/main_window.cpp
   window/menu_cursor.cpp
   window/message_step.cpp
+  window/restore_steps.cpp
   window/screen_log.cpp
   window/step_trace.cpp
   window/system_state.cpp

@@ -3,7 +3,6 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/platform_function.h"
-#include "d3d/d3d_service.h"
 #include "graphics/display.h"
 #include "image/image_graph.h"
 #include "image/image_loader.h"
@@ -14,6 +13,7 @@
 #include "window/char_input.h"
 #include "window/menu_cursor.h"
 #include "window/message_step.h"
+#include "window/restore_steps.h"
 #include "window/step_trace.h"
 #include "window/system_state.h"
 #include "window/window_mode.h"
@@ -58,13 +58,9 @@ static void HandleActivation(HWND window, WPARAM wParam)
     if (Sys.CreatingWindow == 1) return;
     if (Sys.WindowActive) {
         if (CharInput.ImeEnabled && CharInput.ImeOpen) CharInput.ImeRestoreStep = 1;
-        MV_STEP(RestoreAllSurface2D)();
-        MV_STEP(RestoreAllSurface3DData)();
-        if (!Sys.WindowMode && Core.LibraryStarted) {
-            if (HIWORD(wParam) == 0) MV_STEP(RestoreGraphicsDevice)();
-        }
-        MV_STEP(ResumeAllMovies)();
-        MV_STEP(ReacquireInputDevices)();
+        // A full-screen window that is not minimized has lost its device.
+        bool fullScreen = !Sys.WindowMode && Core.LibraryStarted && HIWORD(wParam) == 0;
+        RunRestoreSteps(fullScreen ? TriggerFullScreenActivation : TriggerActivation);
     } else {
         if (!Sys.WindowMode && GetDisplayModeChanged() == 1 && IsDirectDrawOutput() == 0) {
             MV_STEP(ReleaseDirectDrawObjects)();
@@ -126,10 +122,8 @@ static void HandleDisplayChange(WPARAM wParam, LPARAM lParam)
         if (bits != depth || width != screenW || height != screenH) {
             if (HasGraphRestoreHandler() && bits != 24 && (bits == depth || bits != 8) && width >= screenW &&
                 height >= screenH) {
-                MV_STEP(DropDirectShowMovies)();
-                MV_STEP(ReadScreenPixelFormat)();
-                MV_STEP(RestoreGraphicsDevice)();
-                MV_STEP(ResumeAllMovies)();
+                RunReleaseSteps(TriggerDisplayChange);
+                RunRestoreSteps(TriggerDisplayChange);
             } else {
                 WriteLogText("復元関数が登録されていないためか画面が２４ビットカラーに変更されたため終了します\n");
                 WriteLogText("またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します\n");

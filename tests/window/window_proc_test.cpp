@@ -4,6 +4,7 @@
 #include "core/memory.h"
 #include "input/input_service.h"
 #include "window/char_input.h"
+#include "window/restore_steps.h"
 #include "window/step_trace.h"
 #include <mmsystem.h>
 #include <shlobj.h>
@@ -44,6 +45,7 @@ struct WindowProc : WindowTest {
     void TearDown() override
     {
         StepTraceHook = nullptr;
+        RestoreStepHook = nullptr;
         WindowTest::TearDown();
     }
     LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(Sys.MainWindow, message, w, l); }
@@ -52,6 +54,7 @@ struct WindowProc : WindowTest {
 TEST_F(WindowProc, ActivationSetsTheFlagAndHandsOverInOrder)
 {
     StepTraceHook = RecordStep;
+    RestoreStepHook = RecordStep;  // the activation's rows of the restore sequence
     Sys.ActivateCallback = ActivateSpy;
     Sys.ActivateCallbackParam = &ActivateCalls;
     ActivateCalls = 0;
