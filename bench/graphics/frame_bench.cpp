@@ -374,7 +374,7 @@ void RunSoftware(benchmark::State &state, int bits)
 // its block, untimed; every frame of a block is timed on its own, so that the
 // rates are the median frame's, and the ratios pair frame k of a side's block
 // with frame k of the other side's block of the same iteration.
-const int FramesPerBlock = 100, Blocks = 51;
+const int FramesPerBlock = 30, Blocks = 51;
 
 void RunDirectDraw(benchmark::State &state, int bits)
 {
