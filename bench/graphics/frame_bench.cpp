@@ -196,7 +196,10 @@ const struct {
 struct RawGdi {
     HWND Window = nullptr;
     StoreLoop Store = StoreStringWords;
-    std::vector<__m128i> ColourBlock, DepthBlock;  // 16-byte aligned
+    struct alignas(16) Line {
+        uint8_t Bytes[16];
+    };
+    std::vector<Line> ColourBlock, DepthBlock;  // 16-byte aligned
     size_t ColourBytes = 0, DepthBytes = 0;
     struct {
         BITMAPINFOHEADER Header;
@@ -208,8 +211,8 @@ struct RawGdi {
         Window = window;
         ColourBytes = (size_t)Width * Height * bits / 8;
         DepthBytes = (size_t)Width * Height * 2;
-        ColourBlock.assign(ColourBytes / 16, _mm_setzero_si128());
-        DepthBlock.assign(DepthBytes / 16, _mm_setzero_si128());
+        ColourBlock.assign(ColourBytes / 16, Line{});
+        DepthBlock.assign(DepthBytes / 16, Line{});
         memset(&Info, 0, sizeof Info);
         Info.Header.biSize = sizeof Info.Header;
         Info.Header.biWidth = Width;
