@@ -2,7 +2,11 @@
 // window mode drawing on the back screen, DrawPrimitive calls counted, the
 // back screen locked to wait for the GL thread, a clock.
 #pragma once
+#include "d3d/d3d_calls.h"
+#include "d3d/d3d_state.h"
+#include "graphics/rect.h"
 #include <benchmark/benchmark.h>
+#include <vector>
 
 // The library started (no sound, no log) with the back screen selected, no
 // blend, no vertical-sync wait, the library lock taken; DrawPrimitive calls
@@ -14,3 +18,33 @@ void Stop();
 // The back screen's pixels reached: the frame's drawing is done.
 void LockBack();
 double Now();
+
+// The bare loop a draw is timed against on the same device: one scene, six
+// vertices per box written by write(vertices, box) into a buffer of the
+// batch's capacity (rhw 1 set once, as the batch sets it), a DrawPrimitive of
+// triangles whenever the next six would not fit and one at the end. The
+// device's states are those the library's draws left.
+template <typename Vertex, int Capacity, typename Write>
+void BareDeviceFrame(uint32_t fvf, const std::vector<IntRect> &boxes, Write write)
+{
+    static Vertex buffer[Capacity];
+    static const bool filled = [] {
+        for (Vertex &v : buffer) v.z = 0, v.rhw = 1;
+        return true;
+    }();
+    (void)filled;
+    IDirect3DDevice7 *device = CurrentDeviceRecord()->Device;
+    const uint32_t triangles = 4;  // D3DPT_TRIANGLELIST
+    D3DCalls->BeginScene(device);
+    int count = 0;
+    for (const IntRect &r : boxes) {
+        if (count + 6 > Capacity) {
+            D3DCalls->DrawPrimitive(device, triangles, fvf, buffer, count, 0);
+            count = 0;
+        }
+        write(buffer + count, r);
+        count += 6;
+    }
+    if (count > 0) D3DCalls->DrawPrimitive(device, triangles, fvf, buffer, count, 0);
+    D3DCalls->EndScene(device);
+}

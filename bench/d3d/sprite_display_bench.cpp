@@ -1,10 +1,15 @@
-// 32 × 32 sprites per second on the back screen under Wine at 640 × 480: one
-// image as a texture graph drawn through Direct3D beside the same image as a
-// 2D graph drawn on the DirectDraw screen, in the same process and the same
-// iterations. Each frame is 10,000 sprites and a flip; plain, and through the
-// image's alpha channel.
+// 32 × 32 sprites on the back screen under Wine at 640 × 480, over the real
+// device: one image as a texture graph drawn through Direct3D, beside a bare
+// loop writing the same six textured vertices per sprite and handing them to
+// the same device with the texture and states the library's draws left (the
+// library's own cost on top of the device's), in turn in one run
+// (bench/compare.h). Each frame is 10,000 sprites ended by a lock of the back
+// screen, so that the GL thread's work is inside it; plain, and through the
+// image's alpha channel. Rates are sprites per second.
+#include "compare.h"
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
+#include "d3d/d3d_vertex.h"
 #include "display_bench.h"
 #include "frame_boxes.h"
 #include "graphics/draw_ops.h"
@@ -38,50 +43,51 @@ int SpriteGraph(bool alpha, int texture)
     return graph;
 }
 
-// Each iteration draws one frame each way, one after the other, so that both
-// see the same load of the machine; each is timed on its own.
-void BM_SpritesTextureBesideDirectDraw(benchmark::State &state)
+void BM_SpritesDirect3D(benchmark::State &state)
 {
     if (!StartOnBack(state)) return;
     bool alpha = state.range(0) != 0;
     int texture = SpriteGraph(alpha, 1);
-    int plain = SpriteGraph(alpha, 0);
-    GraphRecord *t = GetGraphRecord(texture), *p = GetGraphRecord(plain);
-    if (!t || !p || !t->Format.Texture || p->Format.Texture) {
-        state.SkipWithError("no texture graph beside a 2D graph");
+    GraphRecord *t = GetGraphRecord(texture);
+    if (!t || !t->Format.Texture) {
+        state.SkipWithError("no texture graph");
         Stop();
         return;
     }
     std::vector<IntRect> places = FrameBoxes(SpritesPerFrame, 4242);
-    double direct3d = 0, directDraw = 0;
     int frames = 0;
-    DrawPrimitiveCalls = 0;
-    for (auto _ : state) {
-        double t0 = Now();
+    auto morva = [&] {
         for (const IntRect &r : places) DrawGraphAtPoint(r.left, r.top, texture, alpha);
-        FlipScreen();
+        G_D3D_EndScene();
         LockBack();
-        double t1 = Now();
-        for (const IntRect &r : places) DrawGraphAtPoint(r.left, r.top, plain, alpha);
-        FlipScreen();
-        LockBack();
-        double t2 = Now();
-        direct3d += t1 - t0;
-        directDraw += t2 - t1;
         frames++;
-        state.SetIterationTime(t2 - t0);
-    }
-    double drawn = (double)frames * SpritesPerFrame;
-    state.counters["texture sprites/s"] = drawn / direct3d;
-    state.counters["DirectDraw sprites/s"] = drawn / directDraw;
-    state.counters["ratio"] = directDraw / direct3d;
-    state.counters["DrawPrimitive/frame"] = (double)DrawPrimitiveCalls / (double)frames;
+    };
+    // The library's frame leaves the sprite's texture and states on the
+    // device for the bare loop; both run a few frames untimed.
+    auto bare = [&] {
+        BareDeviceFrame<ScreenVertex, ScreenVertexCapacity>(ScreenVertexFvf, places, [](ScreenVertex *v, const IntRect &r) {
+            float l = (float)r.left - 0.5f, tp = (float)r.top - 0.5f, rt = l + 32, b = tp + 32;
+            const float x[6] = {l, rt, l, rt, l, rt}, y[6] = {tp, tp, b, b, b, tp};
+            const float u[6] = {0, 1, 0, 1, 0, 1}, tv[6] = {0, 0, 1, 1, 1, 0};
+            for (int i = 0; i < 6; i++) v[i].x = x[i], v[i].y = y[i], v[i].u = u[i], v[i].v = tv[i];
+            SetScreenVertexColour(&v[0], 0xFFFFFFFF);
+            SetScreenVertexColour(&v[3], 0xFFFFFFFF);
+        });
+        LockBack();
+    };
+    for (int i = 0; i < 3; i++) morva(), bare();
+    frames = 0;
+    DrawPrimitiveCalls = 0;
+    benchcompare::RunSides(state,
+                           {{"morva", morva},
+                            {"bare_vertices", bare}},
+                           SpritesPerFrame);
+    state.counters["DrawPrimitive/frame"] = frames > 0 ? (double)DrawPrimitiveCalls / (2.0 * frames) : 0;
     DestroyGraph(texture, 0);
-    DestroyGraph(plain, 0);
     Stop();
 }
 
 } // namespace
 
 // Arg: 0 plain, 1 alpha channel.
-BENCHMARK(BM_SpritesTextureBesideDirectDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
+BENCHMARK(BM_SpritesDirect3D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

@@ -3,14 +3,16 @@
 // platform's own loop doing the same work in one process: DirectDraw output
 // beside a raw DirectDraw 7 loop (colour-fill Blt, depth-fill Blt, Blt to the
 // window), software rendering beside a raw GDI loop (the colour and depth
-// blocks filled by the processor's string store, as the library's software
-// clear fills them, then SetDIBitsToDevice). The GDI loop draws into the
+// blocks filled by the fastest of a few plain store loops, chosen at the start
+// and named in the label, then SetDIBitsToDevice). The GDI loop draws into the
 // library's window, frame by frame in turn with the library. Two DirectDraw
 // objects presenting at once upset Wine's X11 output, so the raw DirectDraw
 // loop runs in blocks of frames while the library is ended, on a window of its
 // own at the same place, alternating with blocks of the library's frames;
-// each side, once made again, draws some frames untimed before its block, as
-// a new DirectDraw object's first frames cost several times a steady one.
+// both sides are made and warmed before the first block, and each side, once
+// made again, draws some frames untimed before its block, as a new DirectDraw
+// object's first frames cost several times a steady one. Every frame is timed
+// on its own, so that the rates are those of the median frame.
 // Each case sets the desktop to 16 or 32 bits and asks for screens of that
 // depth; "screen_bits" is the depth of the screen that was measured. Rates
 // are frames per second: "morva" and "raw_..." the whole frame,
@@ -25,6 +27,9 @@
 #include "morva/morva.h"
 #include "window/system_state.h"
 #include <ddraw.h>
+#include <emmintrin.h>
+#include <algorithm>
+#include <string>
 #include <memory>
 #include <stdlib.h>
 #include <string.h>
@@ -127,21 +132,76 @@ struct RawDirectDraw {
     }
 };
 
-// Whole 32-bit words stored with the processor's string store: the store the
-// library's software clear uses on blocks of this size, written plainly, so
-// that both sides clear at the same speed (the C runtime's memset is slower
-// under Wine).
-void StoreWords(void *p, size_t bytes, uint32_t pattern)
+// The plain store loops the raw GDI loop may clear with; it takes the fastest
+// (FastestStore), so that the library's clear is measured against the best
+// plain one, not the C runtime's memset (slower under Wine).
+typedef void (*StoreLoop)(void *p, size_t bytes, uint32_t pattern);
+
+// Whole 32-bit words through the processor's string store.
+void StoreStringWords(void *p, size_t bytes, uint32_t pattern)
 {
     size_t words = bytes / 4;
     __asm__ volatile("rep stosl" : "+D"(p), "+c"(words) : "a"(pattern) : "memory");
 }
 
+#ifdef __x86_64__
+void StoreStringQuads(void *p, size_t bytes, uint32_t pattern)
+{
+    size_t quads = bytes / 8;
+    uint64_t wide = (uint64_t)pattern << 32 | pattern;
+    __asm__ volatile("rep stosq" : "+D"(p), "+c"(quads) : "a"(wide) : "memory");
+}
+#endif
+
+// 64 bytes a round in aligned 16-byte stores (the blocks are 16-byte aligned
+// and whole multiples of 64 bytes).
+void StoreVectors(void *p, size_t bytes, uint32_t pattern)
+{
+    const __m128i v = _mm_set1_epi32((int)pattern);
+    for (char *a = (char *)p, *end = a + bytes; a < end; a += 64) {
+        _mm_store_si128((__m128i *)a, v);
+        _mm_store_si128((__m128i *)(a + 16), v);
+        _mm_store_si128((__m128i *)(a + 32), v);
+        _mm_store_si128((__m128i *)(a + 48), v);
+    }
+}
+
+// The same with stores that bypass the caches.
+void StoreStreaming(void *p, size_t bytes, uint32_t pattern)
+{
+    const __m128i v = _mm_set1_epi32((int)pattern);
+    for (char *a = (char *)p, *end = a + bytes; a < end; a += 64) {
+        _mm_stream_si128((__m128i *)a, v);
+        _mm_stream_si128((__m128i *)(a + 16), v);
+        _mm_stream_si128((__m128i *)(a + 32), v);
+        _mm_stream_si128((__m128i *)(a + 48), v);
+    }
+    _mm_sfence();
+}
+
+const struct {
+    const char *Name;
+    StoreLoop Store;
+} StoreLoops[] = {
+    {"rep stosl", StoreStringWords},
+#ifdef __x86_64__
+    {"rep stosq", StoreStringQuads},
+#endif
+    {"sse2 stores", StoreVectors},
+    {"sse2 streaming stores", StoreStreaming},
+};
+
 // The raw GDI frame: colour and depth blocks in memory (the background is
-// black, the depth 0xFFFF), shown with SetDIBitsToDevice.
+// black, the depth 0xFFFF), cleared by a plain store loop and shown with
+// SetDIBitsToDevice.
 struct RawGdi {
     HWND Window = nullptr;
-    std::vector<uint8_t> Colour, Depth;
+    StoreLoop Store = StoreStringWords;
+    struct alignas(16) Line {
+        uint8_t Bytes[16];
+    };
+    std::vector<Line> ColourBlock, DepthBlock;  // 16-byte aligned
+    size_t ColourBytes = 0, DepthBytes = 0;
     struct {
         BITMAPINFOHEADER Header;
         DWORD Masks[3];
@@ -150,8 +210,10 @@ struct RawGdi {
     void Open(HWND window, int bits)
     {
         Window = window;
-        Colour.assign((size_t)Width * Height * bits / 8, 0);
-        Depth.assign((size_t)Width * Height * 2, 0);
+        ColourBytes = (size_t)Width * Height * bits / 8;
+        DepthBytes = (size_t)Width * Height * 2;
+        ColourBlock.assign(ColourBytes / 16, Line{});
+        DepthBlock.assign(DepthBytes / 16, Line{});
         memset(&Info, 0, sizeof Info);
         Info.Header.biSize = sizeof Info.Header;
         Info.Header.biWidth = Width;
@@ -167,13 +229,13 @@ struct RawGdi {
     void Work()
     {
         MessageStep();
-        StoreWords(Colour.data(), Colour.size(), 0);
-        StoreWords(Depth.data(), Depth.size(), 0xFFFFFFFF);
+        Store(ColourBlock.data(), ColourBytes, 0);
+        Store(DepthBlock.data(), DepthBytes, 0xFFFFFFFF);
     }
     void Present()
     {
         HDC dc = GetDC(Window);
-        SetDIBitsToDevice(dc, 0, 0, Width, Height, 0, 0, 0, Height, Colour.data(), (const BITMAPINFO *)&Info,
+        SetDIBitsToDevice(dc, 0, 0, Width, Height, 0, 0, 0, Height, ColourBlock.data(), (const BITMAPINFO *)&Info,
                           DIB_RGB_COLORS);
         ReleaseDC(Window, dc);
     }
@@ -240,18 +302,21 @@ struct LibraryFrames {
     int ScreenBits() const { return Software ? Screen.BackImage.Format->ColorBitDepth : Screen.ColorDepth; }
 };
 
-// Frames of one side; the seconds their presents took. The present is timed
-// alone inside the frame that the comparison times whole.
-template <class Frames> double TimedFrames(Frames &side, int count)
+// Frames of one side, each timed whole and its present alone; the times are
+// appended when lists are given (a warm-up passes none).
+template <class Frames>
+void TimedFrames(Frames &side, int count, std::vector<double> *frames = nullptr,
+                 std::vector<double> *presents = nullptr)
 {
-    double present = 0;
     for (int i = 0; i < count; i++) {
-        side.Work();
         const double t0 = benchcompare::Now();
+        side.Work();
+        const double t1 = benchcompare::Now();
         side.Present();
-        present += benchcompare::Now() - t0;
+        const double t2 = benchcompare::Now();
+        if (frames) frames->push_back(t2 - t0);
+        if (presents) presents->push_back(t2 - t1);
     }
-    return present;
 }
 
 // A side's first frames after its start, untimed.
@@ -263,6 +328,28 @@ void Report(benchmark::State &state, int screenBits)
     state.counters["desktop_bits"] = DesktopBits();
 }
 
+// The fastest of the plain store loops for the raw GDI frame (clear and
+// present, as the frame is timed), by the median of a few untimed frames each.
+size_t ChooseStoreLoop(RawGdi &gdi)
+{
+    size_t best = 0;
+    double bestTime = 0;
+    for (size_t k = 0; k < sizeof StoreLoops / sizeof StoreLoops[0]; k++) {
+        gdi.Store = StoreLoops[k].Store;
+        std::vector<double> frames;
+        TimedFrames(gdi, 10);
+        TimedFrames(gdi, 41, &frames);
+        std::nth_element(frames.begin(), frames.begin() + 20, frames.end());
+        if (k == 0 || frames[20] < bestTime) best = k, bestTime = frames[20];
+    }
+    gdi.Store = StoreLoops[best].Store;
+    return best;
+}
+
+// Frame by frame in turn, an odd number of frames each: the middle frame is
+// the median.
+const int SoftwareFrames = 501;
+
 void RunSoftware(benchmark::State &state, int bits)
 {
     LibraryFrames library = {true, bits};
@@ -270,62 +357,80 @@ void RunSoftware(benchmark::State &state, int bits)
     {
         RawGdi gdi;
         gdi.Open(Sys.MainWindow, library.ScreenBits());
+        const size_t store = ChooseStoreLoop(gdi);
         TimedFrames(library, WarmFrames);
         TimedFrames(gdi, WarmFrames);
         std::vector<std::vector<double>> present(2);
         benchcompare::RunSides(state,
-                               {{"morva", [&] { present[0].push_back(TimedFrames(library, 1)); }},
-                                {"raw_gdi", [&] { present[1].push_back(TimedFrames(gdi, 1)); }}},
+                               {{"morva", [&] { TimedFrames(library, 1, nullptr, &present[0]); }},
+                                {"raw_gdi", [&] { TimedFrames(gdi, 1, nullptr, &present[1]); }}},
                                1.0);
         benchcompare::ReportTimes(state, {"morva@present", "raw_gdi@present"}, present, 1.0);
+        state.SetLabel(std::string("raw clear: ") + StoreLoops[store].Name);
     }
     if (library.Quit) state.SkipWithError("the window was closed");
     Report(state, library.ScreenBits());
     library.End();
 }
 
-// Blocks of frames: each side's pass is FramesPerBlock frames, its start (or
-// the other side's end) and its first frames before it untimed. An odd number
-// of blocks (the benchmark's iterations) gives each side one middle block.
-const int FramesPerBlock = 100, Blocks = 51;
+// Blocks of frames, at least 50 of each side (the benchmark's iterations, an
+// odd number): each iteration one block of each side, the first side turning.
+// A side's start (or the other side's end) and its first frames come before
+// its block, untimed; every frame of a block is timed on its own, so that the
+// rates are the median frame's, and the ratios pair frame k of a side's block
+// with frame k of the other side's block of the same iteration.
+const int FramesPerBlock = 30, Blocks = 51;
 
 void RunDirectDraw(benchmark::State &state, int bits)
 {
     LibraryFrames library = {false, bits};
     if (!library.Start()) return state.SkipWithError("the library did not start");
-    TimedFrames(library, WarmFrames);
     RECT client;
     GetClientRectOnScreen(&client);
     const int screenBits = library.ScreenBits();
     std::unique_ptr<RawDirectDraw> raw;
     bool failed = false;
-    std::vector<std::vector<double>> present(2);
-    benchcompare::RunSides(state,
-                           {{"morva",
-                             [&] { present[0].push_back(library.Started ? TimedFrames(library, FramesPerBlock) : 0); },
-                             [&] {
-                                 raw.reset();
-                                 if (library.Started) return;
-                                 failed |= !library.Start();
-                                 if (library.Started) TimedFrames(library, WarmFrames);
-                             }},
-                            {"raw_directdraw", [&] { present[1].push_back(raw ? TimedFrames(*raw, FramesPerBlock) : 0); },
-                             [&] {
-                                 library.End();
-                                 if (raw) return;
-                                 raw.reset(new RawDirectDraw);
-                                 if (!raw->Open(client)) {
-                                     failed = true;
-                                     raw.reset();
-                                     return;
-                                 }
-                                 TimedFrames(*raw, WarmFrames);
-                             }}},
-                           FramesPerBlock);
-    benchcompare::ReportTimes(state, {"morva@present", "raw_directdraw@present"}, present, FramesPerBlock);
+    // Sides 0 (the library) and 1 (the raw loop): made ready and warmed.
+    auto ready = [&](int side) {
+        if (side == 0) {
+            raw.reset();
+            if (library.Started) return true;
+            if (!library.Start()) return false;
+            TimedFrames(library, WarmFrames);
+            return true;
+        }
+        library.End();
+        if (raw) return true;
+        raw.reset(new RawDirectDraw);
+        if (!raw->Open(client)) {
+            raw.reset();
+            return false;
+        }
+        TimedFrames(*raw, WarmFrames);
+        return true;
+    };
+    // Both sides warm before the first timed block.
+    failed = !ready(0) || !ready(1) || !ready(0);
+    std::vector<std::vector<double>> frames(2), present(2);
+    int turn = 0;
+    for (auto _ : state) {
+        if (failed) continue;
+        for (int k = 0; k < 2 && !failed; k++) {
+            const int side = (turn + k) % 2;
+            if (!ready(side)) {
+                failed = true;
+                break;
+            }
+            if (side == 0) TimedFrames(library, FramesPerBlock, &frames[0], &present[0]);
+            else TimedFrames(*raw, FramesPerBlock, &frames[1], &present[1]);
+        }
+        turn++;
+    }
     raw.reset();
     library.End();
     if (failed) return state.SkipWithError("a start failed");
+    benchcompare::ReportTimes(state, {"morva", "raw_directdraw"}, frames, 1.0);
+    benchcompare::ReportTimes(state, {"morva@present", "raw_directdraw@present"}, present, 1.0);
     if (library.Quit) return state.SkipWithError("the window was closed");
     Report(state, screenBits);
 }
@@ -336,4 +441,4 @@ static void BM_FrameDirectDraw(benchmark::State &state) { RunDirectDraw(state, (
 static void BM_FrameSoftware(benchmark::State &state) { RunSoftware(state, (int)state.range(0)); }
 // Hardware first: once chosen, software rendering stays for the rest of the process.
 BENCHMARK(BM_FrameDirectDraw)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(Blocks);
-BENCHMARK(BM_FrameSoftware)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(500);
+BENCHMARK(BM_FrameSoftware)->ArgName("bits")->Arg(16)->Arg(32)->UseRealTime()->Iterations(SoftwareFrames);

@@ -6,7 +6,10 @@
 // own decode loop over the file with libyuv's I420ToARGB for every frame; and
 // the conversion alone beside I420ToARGB (and its SSE2 form beside its
 // widest one).
-// Under Wine, Morva's side alone. Figures are frames (or pixels) per second.
+// Under Wine, where no libyuv is built, the bare decode loop converts each
+// frame with Morva's own conversion (the same code the player runs), so that
+// the player's figure is set against the decoder's and the conversion's
+// work alone. Figures are frames (or pixels) per second.
 #include "compare.h"
 #include "core/kernel_settings.h"
 #include "memory_files.h"
@@ -14,10 +17,10 @@
 #include "movie/theora_player.h"
 #include "movie_fixture.h"
 #include <string.h>
-#ifndef _WIN32
-#include <libyuv/convert_argb.h>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
+#ifndef _WIN32
+#include <libyuv/convert_argb.h>
 #endif
 
 namespace {
@@ -47,8 +50,8 @@ bool PlayWithMorva(TheoraContext *c)
     return ok;
 }
 
-#ifndef _WIN32
-// libtheora's decode loop over the movie, each frame converted by libyuv.
+// libtheora's decode loop over the movie, each frame converted by libyuv
+// (under Wine by Morva's conversion).
 int PlayWithLibtheora(std::vector<uint8_t> &argb)
 {
     const MovieBytes &b = Movie();
@@ -84,9 +87,16 @@ int PlayWithLibtheora(std::vector<uint8_t> &argb)
             th_decode_packetin(decoder, &packet, &granule);
             th_ycbcr_buffer yuv;
             th_decode_ycbcr_out(decoder, yuv);
+#ifndef _WIN32
             libyuv::I420ToARGB(yuv[0].data, yuv[0].stride, yuv[1].data, yuv[1].stride, yuv[2].data, yuv[2].stride,
                                argb.data(), (int)info.frame_width * 4, (int)info.frame_width,
                                (int)info.frame_height);
+#else
+            YuvPlanes planes = {yuv[0].data, yuv[1].data, yuv[2].data, (int)info.frame_width,
+                                (int)info.frame_height, yuv[0].stride, (int)info.frame_width / 2,
+                                (int)info.frame_height / 2, yuv[1].stride};
+            ConvertYuv420ToXrgb(&planes, argb.data(), (int)info.frame_width * 4);
+#endif
             frames++;
         }
     }
@@ -98,7 +108,6 @@ int PlayWithLibtheora(std::vector<uint8_t> &argb)
     ogg_sync_clear(&sync);
     return frames;
 }
-#endif
 
 void TheoraDecodeAndConvert640x480(benchmark::State &state)
 {
@@ -112,9 +121,11 @@ void TheoraDecodeAndConvert640x480(benchmark::State &state)
     }
     bool ok = true;
     std::vector<benchcompare::Side> sides = {{"morva", [&] { ok &= PlayWithMorva(c); }}};
-#ifndef _WIN32
     std::vector<uint8_t> argb(640 * 480 * 4);
+#ifndef _WIN32
     sides.push_back({"libtheora+libyuv", [&] { ok &= PlayWithLibtheora(argb) == Frames; }});
+#else
+    sides.push_back({"libtheora+convert", [&] { ok &= PlayWithLibtheora(argb) == Frames; }});
 #endif
     benchcompare::RunSides(state, sides, Frames);
     if (!ok) state.SkipWithError("a frame did not come");

@@ -1,8 +1,17 @@
 // Messages over 127.0.0.1 under Wine, through Morva (NetWorkSend and
-// NetWorkRecv, the message step serving the notifications) beside a plain
-// blocking Winsock socket moving the same framed bytes to the same kind of
-// peer, in turn within one run (bench/compare.h); rates are messages per
-// second, "<side>_MB/s" the bytes of their bodies:
+// NetWorkRecv, the message step serving the notifications) beside two plain
+// Winsock loops moving the same framed bytes to the same kind of peer, in turn
+// within one run (bench/compare.h); rates are messages per second,
+// "<side>_MB/s" the bytes of their bodies:
+// - winsock_floor: the floor Morva is held to. A socket whose notifications
+//   go to a window of its own (WSAAsyncSelect, so it does not block, as
+//   Morva's), the window's messages pumped only while it waits for a
+//   notification (data to read, or room to send once a send would block), as
+//   a program's message step must; one send per message (more only when the
+//   socket would block), one receive per notification taking all that waits,
+//   whole messages cut from it;
+// - plain_winsock: a blocking socket, no window at all.
+// The operations:
 // - Send: messages to a peer that drains them;
 // - Recv: messages from a peer that sends them as fast as it can;
 // - Echo: one message each way per round (the round trip).
@@ -92,17 +101,113 @@ struct PlainConnection {
     }
 };
 
-// Each comparison holds both connections, Morva's and the plain socket's, each
-// with a peer of its own, and times passes of a few hundred KiB (at least 4
-// messages) on each in turn. A pass ends when its work is done: for Send, when
+// The floor's socket: non-blocking through WSAAsyncSelect, its notifications
+// to a hidden window of its own; what arrived waits in a buffer until whole
+// messages are taken from it.
+const UINT FloorMessage = WM_USER + 300;
+
+struct FloorConnection {
+    PeerWinsock winsock;
+    LoopbackPeer peer;
+    SOCKET c = INVALID_SOCKET;
+    HWND window = nullptr;
+    bool readable = false, writable = true, ok = false;
+    std::vector<char> in;  // bytes received and not yet taken
+    size_t taken = 0;
+
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m != FloorMessage) return DefWindowProcA(w, m, wp, lp);
+        FloorConnection *f = (FloorConnection *)GetWindowLongPtrA(w, GWLP_USERDATA);
+        if (WSAGETSELECTEVENT(lp) & (FD_READ | FD_CLOSE)) f->readable = true;
+        if (WSAGETSELECTEVENT(lp) & FD_WRITE) f->writable = true;
+        return 0;
+    }
+
+    FloorConnection()
+    {
+        static ATOM windowClass = [] {
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "MorvaFloorSocket";
+            return RegisterClassA(&wc);
+        }();
+        window = CreateWindowA((LPCSTR)(uintptr_t)windowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+        if (!window) return;
+        SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)this);
+        c = ConnectLoopback(peer.Port);
+        ok = c != INVALID_SOCKET && peer.Accept() &&
+             WSAAsyncSelect(c, window, FloorMessage, FD_READ | FD_WRITE | FD_CLOSE) == 0;
+        in.reserve(1 << 20);
+    }
+    ~FloorConnection()
+    {
+        if (c != INVALID_SOCKET) closesocket(c);
+        if (window) DestroyWindow(window);
+    }
+
+    // The window's waiting messages, as a message step dispatches them.
+    void Pump()
+    {
+        MSG m;
+        while (PeekMessageA(&m, window, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+    // One framed message out: one send, more only when the socket would block.
+    void Send(const char *data, int n)
+    {
+        while (n > 0) {
+            int k = send(c, data, n, 0);
+            if (k > 0) {
+                data += k, n -= k;
+                continue;
+            }
+            if (WSAGetLastError() != WSAEWOULDBLOCK) return;
+            for (writable = false; !writable;) Pump();
+        }
+    }
+    // The body of the next whole message into body (its length), waiting with
+    // the pump until it is there; -1 when the connection ended.
+    int Recv(char *body)
+    {
+        for (;;) {
+            size_t have = in.size() - taken;
+            int32_t n;
+            if (have >= 4) {
+                memcpy(&n, in.data() + taken, 4);
+                if (have >= 4 + (size_t)n) {
+                    memcpy(body, in.data() + taken + 4, n);
+                    taken += 4 + n;
+                    if (taken == in.size()) in.clear(), taken = 0;
+                    return n;
+                }
+            }
+            Pump();
+            if (!readable) continue;
+            readable = false;
+            if (taken > 0) in.erase(in.begin(), in.begin() + taken), taken = 0;
+            size_t at = in.size();
+            in.resize(at + (64 << 10));
+            int k = recv(c, in.data() + at, 64 << 10, 0);
+            in.resize(at + (k > 0 ? k : 0));
+            if (k == 0 || (k < 0 && WSAGetLastError() != WSAEWOULDBLOCK)) return -1;
+        }
+    }
+};
+
+// Each comparison holds the three connections, Morva's and the floor's and the
+// plain socket's, each with a peer of its own, and times passes of up to 256
+// KiB and 512 messages (at least 4) on each in turn, so that even the small
+// messages give many passes. A pass ends when its work is done: for Send, when
 // the peer has taken every byte of its messages.
-int MessagesPerPass(int size) { return std::max(4, (256 << 10) / size); }
+int MessagesPerPass(int size) { return std::max(4, std::min(512, (256 << 10) / size)); }
 int RoundsPerPass(int size) { return std::max(4, std::min(256, (1 << 20) / size)); }
 
 // Beside each side's messages per second, the bytes of their bodies.
 void BodyRates(benchmark::State &state, int size)
 {
-    for (const char *side : {"morva", "plain_winsock"})
+    for (const char *side : {"morva", "winsock_floor", "plain_winsock"})
         state.counters[std::string(side) + "_MB/s"] = state.counters[side] * size / 1e6;
 }
 
@@ -110,9 +215,11 @@ void BM_Echo(benchmark::State &state)
 {
     const int size = (int)state.range(0), rounds = RoundsPerPass(size);
     MorvaConnection m;
+    FloorConnection f;
     PlainConnection p;
-    if (m.h == -1 || !p.ok) return state.SkipWithError("no connection");
-    std::thread echoMorva(EchoFramed, m.peer.Conn), echoPlain(EchoFramed, p.peer.Conn);
+    if (m.h == -1 || !f.ok || !p.ok) return state.SkipWithError("no connection");
+    std::thread echoMorva(EchoFramed, m.peer.Conn), echoFloor(EchoFramed, f.peer.Conn),
+        echoPlain(EchoFramed, p.peer.Conn);
     std::vector<char> msg(size, 'm'), back(size), framed(4 + size, 'm'), framedBack(4 + size);
     memcpy(framed.data(), &size, 4);
     benchcompare::RunSides(state,
@@ -122,6 +229,13 @@ void BM_Echo(benchmark::State &state)
                                      NetWorkSend(m.h, msg.data(), size);
                                      while (GetNetWorkDataLength(m.h) < size) ProcessMessage();
                                      NetWorkRecv(m.h, back.data(), size);
+                                 }
+                             }},
+                            {"winsock_floor",
+                             [&] {
+                                 for (int i = 0; i < rounds; i++) {
+                                     f.Send(framed.data(), 4 + size);
+                                     f.Recv(back.data());
                                  }
                              }},
                             {"plain_winsock",
@@ -134,9 +248,12 @@ void BM_Echo(benchmark::State &state)
                            2.0 * rounds);
     BodyRates(state, size);
     CloseNetWorkHandle(m.h);
+    closesocket(f.c);
+    f.c = INVALID_SOCKET;
     closesocket(p.c);
     p.c = INVALID_SOCKET;
     echoMorva.join();
+    echoFloor.join();
     echoPlain.join();
 }
 
@@ -186,15 +303,16 @@ void BM_Send(benchmark::State &state)
 {
     const int size = (int)state.range(0), count = MessagesPerPass(size);
     MorvaConnection m;
+    FloorConnection f;
     PlainConnection p;
-    if (m.h == -1 || !p.ok) return state.SkipWithError("no connection");
-    Drain drainMorva(m.peer.Conn), drainPlain(p.peer.Conn);
+    if (m.h == -1 || !f.ok || !p.ok) return state.SkipWithError("no connection");
+    Drain drainMorva(m.peer.Conn), drainFloor(f.peer.Conn), drainPlain(p.peer.Conn);
     std::vector<char> msg(size, 's'), framed(4 + size, 's');
     memcpy(framed.data(), &size, 4);
     NetWorkRecord *r = GetNetWorkRecord(m.h);
     const int queued = std::max(4 << 20, 4 * size);  // how far the program may run ahead
     const int64_t passBytes = (int64_t)count * (4 + size);  // as the peer gets them, length words included
-    int64_t morvaSent = 0, plainSent = 0;
+    int64_t morvaSent = 0, floorSent = 0, plainSent = 0;
     benchcompare::RunSides(state,
                            {{"morva",
                              [&] {
@@ -206,6 +324,12 @@ void BM_Send(benchmark::State &state)
                                  morvaSent += passBytes;
                                  while (drainMorva.bytes < morvaSent) Sleep(0);
                              }},
+                            {"winsock_floor",
+                             [&] {
+                                 for (int i = 0; i < count; i++) f.Send(framed.data(), 4 + size);
+                                 floorSent += passBytes;
+                                 while (drainFloor.bytes < floorSent) Sleep(0);
+                             }},
                             {"plain_winsock",
                              [&] {
                                  for (int i = 0; i < count; i++) SendAll(p.c, framed.data(), 4 + size);
@@ -215,9 +339,12 @@ void BM_Send(benchmark::State &state)
                            count);
     BodyRates(state, size);
     shutdown(m.peer.Conn, SD_BOTH);
+    closesocket(f.c);
+    f.c = INVALID_SOCKET;
     closesocket(p.c);
     p.c = INVALID_SOCKET;
     drainMorva.thread.join();
+    drainFloor.thread.join();
     drainPlain.thread.join();
 }
 
@@ -225,9 +352,10 @@ void BM_Recv(benchmark::State &state)
 {
     const int size = (int)state.range(0), count = MessagesPerPass(size);
     MorvaConnection m;
+    FloorConnection f;
     PlainConnection p;
-    if (m.h == -1 || !p.ok) return state.SkipWithError("no connection");
-    Feed feedMorva(m.peer.Conn, size), feedPlain(p.peer.Conn, size);
+    if (m.h == -1 || !f.ok || !p.ok) return state.SkipWithError("no connection");
+    Feed feedMorva(m.peer.Conn, size), feedFloor(f.peer.Conn, size), feedPlain(p.peer.Conn, size);
     std::vector<char> msg(size);
     benchcompare::RunSides(state,
                            {{"morva",
@@ -236,6 +364,13 @@ void BM_Recv(benchmark::State &state)
                                      while (GetNetWorkDataLength(m.h) < size) ProcessMessage();
                                      NetWorkRecv(m.h, msg.data(), size);
                                      feedMorva.taken++;
+                                 }
+                             }},
+                            {"winsock_floor",
+                             [&] {
+                                 for (int i = 0; i < count; i++) {
+                                     f.Recv(msg.data());
+                                     feedFloor.taken++;
                                  }
                              }},
                             {"plain_winsock",
@@ -250,6 +385,7 @@ void BM_Recv(benchmark::State &state)
                            count);
     BodyRates(state, size);
     feedMorva.End(m.peer.Conn);
+    feedFloor.End(f.peer.Conn);
     feedPlain.End(p.peer.Conn);
 }
 

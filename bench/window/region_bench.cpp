@@ -1,16 +1,22 @@
 // A window region from a 640×480 mask (solid, vertical stripes 8 pixels wide,
 // a one-pixel checkerboard, noise of half density; 8- and 32-bit pixels)
 // beside the system's own work on the same rectangles, made beforehand by
-// Morva's scan and handed over as CreateRegionFromMask hands them (groups of
-// 64 rectangles in one ExtCreateRegion each, the groups' regions joined two
-// by two with CombineRgn): the scan of the mask is what Morva adds to the
-// system's work (MaskScan measures it alone). Rates are masks per second.
+// Morva's scan: the peer makes the very region calls CreateRegionFromMask
+// makes (groups of 64 rectangles in one ExtCreateRegion each, the groups'
+// regions joined with CombineRgn, equal sizes first, in the same order), so
+// that the two sides differ by the scan of the mask and nothing else. Rates
+// are masks per second. Beside it, timed in the same rounds, Morva's scan
+// alone against a plain read of the mask's bytes ("morva@scan" and
+// "memory_read@scan", bytes of mask per second): the memory's read bandwidth
+// that bounds the scan.
 #include "compare.h"
 #include "core/memory.h"
 #include "region_masks.h"
 #include "window/menu_cursor.h"
 #include "window/region_mask.h"
 #include <memory>
+#include <stdint.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -38,18 +44,44 @@ HRGN GroupRegion(const MaskRect *rects, int count)
     return ExtCreateRegion(nullptr, (DWORD)(sizeof data.Header + count * sizeof(RECT)), (const RGNDATA *)&data);
 }
 
-// The region of the rectangles: the groups in order, the first power of two of
-// them joined with the rest, so that regions of equal size meet.
+// The region of the rectangles as CreateRegionFromMask joins it: the groups in
+// order onto a stack, the top two joined while they are of one level (the
+// count of groups in them, as a power of two), then the rest from the top.
 HRGN RegionOfGroups(const MaskRect *rects, int count)
 {
     if (count <= Group) return GroupRegion(rects, count);
-    int groups = (count + Group - 1) / Group, left = 1;
-    while (left * 2 < groups) left *= 2;
-    HRGN a = RegionOfGroups(rects, left * Group);
-    HRGN b = RegionOfGroups(rects + left * Group, count - left * Group);
-    CombineRgn(a, a, b, RGN_OR);
-    DeleteObject(b);
-    return a;
+    struct {
+        HRGN Region;
+        int Level;
+    } stack[40];
+    int depth = 0;
+    for (int i = 0; i < count; i += Group) {
+        stack[depth++] = {GroupRegion(rects + i, count - i < Group ? count - i : Group), 0};
+        while (depth >= 2 && stack[depth - 1].Level == stack[depth - 2].Level) {
+            CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
+            DeleteObject(stack[depth - 1].Region);
+            depth--;
+            stack[depth - 1].Level++;
+        }
+    }
+    while (depth >= 2) {
+        CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
+        DeleteObject(stack[depth - 1].Region);
+        depth--;
+    }
+    return stack[0].Region;
+}
+
+// Every byte read once, a word at a time.
+uint64_t ReadAll(const unsigned char *p, size_t bytes)
+{
+    uint64_t any = 0;
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    return any;
 }
 
 void Register(const char *kind, int bpp)
@@ -61,10 +93,12 @@ void Register(const char *kind, int bpp)
     MV_FREE(block);
     std::string name = std::string("CreateRegionFromMask/") + kind + "/" + std::to_string(bpp * 8);
     benchcompare::Register(name, [mask, rects, bpp](benchmark::State &state) {
+        std::vector<std::vector<double>> scan(2);
+        const unsigned char *pixels = mask->data();
         std::vector<benchcompare::Side> sides = {
             {"morva",
              [&] {
-                 HRGN r = CreateRegionFromMask(MaskWidth, MaskHeight, mask->data(), MaskWidth * bpp, bpp);
+                 HRGN r = CreateRegionFromMask(MaskWidth, MaskHeight, pixels, MaskWidth * bpp, bpp);
                  DeleteObject(r);
              }},
             {"system_calls",
@@ -72,9 +106,36 @@ void Register(const char *kind, int bpp)
                  HRGN r = RegionOfGroups(rects->data(), (int)rects->size());
                  DeleteObject(r);
              }},
+            // The scan and the read, each timed by itself in the same rounds;
+            // their own times go to "@scan" (the pass's time is not reported).
+            {"scan_round",
+             [&] {
+                 // The two in turn first, so that neither always finds the
+                 // mask fresh from the other.
+                 const int first = scan[0].size() % 2;
+                 double t[2];
+                 for (int k = 0; k < 2; k++) {
+                     const int which = (first + k) % 2;
+                     const double t0 = benchcompare::Now();
+                     if (which == 0) {
+                         int n = 0;
+                         void *b = CollectMaskRects(MaskWidth, MaskHeight, pixels, MaskWidth * bpp, bpp, 0, &n);
+                         benchmark::DoNotOptimize(b);
+                         t[0] = benchcompare::Now() - t0;
+                         MV_FREE(b);
+                     } else {
+                         benchmark::DoNotOptimize(ReadAll(pixels, mask->size()));
+                         t[1] = benchcompare::Now() - t0;
+                     }
+                 }
+                 scan[0].push_back(t[0]);
+                 scan[1].push_back(t[1]);
+             }},
         };
-        state.counters["rects"] = (double)rects->size();
         benchcompare::RunSides(state, sides, 1);
+        for (const char *key : {"scan_round", "morva/scan_round"}) state.counters.erase(key);
+        benchcompare::ReportTimes(state, {"morva@scan", "memory_read@scan"}, scan, (double)mask->size());
+        state.counters["rects"] = (double)rects->size();
     });
 }
 

@@ -28,12 +28,14 @@ intptr_t DispatchSocketEvent(void *window, unsigned message, uintptr_t socket, i
     int code = (int)(event & 0xFFFF);
     int error = (int)((event >> 16) & 0xFFFF);
     switch (code) {
+    // Notifications come from a pump, which goes on with the rest of the
+    // queue after this one: the transfers need no pump of their own.
     case NetEventRead:
         r->MayRead = 1;
-        RecvSocket(r->Node.Handle);
+        RecvSocketAfterPump(r->Node.Handle);
         break;
     case NetEventWrite:
-        SendSocket(r->Node.Handle);
+        SendSocketAfterPump(r->Node.Handle);
         break;
     case NetEventAccept:
         return AcceptNetWork();

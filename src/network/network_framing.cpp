@@ -116,7 +116,16 @@ int ReceivePass(NetWorkRecord *r, bool *complete)
         if (n <= 0) return Emptied(r);
         if (n < 4) return 0;  // a partial length word stays in the socket
         int whole = WholeMessages(ReceiveStage, n);
-        if (whole > 0) return TakeWholeMessages(r, whole, complete);
+        if (whole > 0) {
+            int k = TakeWholeMessages(r, whole, complete);
+            // All the socket held is taken: the receive armed FD_READ again
+            // for whatever comes next, so another peek would find nothing.
+            if (k == n && n < StageSize) {
+                *complete = false;
+                Emptied(r);
+            }
+            return k;
+        }
         int32_t word;
         n = NetCalls.Recv(r->Socket, &word, 4, 0);
         if (n < 0) return Emptied(r);
@@ -242,10 +251,12 @@ static int Send(NetWorkHandle handle, bool pumped)
         // socket would block; a send that took part of its bytes promises
         // nothing. So the loop goes on while sends make progress, until one
         // fails or the ring is empty, and never stops on a partial send.
+        // The window is pumped between passes, not after the last: every
+        // operation pumps first anyway.
         while (r->SendRing.Stored > 0) {
             int sent = SendPass(r);
+            if (sent == 0 || r->SendRing.Stored == 0) break;
             PumpNetWorkWindow(0);
-            if (sent == 0) break;
         }
     }
     Net.SendBusy = 0;

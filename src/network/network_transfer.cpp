@@ -34,7 +34,7 @@ int Receive(NetWorkHandle handle, void *buffer, int size, bool peek, const char 
     ReadRingBuffer(&r->Recv, buffer, size, peek);
     if (!peek) {
         r->Completed -= size;
-        RecvSocket(handle);  // takes in what arrived meanwhile
+        RecvSocketAfterPump(handle);  // takes in what the socket still holds
     }
     return 0;
 }
