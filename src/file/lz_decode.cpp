@@ -177,6 +177,44 @@ template <class Mask> struct EscapeWindow {
 #endif
 };
 
+// What the byte after an escape means, for one escape byte E: the length
+// without its extra byte, the mask of the distance bytes, and the token's size
+// (0 for E E). Looked up, a token costs the fast loop fewer instructions and
+// registers than working the fields out of its code.
+struct CodeInfo {
+    uint32_t DistanceMask;
+    uint32_t Repeat;  // all ones for a repeated distance
+    uint16_t LengthMask;
+    uint8_t Length;
+    uint8_t LengthBytes;
+    uint8_t Size;
+};
+// The fast loop's previous distance before any match: a repeat then reaches
+// before the start.
+const uint32_t NoMatchYet = 0xFFFFFFFFu;
+
+struct CodeTable {
+    CodeInfo Code[256];
+    explicit CodeTable(uint8_t escape)
+    {
+        for (uint32_t b = 0; b < 256; b++) {
+            CodeInfo &k = Code[b];
+            if (b == escape) {
+                k = CodeInfo();
+                continue;
+            }
+            const uint32_t code = b - (b > escape);
+            const uint32_t mode = code & 3, width = (mode + 1) & 3;
+            k.LengthBytes = (uint8_t)((code >> 2) & 1);
+            k.Length = (uint8_t)((code >> 3) + 4);
+            k.LengthMask = k.LengthBytes ? 0xFF << 5 : 0;
+            k.DistanceMask = (uint32_t)((1ull << (8 * width)) - 1);
+            k.Repeat = mode == 3 ? 0xFFFFFFFFu : 0;
+            k.Size = (uint8_t)(2 + k.LengthBytes + width);
+        }
+    }
+};
+
 struct LzCursor {
     const uint8_t *In;
     uint8_t *Out;
@@ -210,13 +248,14 @@ void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
 {
     const uint8_t *in = c.In;
     uint8_t *out = c.Out;
-    uint32_t last = c.Last;
+    uint32_t last = c.Last ? c.Last : NoMatchYet;
     typedef EscapeWindow<Mask> W;
     const size_t Window = W::Width;
     if ((size_t)(inEnd - in) < W::FastRoom || (size_t)(outEnd - out) < W::FastRoom) return;
     const uint8_t *const inLimit = inEnd - W::FastRoom;
     uint8_t *const outLimit = outEnd - W::FastRoom;
     const W scan(escape);
+    const CodeTable codes(escape);
     const uint8_t *window = in;
     Mask mask = scan.Scan(window);
     // At the top of the loop in lies inside the window, and the mask holds the
@@ -242,31 +281,25 @@ void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
         out += run;
         KeepInRegister(out);
 
-        uint32_t code = token[1];
-        if (code == escape) {
+        const CodeInfo &k = codes.Code[token[1]];
+        if (!k.Size) {
             in = token + 2;
             out++;  // the escape byte itself was copied with the literals
         } else {
-            code -= code > escape;  // codes 0 to 254 fill the byte values other than E
-
-            // The length byte and the 1 to 3 distance bytes, read without
-            // branches: the fields that the code does not have are masked away.
-            const uint32_t lengthByte = (code >> 2) & 1;
-            const uint32_t length = ((code >> 3) | ((uint32_t)token[2] << 5 & (0u - lengthByte))) + 4;
-            const uint32_t mode = code & 3;
-            const uint32_t width = (mode + 1) & 3;
-            uint32_t value = Load32(token + 2 + lengthByte) & ((1u << (8 * width)) - 1);
-            if (mode == 3) value = last;  // already counts its own 1, so this match lies one further back
-            const uint32_t distance = value + 1;
+            const uint32_t length = k.Length + ((uint32_t)token[2] << 5 & k.LengthMask);
+            // The distance less one, from a table of the codes rather than
+            // worked out per token; a repeat adds the previous distance, which
+            // is all ones before any match, so that the check below fails.
             // The literals before the token may have carried out past outLimit,
             // so the room left is compared signed.
-            if ((mode == 3 && !last) || distance > (size_t)(out - outStart) || (ptrdiff_t)length > outLimit - out) {
+            const uint32_t back = (Load32(token + 2 + k.LengthBytes) & k.DistanceMask) + (last & k.Repeat);
+            if (back >= (size_t)(out - outStart) || (ptrdiff_t)length > outLimit - out) {
                 in = token;
                 break;
             }
-            in = token + 2 + lengthByte + width;
-            last = distance;
-            CopyMatchFast(out, distance, length);
+            in = token + k.Size;
+            last = back + 1;
+            CopyMatchFast(out, back + 1, length);
             out += length;
         }
         // A token is at most 6 bytes, so it ends at most one window further.
@@ -278,7 +311,7 @@ void DecodeFarFromTheEnds(LzCursor &c, const uint8_t *inEnd, uint8_t *outStart, 
     }
     c.In = in;
     c.Out = out;
-    c.Last = last;
+    c.Last = last == NoMatchYet ? 0 : last;
 }
 
 }  // namespace
