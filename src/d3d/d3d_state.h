@@ -106,7 +106,7 @@ struct D3DSystemState {
     D3DDeviceDescRecord ChosenDevice;
 
     int MinTextureSize, MaxTextureSize;
-    int PieceSizeOverride;          // nothing sets it
+    int PieceSizeOverride;          // 0: none; nothing in the library sets it
     HandleTable Pieces;             // the Surface3DData table
     HandleRecordHead *PieceRecords[Surface3DDataTableSize];
 

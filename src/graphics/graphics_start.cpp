@@ -21,7 +21,6 @@
 static struct {
     GraphRestoreHandler RestoreHandler;
     int Started;
-    int GraphicsStartedGuard;  // nothing sets it
     HWND Window;
 } Graphics;
 
@@ -31,7 +30,6 @@ HWND GetGraphicsWindow() { return Graphics.Window; }
 
 int StartGraphics(HWND window)
 {
-    if (Graphics.GraphicsStartedGuard == 1) return -1;
     Graphics.Window = window;
     if (StartDirectDraw() < 0) {
         if (Screen.SoftwareRendering) return ExitWithError("DirectDraw の初期化に失敗しました");

@@ -21,7 +21,7 @@ struct MaskScreen {
     uint8_t *MaskBuffer;                 // one byte per screen pixel, tracked memory
     int32_t MaskPitch;                   // the screen width rounded up to a multiple of 4
     uint32_t MaskKey;                    // colour key of the work surface; nothing sets it
-    int32_t MaskCreated;                 // a mask screen exists; nothing sets it
+    int32_t MaskCreated;                 // a mask screen exists; the library only clears it
     int32_t MaskReverse;                 // 1: drawing allowed where the mask byte is 0
 };
 extern MaskScreen Mask;

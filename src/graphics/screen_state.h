@@ -64,7 +64,7 @@ struct ScreenState {
     int32_t GdiOutput;
     int32_t ScreenMenuShown;
     int32_t MenuShownState;
-    int32_t DrawingRefused;             // nothing sets it
+    int32_t DrawingRefused;             // 1 refuses G_DD_ draws; nothing in the library sets it to 1
     int32_t PreferBitBlt;
     int32_t MultithreadedLevel;         // nothing sets it
     int32_t DirectDrawStarted;

@@ -32,7 +32,7 @@ struct ScreenLogState {
     int ScreenLogLineBytes;
     int ScreenLogLine;
     char ScreenLogLines[ScreenLogMaxLines][ScreenLogLineSize];
-    int ScreenLogVisible;     // nothing sets it: the log stays hidden
+    int ScreenLogVisible;     // nothing in the library sets it: the log stays hidden
     int ScreenLogLineHeight;  // 16
     int ScreenLogTabWidth;    // 4
     int ScreenLogLineWidth;   // pixels
