@@ -1,4 +1,5 @@
 #include "display_bench.h"
+#include "compare.h"
 #include "core/core_state.h"
 #include "core/lock.h"
 #include "d3d/d3d_calls.h"
@@ -73,4 +74,14 @@ double Now()
     QueryPerformanceCounter(&t);
     QueryPerformanceFrequency(&f);
     return (double)t.QuadPart / (double)f.QuadPart;
+}
+
+void RunBesideBareLoop(benchmark::State &state, const std::function<void()> &morva, const std::function<void()> &bare,
+                       double itemsPerFrame, int *frames)
+{
+    for (int i = 0; i < 3; i++) morva(), bare();
+    *frames = 0;
+    DrawPrimitiveCalls = 0;
+    benchcompare::RunSides(state, {{"morva", morva}, {"bare_vertices", bare}}, itemsPerFrame);
+    state.counters["DrawPrimitive/frame"] = *frames > 0 ? (double)DrawPrimitiveCalls / (2.0 * *frames) : 0;
 }

@@ -6,6 +6,7 @@
 #include "d3d/d3d_state.h"
 #include "graphics/rect.h"
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <vector>
 
 // The library started (no sound, no log) with the back screen selected, no
@@ -18,6 +19,11 @@ void Stop();
 // The back screen's pixels reached: the frame's drawing is done.
 void LockBack();
 double Now();
+// The library's frame beside the bare loop: three of each untimed, then the
+// two in turn, items per frame as the rate; the DrawPrimitive calls per frame
+// reported (frames: the counter the library's frame raises).
+void RunBesideBareLoop(benchmark::State &state, const std::function<void()> &morva, const std::function<void()> &bare,
+                       double itemsPerFrame, int *frames);
 
 // The bare loop a draw is timed against on the same device: one scene, six
 // vertices per box written by write(vertices, box) into a buffer of the

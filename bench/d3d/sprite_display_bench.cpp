@@ -75,14 +75,7 @@ void BM_SpritesDirect3D(benchmark::State &state)
         });
         LockBack();
     };
-    for (int i = 0; i < 3; i++) morva(), bare();
-    frames = 0;
-    DrawPrimitiveCalls = 0;
-    benchcompare::RunSides(state,
-                           {{"morva", morva},
-                            {"bare_vertices", bare}},
-                           SpritesPerFrame);
-    state.counters["DrawPrimitive/frame"] = frames > 0 ? (double)DrawPrimitiveCalls / (2.0 * frames) : 0;
+    RunBesideBareLoop(state, morva, bare, SpritesPerFrame, &frames);
     DestroyGraph(texture, 0);
     Stop();
 }

@@ -12,18 +12,6 @@
 
 namespace {
 
-// Every byte read once, a word at a time.
-uint64_t ReadAll(const unsigned char *p, size_t bytes)
-{
-    uint64_t any = 0;
-    for (size_t i = 0; i + 8 <= bytes; i += 8) {
-        uint64_t w;
-        memcpy(&w, p + i, 8);
-        any |= w;
-    }
-    return any;
-}
-
 void Register(const char *kind, int bpp)
 {
     auto mask = std::make_shared<std::vector<unsigned char>>(BenchMask(kind, bpp));

@@ -2,9 +2,9 @@
 // a one-pixel checkerboard, noise of half density; 8- and 32-bit pixels)
 // beside the system's own work on the same rectangles, made beforehand by
 // Morva's scan: the peer makes the very region calls CreateRegionFromMask
-// makes (groups of 64 rectangles in one ExtCreateRegion each, the groups'
-// regions joined with CombineRgn, equal sizes first, in the same order), so
-// that the two sides differ by the scan of the mask and nothing else. Rates
+// makes (RegionOfMaskRects: groups of 64 rectangles in one ExtCreateRegion
+// each, joined with CombineRgn, equal sizes first), so that the two sides
+// differ by the scan of the mask and nothing else. Rates
 // are masks per second. Beside it, timed in the same rounds, Morva's scan
 // alone against a plain read of the mask's bytes ("morva@scan" and
 // "memory_read@scan", bytes of mask per second): the memory's read bandwidth
@@ -21,68 +21,6 @@
 #include <vector>
 
 namespace {
-
-const int Group = 64;
-
-// One region description of up to Group rectangles.
-HRGN GroupRegion(const MaskRect *rects, int count)
-{
-    struct {
-        RGNDATAHEADER Header;
-        RECT Rects[Group];
-    } data;
-    RECT bound = {0, 0, 0, 0};
-    for (int i = 0; i < count; i++) {
-        SetRect(&data.Rects[i], rects[i].Left, rects[i].Top, rects[i].Right, rects[i].Bottom);
-        UnionRect(&bound, &bound, &data.Rects[i]);
-    }
-    data.Header.dwSize = sizeof data.Header;
-    data.Header.iType = RDH_RECTANGLES;
-    data.Header.nCount = (DWORD)count;
-    data.Header.nRgnSize = (DWORD)(count * sizeof(RECT));
-    data.Header.rcBound = bound;
-    return ExtCreateRegion(nullptr, (DWORD)(sizeof data.Header + count * sizeof(RECT)), (const RGNDATA *)&data);
-}
-
-// The region of the rectangles as CreateRegionFromMask joins it: the groups in
-// order onto a stack, the top two joined while they are of one level (the
-// count of groups in them, as a power of two), then the rest from the top.
-HRGN RegionOfGroups(const MaskRect *rects, int count)
-{
-    if (count <= Group) return GroupRegion(rects, count);
-    struct {
-        HRGN Region;
-        int Level;
-    } stack[40];
-    int depth = 0;
-    for (int i = 0; i < count; i += Group) {
-        stack[depth++] = {GroupRegion(rects + i, count - i < Group ? count - i : Group), 0};
-        while (depth >= 2 && stack[depth - 1].Level == stack[depth - 2].Level) {
-            CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
-            DeleteObject(stack[depth - 1].Region);
-            depth--;
-            stack[depth - 1].Level++;
-        }
-    }
-    while (depth >= 2) {
-        CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
-        DeleteObject(stack[depth - 1].Region);
-        depth--;
-    }
-    return stack[0].Region;
-}
-
-// Every byte read once, a word at a time.
-uint64_t ReadAll(const unsigned char *p, size_t bytes)
-{
-    uint64_t any = 0;
-    for (size_t i = 0; i + 8 <= bytes; i += 8) {
-        uint64_t w;
-        memcpy(&w, p + i, 8);
-        any |= w;
-    }
-    return any;
-}
 
 void Register(const char *kind, int bpp)
 {
@@ -103,7 +41,7 @@ void Register(const char *kind, int bpp)
              }},
             {"system_calls",
              [&] {
-                 HRGN r = RegionOfGroups(rects->data(), (int)rects->size());
+                 HRGN r = RegionOfMaskRects(rects->data(), (int)rects->size());
                  DeleteObject(r);
              }},
             // The scan and the read, each timed by itself in the same rounds;

@@ -2,6 +2,8 @@
 // 4 bytes, the first byte of an inside pixel 1 and every other byte 0.
 #pragma once
 #include <random>
+#include <stdint.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -25,3 +27,15 @@ inline std::vector<unsigned char> BenchMask(const std::string &kind, int bpp)
 }
 
 const char *const BenchMaskKinds[] = {"solid", "stripes", "checkerboard", "noise"};
+
+// Every byte read once, a word at a time: the read bandwidth that bounds a scan.
+inline uint64_t ReadAll(const unsigned char *p, size_t bytes)
+{
+    uint64_t any = 0;
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    return any;
+}

@@ -340,6 +340,42 @@ static HRGN RegionOfRects(const MaskRect *rects, int count, RGNDATAHEADER *heade
     return ExtCreateRegion(nullptr, (DWORD)(sizeof *header + header->nRgnSize), (const RGNDATA *)header);
 }
 
+// Adding one rectangle to a region may copy the whole region, so a long list in
+// one description can take time that grows with its square. The rectangles go
+// in groups, and the groups' regions are joined two by two, equal sizes first,
+// as a merge sort joins its runs.
+static const int RegionGroup = 64;
+
+HRGN RegionOfMaskRects(const MaskRect *rects, int count)
+{
+    struct Pending {
+        HRGN Region;
+        int Level;
+    } stack[40];
+    int depth = 0;
+    struct {
+        RGNDATAHEADER Header;
+        MaskRect Rects[RegionGroup];
+    } part;
+    for (int i = 0; i < count || depth == 0; i += RegionGroup) {
+        int n = count - i < RegionGroup ? count - i : RegionGroup;
+        CopyBytes(part.Rects, rects + i, n * (int)sizeof(MaskRect));
+        stack[depth++] = {RegionOfRects(part.Rects, n, &part.Header), 0};
+        while (depth >= 2 && stack[depth - 1].Level == stack[depth - 2].Level) {
+            CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
+            DeleteObject(stack[depth - 1].Region);
+            depth--;
+            stack[depth - 1].Level++;
+        }
+    }
+    while (depth >= 2) {
+        CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
+        DeleteObject(stack[depth - 1].Region);
+        depth--;
+    }
+    return stack[0].Region;
+}
+
 HRGN CreateRegionFromMask(int width, int height, const void *pixels, int pitch, int bytesPerPixel)
 {
     if (bytesPerPixel < 1 || bytesPerPixel > 4) return nullptr;
@@ -347,43 +383,9 @@ HRGN CreateRegionFromMask(int width, int height, const void *pixels, int pitch, 
     char *block = (char *)CollectMaskRects(width, height, pixels, pitch, bytesPerPixel, sizeof(RGNDATAHEADER), &count);
     if (!block) return CreateRectRgn(0, 0, 0, 0);
     const MaskRect *rects = (const MaskRect *)(block + sizeof(RGNDATAHEADER));
-
-    // Adding one rectangle to a region may copy the whole region, so a long
-    // list in one description can take time that grows with its square. The
-    // rectangles go in groups, and the groups' regions are joined two by two,
-    // equal sizes first, as a merge sort joins its runs.
-    const int group = 64;
-    HRGN result;
-    if (count <= group) {
-        result = RegionOfRects(rects, count, (RGNDATAHEADER *)block);
-    } else {
-        struct Pending {
-            HRGN Region;
-            int Level;
-        } stack[40];
-        int depth = 0;
-        struct {
-            RGNDATAHEADER Header;
-            MaskRect Rects[group];
-        } part;
-        for (int i = 0; i < count; i += group) {
-            int n = count - i < group ? count - i : group;
-            CopyBytes(part.Rects, rects + i, n * (int)sizeof(MaskRect));
-            stack[depth++] = {RegionOfRects(part.Rects, n, &part.Header), 0};
-            while (depth >= 2 && stack[depth - 1].Level == stack[depth - 2].Level) {
-                CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
-                DeleteObject(stack[depth - 1].Region);
-                depth--;
-                stack[depth - 1].Level++;
-            }
-        }
-        while (depth >= 2) {
-            CombineRgn(stack[depth - 2].Region, stack[depth - 2].Region, stack[depth - 1].Region, RGN_OR);
-            DeleteObject(stack[depth - 1].Region);
-            depth--;
-        }
-        result = stack[0].Region;
-    }
+    // A few rectangles make one description in place, after the block's header.
+    HRGN result = count <= RegionGroup ? RegionOfRects(rects, count, (RGNDATAHEADER *)block)
+                                       : RegionOfMaskRects(rects, count);
     MV_FREE(block);
     return result;
 }

@@ -39,6 +39,8 @@ int SetWindowRegionFromFile(const char *maskFile);
 // A new region of the mask's inside pixels (any byte not zero); null for a
 // bytes-per-pixel value outside 1 to 4.
 HRGN CreateRegionFromMask(int width, int height, const void *pixels, int pitch, int bytesPerPixel);
+// The region of rectangles found in a mask, made as CreateRegionFromMask makes it.
+HRGN RegionOfMaskRects(const struct MaskRect *rects, int count);
 
 // Cursor and dropped files.
 int ShowMouseCursor(int flag);
