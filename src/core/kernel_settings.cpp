@@ -1,8 +1,6 @@
 #include "core/kernel_settings.h"
 #include "core/cpu.h"
 
-namespace {
-
 int WidestSimdLevel()
 {
 #if defined(__SSE2__)
@@ -11,7 +9,5 @@ int WidestSimdLevel()
     return 0;
 #endif
 }
-
-}  // namespace
 
 KernelSettings Kernels = {0, WidestSimdLevel(), CpuHasMmxFeature(), 0};

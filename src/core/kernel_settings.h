@@ -23,3 +23,6 @@ struct KernelSettings {
 };
 
 extern KernelSettings Kernels;
+
+// The widest SimdLevel this build and processor run (start's value).
+int WidestSimdLevel();

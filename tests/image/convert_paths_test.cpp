@@ -3,7 +3,6 @@
 // specialised forms against its plain rules on seeded random cases, in-place
 // conversions, and every path kept inside both images.
 #include "convert_support.h"
-#include "core/cpu.h"
 #include "core/kernel_settings.h"
 
 namespace {
@@ -135,16 +134,6 @@ const FormCase FormCases[] = {
     {TfRGB555, TfARGB1555, 0}, {TfRGB888, TfRGB888, 0},
 };
 
-// The highest vector level this build and processor run.
-int TopSimdLevel()
-{
-#if defined(__SSE2__)
-    return 1 + CpuHasAvx2Feature();
-#else
-    return 0;
-#endif
-}
-
 TEST(ConvertPaths, SimdAndMmxFormsGiveTheirScalarTwinsPixels)
 {
     for (const FormCase &c : FormCases) {
@@ -152,7 +141,7 @@ TEST(ConvertPaths, SimdAndMmxFormsGiveTheirScalarTwinsPixels)
         for (int width : {1, 3, 4, 7, 8, 9, 15, 16, 17, 33, 40, 47, 64, 100}) {
             TestImage src = RandomImage(c.Src, width, 3, 5 + width, KeyPixel(c.Src), 1);
             std::vector<uint8_t> first;
-            for (int simd = 0; simd <= TopSimdLevel(); simd++)
+            for (int simd = 0; simd <= WidestSimdLevel(); simd++)
                 for (int mmx = 0; mmx < 2; mmx++) {
                     ConvertSwitches keep;
                     Kernels.SimdLevel = simd;
@@ -263,7 +252,7 @@ TEST(ConvertPaths, ConversionsInPlaceGiveTheSamePixelsAsIntoAnotherBuffer)
         {TfARGB8888, TfXRGB8888}, {TfXRGB8888, TfXBGR8888}, {TfRGB565, TfBGR565},
     };
     for (const Case &c : cases) {
-        for (int simd = 0; simd <= TopSimdLevel(); simd++)
+        for (int simd = 0; simd <= WidestSimdLevel(); simd++)
             for (int mmx = 0; mmx < 2; mmx++) {
                 SCOPED_TRACE(testing::Message() << c.Src << " -> " << c.Dst << " simd " << simd << " mmx " << mmx);
                 ConvertSwitches keep;
