@@ -6,23 +6,22 @@
 #include "core/size_check.h"
 #include <string.h>
 
-// Tried in this order; the stream is set back to its start before each.
+// The formats a decoder reads: their openers, tried in this order (the stream
+// set back to its start before each); the opener that takes the data sets the
+// decoder's kind, and the kind picks what works on the decoder from then on.
 static int (*const Openers[])(SoundDecoder *) = {
     OpenWavePcmDecoder,
     OpenWaveAcmDecoder,
     OpenOggVorbisDecoder,
     OpenMp3Decoder,
 };
+static const SoundDecoderKindOps *const KindOps[] = {
+    &WavePcmDecoderOps,    // SoundDecoderWavePcm
+    &AcmDecoderOps,        // SoundDecoderAcm: compressed WAVE and MPEG audio
+    &OggVorbisDecoderOps,  // SoundDecoderOggVorbis
+};
 
-static const SoundDecoderKindOps *OpsOf(const SoundDecoder *decoder)
-{
-    switch (decoder->Kind) {
-    case SoundDecoderWavePcm: return &WavePcmDecoderOps;
-    case SoundDecoderAcm: return &AcmDecoderOps;
-    case SoundDecoderOggVorbis: return &OggVorbisDecoderOps;
-    default: return nullptr;
-    }
-}
+static const SoundDecoderKindOps *OpsOf(const SoundDecoder *decoder) { return KindOps[decoder->Kind]; }
 
 // Tries the openers from first to last, then sets up the block buffer.
 static int OpenWith(DataStream *stream, SoundDecoder *decoder, int (*const *first)(SoundDecoder *),
