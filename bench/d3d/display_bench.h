@@ -2,9 +2,9 @@
 // window mode drawing on the back screen, DrawPrimitive calls counted, the
 // back screen locked to wait for the GL thread, a clock.
 #pragma once
+#include "core/rect.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_state.h"
-#include "graphics/rect.h"
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <vector>

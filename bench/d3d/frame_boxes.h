@@ -1,7 +1,7 @@
 // The boxes of one benchmark frame: 32 × 32 at scattered places of a 640 × 480
 // screen, the same every run.
 #pragma once
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include <benchmark/benchmark.h>
 #include <vector>
 

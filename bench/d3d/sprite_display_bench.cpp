@@ -15,10 +15,10 @@
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
+#include "graphics/image_graph.h"
 #include "graphics/present.h"
 #include "idle_device.h"
 #include "image/graph_image.h"
-#include "image/image_graph.h"
 #include <benchmark/benchmark.h>
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "core/lock.h"
 #include "core/memory.h"
 #include "graphics/display.h"
-#include "image/image_graph.h"
+#include "graphics/image_graph.h"
 #include "image/image_loader.h"
 #include "image_writers.h"
 #include "morva/morva.h"

@@ -10,7 +10,7 @@
 #include "file/stream.h"
 #include "graphics/display.h"
 #include "graphics/draw_ops.h"
-#include "image/image_graph.h"
+#include "graphics/image_graph.h"
 #include "input/input_service.h"
 #include "movie/movie_service.h"
 #include "network/network_service.h"

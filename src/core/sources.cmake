@@ -6,6 +6,7 @@ list(APPEND MORVA_PURE_SOURCES
   core/kernel_settings.cpp
   core/log_format.cpp
   core/random.cpp
+  core/rect.cpp
   core/routines.cpp
   core/size_check.cpp
 )

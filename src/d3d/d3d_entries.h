@@ -1,10 +1,9 @@
 // The Direct3D entries that the display and the draw state call. Each answers
 // -1 (or does nothing) while Direct3D is not started, unless said otherwise.
 #pragma once
+#include "core/rect.h"
 #include "graphics/draw_state.h"
-#include "graphics/rect.h"
-#include "graphics/screen_vertex.h"
-#include "graphics/screen_vertex.h"
+#include "memimg/screen_vertex.h"
 #include <stdint.h>
 
 struct DDPixelFormatRecord;
@@ -12,7 +11,7 @@ struct GraphFormat;
 struct GraphImage;
 struct GraphRecord;
 struct IDirect3DDevice7;
-struct MovieRecord;
+struct MovieFrame;
 struct PixelFormat;
 
 // Start, end and restore around the display's DirectDraw objects.
@@ -73,7 +72,7 @@ int G_D3D_TransferImageRectToGraph(const PixelFormat *format, void *bitmap, void
                                    int destX, int destY, GraphRecord *graph, int bitmapFlag, const GraphImage *image,
                                    const GraphImage *alphaImage);
 int G_D3D_RestoreGraphSurface(GraphRecord *graph);
-int G_D3D_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph);
+int G_D3D_CopyMovieFrameToGraph(const MovieFrame *movie, GraphRecord *graph);
 
 // The draw twins of texture graphs: 0, or -1 when Direct3D is not started or
 // a piece is invalid; 0 without drawing while the draw screen cannot be

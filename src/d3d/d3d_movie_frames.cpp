@@ -7,20 +7,19 @@
 #include "d3d/d3d_tiles.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_state.h"
+#include "graphics/graph_clients.h"
 #include "graphics/graph_table.h"
 #include "graphics/surface_data.h"
 #include "image/graph_image.h"
-#include "movie/movie_service.h"
-#include "movie/theora_player.h"
 
-int G_D3D_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph)
+int G_D3D_CopyMovieFrameToGraph(const MovieFrame *movie, GraphRecord *graph)
 {
-    IDirectDrawSurface7 *yuv = movie->Theora ? GetTheoraYuvSurface(movie->Context) : nullptr;
-    if (!yuv && !movie->FrameImage) return 0;
+    IDirectDrawSurface7 *yuv = movie->YuvSurface;
+    if (!yuv && !movie->Image) return 0;
     GraphImage colour = {}, alpha = {};
     const GraphImage *alphaImage = nullptr;
     if (!yuv) {
-        colour = *movie->FrameImage;
+        colour = *movie->Image;
         if (movie->HalveWidth == 1) {
             colour.Width /= 2;
             alpha = colour;

@@ -2,7 +2,7 @@
 // graph's part it repeats the graph's last column and row, so that the
 // bilinear filter and the edges of turned quads sample the graph's own colours.
 #pragma once
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include <stdint.h>
 
 struct Surface3DData;

@@ -1,7 +1,7 @@
 // Texture graphs made of pieces: what a piece's texture is locked and filled
 // with (bitmaps are HBITMAPs).
 #pragma once
-#include "graphics/rect.h"
+#include "core/rect.h"
 
 struct GraphImage;
 struct PixelFormat;

@@ -3,7 +3,7 @@
 // holds the pieces' handles; the draws and the device restore walk the table.
 #pragma once
 #include "core/handle.h"
-#include "graphics/screen_vertex.h"
+#include "memimg/screen_vertex.h"
 #include <stdint.h>
 
 struct GraphFormat;

@@ -4,7 +4,7 @@
 // first (stage 0 reads set 0, stages 1 and 2 read set 1).
 #pragma once
 #include "d3d/d3d_values.h"
-#include "graphics/screen_vertex.h"
+#include "memimg/screen_vertex.h"
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>

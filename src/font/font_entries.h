@@ -36,3 +36,13 @@ int SetDefaultFontSizeAndThickness(const char *face, int size, int thickness);
 // given to SetDefaultFontSizeAndThickness. 0; Reapply's result is that of the set.
 int KeepBaseFontSize();
 int ReapplyBaseFontSize();
+
+// The string draw: through the font's texture cache on Direct3D, else through
+// the back end's text twin. colour and edgeColour: screen pixel values.
+int DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour, int vertical);
+// What the renderers' text twins call (GraphFonts): the DirectDraw and
+// software string draw, and the Direct3D one from the texture cache.
+int DrawSoftwareFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
+                           int vertical);
+int DrawTextureFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
+                          int vertical);

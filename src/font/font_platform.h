@@ -4,8 +4,8 @@
 // graphs. The target build fills it with the real calls (font_platform.cpp),
 // the host build with host forms; tests replace single entries.
 #pragma once
+#include "core/rect.h"
 #include "font/font_state.h"
-#include "graphics/rect.h"
 #include <stdint.h>
 
 // A glyph's metrics as the glyph call gives them.

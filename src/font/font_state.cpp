@@ -58,6 +58,12 @@ int GetFontParameters(char *face, int *size, int *thickness, int font)
     return 0;
 }
 
+int GetFontSizeToHandle(int font)
+{
+    FontRecord *f = LookupFontRecord(font);
+    return f ? f->Size : -1;
+}
+
 int SetFontCharSpacing(int spacing, int font)
 {
     FontRecord *f = LookupFontRecord(font);

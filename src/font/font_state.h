@@ -134,6 +134,8 @@ int GetBaseFontHandle();
 // Each non-null output gets the face name (up to FontFaceSize bytes with its
 // NUL), the size or the thickness. 0; -1 for an invalid handle.
 int GetFontParameters(char *face, int *size, int *thickness, int font);
+// The font's size; -1 for anything that is not a live font's handle.
+int GetFontSizeToHandle(int font);
 int SetFontCharSpacing(int spacing, int font);
 // Stores the int the library sets to 1 when the font is deleted, and sets it to 0.
 int SetFontDeleteNotifyPointer(int font, int *notify);

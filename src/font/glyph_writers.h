@@ -7,8 +7,8 @@
 //   keep the edge in a second half to the right, whose grey edge accumulates
 //   the coverage of every body pixel that reaches it.
 #pragma once
+#include "core/rect.h"
 #include "font/font_state.h"
-#include "graphics/rect.h"
 #include <stdint.h>
 
 // One glyph's bitmap: rows top first, Pitch bytes apart; 1 bit per pixel most

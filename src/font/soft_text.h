@@ -10,7 +10,7 @@
 // (soft_text_kernels.cpp); Kernels.Reference draws through the plain
 // reference of these rules instead.
 #pragma once
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include "memimg/memimg.h"
 #include <stdint.h>
 

@@ -13,12 +13,14 @@ list(APPEND MORVA_PURE_SOURCES
   font/text_work.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
+  font/draw_text.cpp
   font/font_create.cpp
   font/font_entries.cpp
   font/font_gdi.cpp
   font/font_platform.cpp
   font/text_cache_graph.cpp
   font/text_surfaces.cpp
+  font/text_twins.cpp
 )
 list(APPEND MORVA_HOST_SOURCES
   font/host/font_platform_host.cpp

@@ -3,8 +3,8 @@
 // advance plus the font's spacing, drawing each glyph on the way (mode 1) or
 // only summing (any other mode).
 #pragma once
+#include "core/rect.h"
 #include "core/routines.h"
-#include "graphics/rect.h"
 #include "memimg/memimg.h"
 #include <stdint.h>
 

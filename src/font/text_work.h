@@ -3,8 +3,8 @@
 // string's measured size, and that box is then drawn onto the screen like a
 // graph, so that the text blends as a graph does.
 #pragma once
+#include "core/rect.h"
 #include "font/text_draw.h"
-#include "graphics/rect.h"
 #include "memimg/memimg.h"
 #include <stdint.h>
 

@@ -3,8 +3,8 @@
 // selection (screens and drawable graphs), the clear and the setters that it
 // does not need.
 #pragma once
+#include "core/rect.h"
 #include "graphics/draw_state.h"
-#include "graphics/rect.h"
 
 int G_DD_SelectDrawScreen(int screen, int previous);
 int G_DD_ClearDrawTarget();

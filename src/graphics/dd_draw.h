@@ -6,8 +6,8 @@
 // software-draw bridge allows it, or draws on the bridge's views.
 #pragma once
 #include "graphics/graph_table.h"
-#include "graphics/screen_vertex.h"
 #include "memimg/memimg.h"
+#include "memimg/screen_vertex.h"
 #include "memimg/triangle2d.h"
 #include <stdint.h>
 

@@ -5,13 +5,13 @@
 #include "core/log.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_setters.h"
+#include "graphics/graph_clients.h"
 #include "graphics/graphics_start.h"
 #include "graphics/screen_state.h"
 #include "graphics/surface2d.h"
 #include "graphics/surface_data.h"
 #include "image/convert_blt.h"
 #include "image/graph_image.h"
-#include "movie/movie_service.h"
 #include <string.h>
 
 int G_DD_CreateGraphSurface(GraphRecord *graph)
@@ -99,12 +99,12 @@ int G_DD_RestoreGraphSurface(GraphRecord *graph)
 // The frame into the graph's pixels: a frame with alpha in its right half
 // through the surface write, other frames through the conversion when the
 // layouts differ, else row by row.
-int G_DD_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph)
+int G_DD_CopyMovieFrameToGraph(const MovieFrame *movie, GraphRecord *graph)
 {
     Surface2DRecord *s = GetSurface2D(graph->Parts[0]);
     SurfaceData *d = s ? GetSurfaceData(s->Data) : nullptr;
-    if (!d || !movie->FrameImage) return -1;
-    const GraphImage *frame = movie->FrameImage;
+    if (!d || !movie->Image) return -1;
+    const GraphImage *frame = movie->Image;
     IntRect whole = {0, 0, graph->Width, graph->Height};
     if (movie->HalveWidth == 1) {
         // The write locks the surface itself.

@@ -4,7 +4,7 @@
 #include "graphics/graph_table.h"
 #include <windows.h>
 
-struct MovieRecord;
+struct MovieFrame;
 
 int G_DD_CreateGraphSurface(GraphRecord *graph);
 int G_DD_DeriveGraphSurface(GraphRecord *graph, int x, int y, int width, int height, const GraphRecord *parent);
@@ -17,4 +17,4 @@ int G_DD_TransferImageRectToGraph(const PixelFormat *format, HBITMAP bitmap, HBI
                                   const GraphImage *image, const GraphImage *alphaImage);
 // -1 when a part's pixels were lost (they are reloaded by the restore handler).
 int G_DD_RestoreGraphSurface(GraphRecord *graph);
-int G_DD_CopyMovieFrameToGraph(MovieRecord *movie, GraphRecord *graph);
+int G_DD_CopyMovieFrameToGraph(const MovieFrame *movie, GraphRecord *graph);

@@ -1,59 +1,9 @@
-// The back end's text twin. Blended or anti-aliased text is drawn into the
-// font's work surface first and then drawn like a graph, so that it blends as
-// a graph does; plain text is written straight into the target.
-#include "d3d/d3d_entries.h"
-#include "font/font_entries.h"
-#include "font/text_work.h"
+// The back end's text twin: the fonts draw the string.
 #include "graphics/dd_draw.h"
-#include "graphics/draw_state.h"
-#include "graphics/screen_state.h"
-#include "graphics/soft_bridge.h"
-#include "graphics/surface2d.h"
-#include "graphics/surface_data.h"
-
-static int DrawThroughWorkSurface(int x, int y, const char *text, uint32_t colour, int font, FontRecord *record,
-                                  uint32_t edgeColour, int vertical, const TextExtent &size)
-{
-    PrepareTextCacheSurfaces(font);
-    Surface2DRecord *part = GetSurface2D(record->WorkSurface);
-    SurfaceData *data = part ? GetSurfaceData(part->Data) : nullptr;
-    if (!data || !HasMEMIMGPixels(&data->Image)) return -1;
-    MEMIMG *work = &data->Image;
-    if (Screen.MemImgScreens)
-        return DrawStringThroughWorkImage(work, SoftwareDrawTarget(), x, y, text, colour, font, edgeColour, vertical,
-                                          size, GetBlendGraphImage());
-    if (WriteStringToWorkImage(work, text, colour, font, edgeColour, vertical, size) < 0) return -1;
-    const WorkBlitState kept = BeginWorkBlit(x, y, size);
-    G_DD_DrawSurface2D(x, y, record->WorkSurface, 1);
-    EndWorkBlit(kept);
-    return 0;
-}
+#include "graphics/graph_clients.h"
 
 int G_DD_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
                         int vertical)
 {
-    if (!DDDrawReady()) return -1;
-    FontRecord *record = LookupFontRecord(font);
-    if (!record) return -1;
-    if (record->UsesTextureCache) return G_D3D_DrawFontString(x, y, text, colour, font, edgeColour, vertical);
-    TextExtent size = {0, 0};
-    DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edgeColour, -1, vertical, &size);
-    bool plainMode = Draw.BlendMode == BlendNone || (Draw.BlendMode == BlendAlpha && DrawBlendParam() == 255);
-    if (Screen.ColorDepth != 8 && ((record->FontType & 2) || !plainMode))
-        return DrawThroughWorkSurface(x, y, text, colour, font, record, edgeColour, vertical, size);
-    if (Screen.MemImgScreens) {
-        MEMIMG *target = SoftwareDrawTarget();
-        if (!target) return -1;
-        return DrawGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, target, &Draw.DrawClipRect, 1, font, edgeColour,
-                               -1, vertical, nullptr) < 0
-                   ? -1
-                   : 0;
-    }
-    EndDirect3DWork();
-    IntRect dest = {x, y, x + size.cx, y + size.cy};
-    if (BeginSoftwareDraw(nullptr, 0, nullptr, &dest, 1, &colour, &edgeColour) < 0) return -1;
-    DrawGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, Screen.SoftDraw.DestImage, &Draw.DrawClipRect, 1, font,
-                    edgeColour, -1, vertical, nullptr);
-    EndSoftwareDraw();
-    return 0;
+    return GraphFonts->DrawSoftwareString(x, y, text, colour, font, edgeColour, vertical);
 }

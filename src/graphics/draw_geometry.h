@@ -2,8 +2,8 @@
 // their triangles, the source rectangle that a stretched draw reads, the mask
 // marking of the mask screen and the byte-mask copy.
 #pragma once
-#include "graphics/rect.h"
-#include "graphics/screen_vertex.h"
+#include "core/rect.h"
+#include "memimg/screen_vertex.h"
 #include <stdint.h>
 
 // The caller's vertex of a polygon draw: draw-screen position, texture

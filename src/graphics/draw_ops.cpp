@@ -2,6 +2,7 @@
 #include "d3d/d3d_entries.h"
 #include "graphics/dd_draw.h"
 #include "graphics/draw_setters.h"
+#include "graphics/graph_clients.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_state.h"
 #include "graphics/soft_bridge.h"
@@ -33,11 +34,8 @@ bool DrawNeedsRect(const GraphDraw &d) { return d.Subtract || Draw.MaskActive ||
 static bool PlaceOverlayMovie(int graph, const GraphDraw &d, int x, int y, int scale, bool overlayAllowed)
 {
     if (d.Graph->Movie == -1) return false;
-    RefreshMovieFrame(graph, 0);
-    MovieRecord *movie = GetMovieRecord(d.Graph->Movie);
-    if (!overlayAllowed || !movie || movie->RenderKind != 1) return false;
-    PlaceMovieOverlay(x, y, scale, movie, 1);
-    return true;
+    GraphMovies->RefreshFrame(graph, 0);
+    return GraphMovies->PlaceOverlay(d.Graph->Movie, overlayAllowed, x, y, scale) == 1;
 }
 
 void BeginGraphDraw(const GraphDraw &d)

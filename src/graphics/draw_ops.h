@@ -29,8 +29,6 @@ int DrawGraphPartStretched(int x1, int y1, int x2, int y2, int sourceX, int sour
 const int UntexturedPolygon = -5;
 int DrawPolygonPrimitive(const PolygonVertex *vertices, int count, int kind, int graph, int transparent);
 int FillGraphColor(int graph, int red, int green, int blue, int alpha);
-// colour and edgeColour: screen pixel values.
-int DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour, int vertical);
 // Copies the draw-screen rectangle into the graph; flag goes to Direct3D only.
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph, int flag);
 // colour: a screen pixel value; thickness 0 or less counts as 1.

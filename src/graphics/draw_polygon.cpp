@@ -6,6 +6,7 @@
 #include "graphics/dd_draw.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
+#include "graphics/graph_clients.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
@@ -30,7 +31,7 @@ int DrawPolygonPrimitive(const PolygonVertex *vertices, int count, int kind, int
     // The triangle list holds up to three vertices for each one given.
     if (triangles < 0 || !vertices || (int64_t)count * 3 * (int64_t)sizeof(ScreenVertex) > INT32_MAX) return -1;
     WaitWhileInactive();
-    if (g && g->Movie != -1) RefreshMovieFrame(graph, 0);
+    if (g && g->Movie != -1) GraphMovies->RefreshFrame(graph, 0);
 
     GraphDraw d = {g, {0, 0, 0, 0}, Screen.SoftwareRendering && Draw.DrawScreen == DrawScreenFront,
                    Draw.BlendMode == BlendSubtract && direct3D};

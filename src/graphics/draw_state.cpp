@@ -2,16 +2,7 @@
 #include <string.h>
 
 DrawState Draw;
-
-int ClampBlendParam(int parameter)
-{
-    return parameter < 0 ? 0 : parameter > 255 ? 255 : parameter;
-}
-
-int DrawBlendParam()
-{
-    return ClampBlendParam(Draw.BlendParam);
-}
+PixelDrawSettings &PixelDraw = Draw;
 
 void ResetDrawState()
 {

@@ -6,7 +6,8 @@
 #ifdef DrawState
 #undef DrawState
 #endif
-#include "graphics/rect.h"
+#include "core/rect.h"
+#include "memimg/memimg_state.h"
 #include <stdint.h>
 
 // 16 floats, row-major, for row vectors (v' = v × M); translation in 12..14.
@@ -49,13 +50,14 @@ struct GraphCreateSettings {
     int KeyAlphaPass;
 };
 
-struct DrawState {
+// The clip and how pixels combine (DrawClipRect, BlendMode, BlendParam,
+// Bright) come first: the software loops' part, PixelDrawSettings.
+struct DrawState : PixelDrawSettings {
     // Where drawing goes.
     int DrawScreen;                // DrawScreenFront, DrawScreenBack or a graph handle
     int TargetInVideoMemory;
     IntRect DrawOffsetRect;
-    IntRect DrawClipRect;          // clip of every draw, in draw-screen pixels
-    float DrawClipRectF[4];        // the same, kept equal by every writer
+    float DrawClipRectF[4];        // DrawClipRect as floats, kept equal by every writer
     int DrawScreenWidth, DrawScreenHeight;
 
     // Z and texture settings.
@@ -68,11 +70,8 @@ struct DrawState {
     int Filter;                    // 0 nearest, 1 bilinear
 
     // How pixels combine.
-    int BlendMode;                 // BlendModeValue
-    int BlendParam;                // 0..255
     int BlendGraph;                // graph handle, -1 none
     int BorderParam, BorderRange;  // 0..255 each
-    uint32_t Bright;               // 0x00RRGGBB; BrightWhite leaves colours unchanged
 
     // Masked drawing.
     int MaskUse, MaskSurfaceInVideo, MaskActive;
@@ -103,9 +102,3 @@ inline void DrawSettingsChanged() { Draw.SettingsGeneration++; }
 // puts the defaults in place. The draw screen and its clip are set when a
 // screen is selected.
 void ResetDrawState();
-
-// The blend parameter as 0..255. ChangeBlendMode stores it so, and every draw
-// reads it through DrawBlendParam, which indexes the blend tables with it:
-// the field alone is never trusted as an index.
-int ClampBlendParam(int parameter);
-int DrawBlendParam();

@@ -3,13 +3,12 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "d3d/d3d_entries.h"
-#include "font/font_entries.h"
 #include "graphics/dd_graph.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_state.h"
+#include "graphics/graph_clients.h"
 #include "graphics/graphics_start.h"
 #include "graphics/screen_state.h"
-#include "movie/movie_service.h"
 #include <string.h>
 
 static HandleRecordHead *GraphSlots[GraphTableSize];
@@ -137,7 +136,7 @@ int DestroyGraph(int handle, int logFlag)
     if (!g) return -1;
     // Drawing must not go on into pixels that are about to go.
     if (Draw.DrawScreen == handle) SelectDrawScreen(DrawScreenBack);
-    CloseGraphMovie(handle);
+    GraphMovies->CloseGraphMovie(handle);
     if (g->Format.Texture)
         G_D3D_DeleteGraphSurface(g);
     else
@@ -192,10 +191,4 @@ int CanCreateTextureGraphs()
                    G_D3D_GetCurrentDeviceInterface()
                ? 1
                : 0;
-}
-
-int GetFontSizeToHandle(int font)
-{
-    FontRecord *f = LookupFontRecord(font);
-    return f ? f->Size : -1;
 }

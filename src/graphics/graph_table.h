@@ -5,7 +5,7 @@
 // device, its size, its movie and its lost flag.
 #pragma once
 #include "core/handle.h"
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include <windows.h>
 #include <stdint.h>
 
@@ -99,5 +99,3 @@ int GetCurrentDrawScreen();
 int GetDrawClipRect(IntRect *out);
 int GetScreenSizeAndDepth(int *width, int *height, int *depth);
 int CanCreateTextureGraphs();
-// The font's size; -1 for anything that is not a live font's handle.
-int GetFontSizeToHandle(int font);

@@ -5,11 +5,11 @@
 #include "d3d/d3d_entries.h"
 #include "graphics/dd_graph.h"
 #include "graphics/draw_state.h"
+#include "graphics/graph_clients.h"
 #include "graphics/graph_table.h"
 #include "graphics/graphics_start.h"
+#include "graphics/image_graph.h"
 #include "graphics/screen_surfaces.h"
-#include "image/image_graph.h"
-#include "movie/movie_service.h"
 #include <ddraw.h>
 
 int TransferImageToGraph(const PixelFormat *format, HBITMAP bitmap, HBITMAP alphaBitmap, const char *fileName,
@@ -56,10 +56,7 @@ int RestoreGraphSurfaces(int handle)
         G_D3D_RestoreGraphSurface(g);
     else
         G_DD_RestoreGraphSurface(g);
-    if (MovieRecord *m = GetMovieRecord(g->Movie)) {
-        if (m->Surface7 && m->Surface7->IsLost() != DD_OK) m->Surface7->Restore();
-        if (m->Surface4 && m->Surface4->IsLost() != DD_OK) m->Surface4->Restore();
-    }
+    GraphMovies->RestoreSurfaces(g->Movie);
     return 0;
 }
 

@@ -3,11 +3,11 @@
 #include "core/log.h"
 #include "d3d/d3d_entries.h"
 #include "file/file_access.h"
-#include "font/font_entries.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/display_mode.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
+#include "graphics/graph_clients.h"
 #include "graphics/graph_table.h"
 #include "graphics/mask_screen.h"
 #include "graphics/screen_state.h"
@@ -77,8 +77,8 @@ int StartGraphManagement()
     SetDrawClipRect(0, 0, w, h);
 
     Draw.GraphicsSuspended = 0;
-    ResetFontTable();
-    InitFontSystem();
+    GraphFonts->ResetTable();
+    GraphFonts->StartSystem();
 
     DecreaseLogIndent();
     WriteLogText("グラフィック管理系の初期化は正常に終了しました\n");
@@ -91,7 +91,7 @@ int StopGraphManagement()
     DestroyMaskScreen();
     DeleteAllMasks();
     DestroyAllGraphs(0);
-    EndFontSystem();
+    GraphFonts->EndSystem();
     Graphics.Started = 0;
     WriteLogText("グラフィック管理系の終了処理は正常に終了しました\n");
     return 0;
@@ -114,7 +114,7 @@ int ReloadLostGraphs()
         seen++;
     }
     if (Graphics.RestoreHandler) Graphics.RestoreHandler();
-    RecreateAllFonts();
+    GraphFonts->RecreateAll();
     return 0;
 }
 

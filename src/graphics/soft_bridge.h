@@ -8,7 +8,7 @@
 // already are MEMIMGs and the bridge does nothing; two further steps keep the
 // software front screen and the window in step.
 #pragma once
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include "memimg/memimg.h"
 #include <stdint.h>
 

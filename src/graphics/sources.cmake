@@ -3,7 +3,6 @@ list(APPEND MORVA_PURE_SOURCES
   graphics/default_palette.cpp
   graphics/draw_geometry.cpp
   graphics/draw_state.cpp
-  graphics/rect.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
   graphics/dd_backend.cpp
@@ -20,11 +19,11 @@ list(APPEND MORVA_WIN_SOURCES
   graphics/draw_polygon.cpp
   graphics/draw_screen.cpp
   graphics/draw_setters.cpp
-  graphics/draw_text.cpp
   graphics/filled_box.cpp
   graphics/graph_table.cpp
   graphics/graph_transfer.cpp
   graphics/graphics_start.cpp
+  graphics/image_graph.cpp
   graphics/mask_screen.cpp
   graphics/present.cpp
   graphics/screen_state.cpp

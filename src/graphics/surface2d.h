@@ -5,8 +5,8 @@
 // here.
 #pragma once
 #include "core/handle.h"
+#include "core/rect.h"
 #include "graphics/graph_table.h"
-#include "graphics/rect.h"
 #include <windows.h>
 #include <stdint.h>
 

@@ -1,6 +1,6 @@
 // The computing code declares its own copies of system records; here the target
 // build checks that they have the system's layout.
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include <windows.h>
 #include <stddef.h>
 

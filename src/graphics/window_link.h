@@ -2,7 +2,6 @@
 // menus, the on-screen log, input and movies.
 #pragma once
 #include "input/input_service.h"
-#include "movie/movie_service.h"
 #include "window/menu_cursor.h"
 #include "window/message_step.h"
 #include "window/restore_steps.h"

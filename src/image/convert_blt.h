@@ -5,7 +5,7 @@
 // become surfaces, surfaces are captured into graphs and MEMIMGs converted
 // through it, so common format pairs have fast paths beside the general one.
 #pragma once
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include "image/pixel_format.h"
 #include <stdint.h>
 

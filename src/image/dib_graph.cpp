@@ -1,7 +1,6 @@
 #include "image/dib_graph.h"
 #include "core/log.h"
 #include "core/memory.h"
-#include "graphics/draw_setters.h"
 #include "image/dib.h"
 #include "image/image_gdi.h"
 #include "image/image_loader.h"
@@ -35,7 +34,7 @@ int ChooseLayout(const BITMAPINFOHEADER &source, PixelFormat *target, SectionLay
     layout->Colors = 0;
     layout->Masks = false;
     bool plain = !target || (target->ColorBitDepth == 16 &&
-                             (Images.Force24BitDIB == 1 || GetColorReduceDitherMode() != 0));
+                             (Images.Force24BitDIB == 1 || DibDitherModeHook() != 0));
     if (plain) {
         if (source.biBitCount == 8) {
             layout->BitCount = 8;

@@ -13,3 +13,7 @@ HBITMAP CreateDIBGraph(const BITMAPINFO *header, const void *bits, int mirror, P
 HBITMAP CreateDIBGraphFromSource(const char *name, const void *memory, int memorySize, int fromMemory, int mirror,
                                  PixelFormat *target);
 HBITMAP CreateDIBGraphFromFile(const char *name, int mirror, PixelFormat *target);
+
+// The draw state's colour-reduction dither mode, read for 16-bit targets. The
+// draw state sits above the images: its reader is put here by graphics.
+extern int (*DibDitherModeHook)();

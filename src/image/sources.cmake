@@ -22,7 +22,6 @@ list(APPEND MORVA_WIN_SOURCES
   image/image_gdi.cpp
   image/bmp_gdi.cpp
   image/dib_graph.cpp
-  image/image_graph.cpp
 )
 list(APPEND MORVA_HOST_SOURCES
   image/host/bmp_gdi_host.cpp

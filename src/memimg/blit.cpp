@@ -1,7 +1,6 @@
 #include "memimg/blit.h"
 #include "core/kernel_settings.h"
 #include "core/size_check.h"
-#include "graphics/draw_state.h"
 #include "memimg/blit_kernels.h"
 #include "memimg/memimg_state.h"
 #include "memimg/pixel_rules.h"
@@ -41,7 +40,7 @@ void RenderMEMIMGAt(MEMIMG *dest, const MEMIMG *src, int x, int y, int trans, co
     // since the clip is in draw-screen pixels, by the destination itself.
     int64_t right = (int64_t)x + src->Width, bottom = (int64_t)y + src->Height;
     IntRect r = {x, y, (int32_t)(right > INT32_MAX ? INT32_MAX : right), (int32_t)(bottom > INT32_MAX ? INT32_MAX : bottom)};
-    ClipRectByRect(&r, &Draw.DrawClipRect);
+    ClipRectByRect(&r, &PixelDraw.DrawClipRect);
     const IntRect whole = {0, 0, dest->Width, dest->Height};
     ClipRectByRect(&r, &whole);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -51,7 +50,7 @@ void RenderMEMIMGAt(MEMIMG *dest, const MEMIMG *src, int x, int y, int trans, co
     const int runCoded = trans == 1 && src->RunCodesValid == 1 && src->RunCodes && w == src->Width && h == src->Height;
     const int p = DrawBlendParam();
     const int key = ChooseBlitKernel(runCoded ? BlitRunCoded : BlitUnscaled, src->Kind, src->PaletteFlag, src->AlphaFlag,
-                                     (uint32_t)Draw.BlendMode, p, blend != nullptr, Draw.Bright, trans, Kernels.MmxBlend);
+                                     (uint32_t)PixelDraw.BlendMode, p, blend != nullptr, PixelDraw.Bright, trans, Kernels.MmxBlend);
     if (key < 0) return;
 
     BlitJob j = {};

@@ -1,5 +1,4 @@
 #include "core/kernel_settings.h"
-#include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit_kernels.h"
 #include "memimg/memimg_state.h"
@@ -13,7 +12,7 @@ uint32_t PaletteScratch[256];
 
 void PrepareBlitConstants(BlitConstants *k, const MEMIMG *src, int p)
 {
-    const uint32_t bright = Draw.Bright & 0xFFFFFF;
+    const uint32_t bright = PixelDraw.Bright & 0xFFFFFF;
     k->Param = p;
     k->MulP = Mul255Table[p];
     k->SignedP = &SignedMul255Table[p][255];
@@ -41,7 +40,7 @@ PixelRuleParams BlitReferenceParams(const BlitConstants &k, const MEMIMG *src, i
     pr.Palette = k.Palette;
     pr.Trans = trans;
     pr.TransKey = k.Key;
-    pr.Mode = (uint32_t)Draw.BlendMode;
+    pr.Mode = (uint32_t)PixelDraw.BlendMode;
     pr.Param = k.Param;
     pr.Bright = k.Bright;
     pr.BlendImage = blendImage;

@@ -1,6 +1,5 @@
 #include "memimg/box_fill.h"
 #include "core/kernel_settings.h"
-#include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
 #include "memimg/blit_simd.h"
 #include "memimg/row_stores.h"
@@ -269,7 +268,7 @@ void RenderMEMIMGFill(MEMIMG *img, const IntRect *rect, uint32_t colour)
         r = *rect;
         OrderRectCorners(&r);
     }
-    ClipRectByRect(&r, &Draw.DrawClipRect);
+    ClipRectByRect(&r, &PixelDraw.DrawClipRect);
     // The draw clip is in draw-screen pixels and may reach past a smaller
     // image (a graph, a view): never write outside the image itself.
     IntRect whole = {0, 0, img->Width, img->Height};
@@ -281,10 +280,10 @@ void RenderMEMIMGFill(MEMIMG *img, const IntRect *rect, uint32_t colour)
     if (kind != MemImgColor16 && kind != MemImgColor32) return;
 
     FillConstants k = {};
-    k.Colour = FillBrightColor(kind, kind == MemImgColor16 ? colour & 0xFFFF : colour, Draw.Bright);
+    k.Colour = FillBrightColor(kind, kind == MemImgColor16 ? colour & 0xFFFF : colour, PixelDraw.Bright);
     k.Param = DrawBlendParam();
 
-    const uint32_t drawMode = (uint32_t)Draw.BlendMode;  // unsigned: negative modes are above 4
+    const uint32_t drawMode = (uint32_t)PixelDraw.BlendMode;  // unsigned: negative modes are above 4
     if (drawMode > 4) return;
     if (drawMode >= 1 && drawMode <= 3 && k.Param == 0) return;
     const uint32_t mode = drawMode == 1 && k.Param == 255 ? 0 : drawMode;

@@ -4,7 +4,7 @@
 // Screens, graph pixels in memory, Z buffers, blend images and locked surfaces
 // are all drawn through it.
 #pragma once
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include "image/pixel_format.h"
 #include <stdint.h>
 

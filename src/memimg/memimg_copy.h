@@ -2,7 +2,7 @@
 // (reading the draw screen into a graph) and into a GraphImage (presenting
 // and the mask screen).
 #pragma once
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include "image/graph_image.h"
 #include "memimg/memimg.h"
 

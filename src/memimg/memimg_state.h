@@ -1,6 +1,9 @@
-// The software renderer's own state: the setting that its loops read besides
-// the draw state, the blend tables and the kernel settings.
+// The software renderer's own state: the draw settings that its loops read at
+// every draw, the setting they read besides, the blend tables and the kernel
+// settings.
 #pragma once
+#include "core/rect.h"
+#include <stdint.h>
 
 struct SoftRendererState {
     // Colour depth of the screens and graphs (the display sets it); 0 reads as
@@ -9,3 +12,21 @@ struct SoftRendererState {
 };
 
 extern SoftRendererState SoftRender;
+
+// The draw settings the loops read: the clip of every draw and how pixels
+// combine. The one draw state (DrawState) begins with them, and PixelDraw is
+// that part of it, so the loops read the settings as they stand at the draw.
+struct PixelDrawSettings {
+    IntRect DrawClipRect;          // clip of every draw, in draw-screen pixels
+    int BlendMode;                 // BlendModeValue
+    int BlendParam;                // 0..255
+    uint32_t Bright;               // 0x00RRGGBB; BrightWhite leaves colours unchanged
+};
+
+extern PixelDrawSettings &PixelDraw;
+
+// The blend parameter as 0..255. ChangeBlendMode stores it so, and every draw
+// reads it through DrawBlendParam, which indexes the blend tables with it:
+// the field alone is never trusted as an index.
+int ClampBlendParam(int parameter);
+int DrawBlendParam();

@@ -1,7 +1,6 @@
 #include "memimg/stretch.h"
 #include "core/kernel_settings.h"
 #include "core/size_check.h"
-#include "graphics/draw_state.h"
 #include "memimg/blit.h"
 #include "memimg/blit_kernels.h"
 #include "memimg/memimg_state.h"
@@ -76,7 +75,7 @@ void RenderMEMIMGStretched(MEMIMG *dest, const MEMIMG *src, const IntRect *rect,
     // Clipped by the draw clip and, since the clip is in draw-screen pixels,
     // by the destination itself.
     IntRect c = u;
-    ClipRectByRect(&c, &Draw.DrawClipRect);
+    ClipRectByRect(&c, &PixelDraw.DrawClipRect);
     const IntRect whole = {0, 0, dest->Width, dest->Height};
     ClipRectByRect(&c, &whole);
     const int cw = c.right - c.left, ch = c.bottom - c.top;
@@ -84,8 +83,8 @@ void RenderMEMIMGStretched(MEMIMG *dest, const MEMIMG *src, const IntRect *rect,
     if (cw > MaxImageSide + 1 || ch > MaxImageSide + 1) return;  // no image is that large
 
     const int p = DrawBlendParam();
-    const int key = ChooseBlitKernel(BlitStretched, src->Kind, src->PaletteFlag, src->AlphaFlag, (uint32_t)Draw.BlendMode,
-                                     p, blend != nullptr, Draw.Bright, trans, Kernels.MmxBlend);
+    const int key = ChooseBlitKernel(BlitStretched, src->Kind, src->PaletteFlag, src->AlphaFlag, (uint32_t)PixelDraw.BlendMode,
+                                     p, blend != nullptr, PixelDraw.Bright, trans, Kernels.MmxBlend);
     if (key < 0) return;
 
     Sample(ColumnScratch, cw, (int64_t)c.left - u.left, sx, src->Width, mirrorX);

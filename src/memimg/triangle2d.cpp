@@ -1,6 +1,5 @@
 #include "memimg/triangle2d.h"
 #include "core/kernel_settings.h"
-#include "graphics/draw_state.h"
 #include "memimg/blit_kernels.h"
 #include "memimg/memimg_state.h"
 #include "memimg/triangle2d_decision.h"
@@ -22,16 +21,16 @@ void RenderMEMIMGTriangle2D(MEMIMG *dest, const MEMIMG *src, const TexturedTrian
     if (blend && (blend->Width < src->Width || blend->Height < src->Height)) return;
 
     const int p = DrawBlendParam();
-    const uint32_t mode = (uint32_t)Draw.BlendMode;
+    const uint32_t mode = (uint32_t)PixelDraw.BlendMode;
     const int key = ChooseTriangle2DKernel(src != nullptr, src ? src->Kind : dest->Kind, src ? src->PaletteFlag : 0,
                                            src ? src->AlphaFlag : 0, src ? src->TransColor : 0, mode, p,
-                                           blend != nullptr, Draw.Bright, trans);
+                                           blend != nullptr, PixelDraw.Bright, trans);
     if (key < 0) return;
 
     FlatTriangleSetup s;
     if (SetupFlatTriangle(&s, dest, src, tri, blend, p, colour) < 0) return;
 
     if (Triangle2DKernelTrace) Triangle2DKernelTrace(key);
-    if (Kernels.Reference) DrawFlatTriangleReference(s, dest, src, blend, trans, mode, p, Draw.Bright & 0xFFFFFF);
+    if (Kernels.Reference) DrawFlatTriangleReference(s, dest, src, blend, trans, mode, p, PixelDraw.Bright & 0xFFFFFF);
     else Triangle2DKernel(key)(s);
 }

@@ -1,7 +1,7 @@
 #include "memimg/triangle2d_setup.h"
 #include "core/routines.h"
-#include "graphics/draw_state.h"
 #include "memimg/blend_tables.h"
+#include "memimg/memimg_state.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ int SetupFlatTriangle(FlatTriangleSetup *s, MEMIMG *dest, const MEMIMG *src, con
 
     // The clip, which the draw state keeps inside the draw screen, also kept
     // inside the destination.
-    const IntRect &c = Draw.DrawClipRect;
+    const IntRect &c = PixelDraw.DrawClipRect;
     s->clipLeft = c.left > 0 ? c.left : 0;
     s->clipTop = c.top > 0 ? c.top : 0;
     s->clipRight = c.right < dest->Width ? c.right : dest->Width;
@@ -167,7 +167,7 @@ int SetupFlatTriangle(FlatTriangleSetup *s, MEMIMG *dest, const MEMIMG *src, con
     s->blendPixels = blend ? blend->Pixels : nullptr;
     s->blendPitch = blend ? blend->Pitch : 0;
 
-    const uint32_t bright = Draw.Bright & 0xFFFFFF;
+    const uint32_t bright = PixelDraw.Bright & 0xFFFFFF;
     s->param = p;
     s->bright = bright;
     s->parameterRow = Mul255Table[p];

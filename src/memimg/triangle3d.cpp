@@ -3,7 +3,6 @@
 #include "memimg/triangle3d.h"
 #include "core/kernel_settings.h"
 #include "core/routines.h"
-#include "graphics/draw_state.h"
 #include "memimg/memimg_state.h"
 #include "memimg/triangle3d_decision.h"
 #include "memimg/triangle3d_loops.h"
@@ -20,7 +19,7 @@ void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const Sc
 {
     if (texture->Kind != dest->Kind || dest->PaletteFlag == 1 || dest->AlphaFlag == 1) return;
     // Every write relies on the clip lying inside the destination (and so the Z buffer).
-    const IntRect clip = Draw.DrawClipRect;
+    const IntRect clip = PixelDraw.DrawClipRect;
     if (clip.left < 0 || clip.top < 0 || clip.left >= clip.right || clip.top >= clip.bottom ||
         clip.right > dest->Width || clip.bottom > dest->Height)
         return;
@@ -31,9 +30,9 @@ void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const Sc
     TriangleSetup ts;
     // The vertex weights are read under the vertex colours alone.
     const int planes = vertexColour ? TriInterpolants : TriZ + 1;
-    if (!SetupTriangle3D(&ts, v, clip, dest, zBuffer, texture, blendGraph, p, Draw.Bright, planes)) return;
+    if (!SetupTriangle3D(&ts, v, clip, dest, zBuffer, texture, blendGraph, p, PixelDraw.Bright, planes)) return;
     const int key = ChooseTriangle3DLoop(vertexColour, texture->Kind, texture->PaletteFlag, texture->AlphaFlag,
-                                         (uint32_t)Draw.BlendMode, p, blendGraph != nullptr, Draw.Bright, trans);
+                                         (uint32_t)PixelDraw.BlendMode, p, blendGraph != nullptr, PixelDraw.Bright, trans);
     if (key < 0) return;
     if (Triangle3DLoopTrace) Triangle3DLoopTrace(key);
     if (Kernels.Reference) ReferenceTriangle3DLoop(key, ts, zBuffer != nullptr, zWrite != 0);

@@ -4,11 +4,11 @@
 // the five blend modes, a blend graph, the texture's alpha and the transparent
 // colour. The polygon draws of the software path call it once per triangle.
 #pragma once
-#include "graphics/screen_vertex.h"
 #include "memimg/memimg.h"
+#include "memimg/screen_vertex.h"
 
-// Draws vertices[0..2] into dest, clipped to Draw.DrawClipRect, under
-// Draw.BlendMode, its parameter and Draw.Bright. zBuffer: a depth image of
+// Draws vertices[0..2] into dest, clipped to PixelDraw.DrawClipRect, under
+// PixelDraw.BlendMode, its parameter and PixelDraw.Bright. zBuffer: a depth image of
 // dest's size, or null. texture: of dest's kind, or null for an 8 × 8 white
 // texture made for the call. trans: transparent colour and alpha tests.
 // blendGraph: a Mono8 image at least the texture's size, read at texel

@@ -3,10 +3,10 @@
 // loops interpolate, with the pointers and table rows they read (the
 // TriangleSetup). The loops only add steps to what the set-up leaves.
 #pragma once
-#include "graphics/rect.h"
-#include "graphics/screen_vertex.h"
+#include "core/rect.h"
 #include "core/routines.h"
 #include "memimg/memimg.h"
+#include "memimg/screen_vertex.h"
 #include <stdint.h>
 
 // One row of the span table: the first column and the pixel count, already

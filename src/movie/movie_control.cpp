@@ -21,11 +21,24 @@ static int RefreshTheoraMovie(MovieRecord *m, GraphRecord *g)
         StepTheoraClock(m, MovieClock.Microseconds(), m->Sound != -1 ? MovieClock.SoundPlayTime(m->Sound) : 0);
     if (g->Format.Texture) {
         int done = GetTheoraYuvSurface(context) ? PrepareTheoraFrame(context, 0, 1) : PrepareTheoraFrame(context, 1, 0);
-        if (done == 1) G_D3D_CopyMovieFrameToGraph(m, g);
+        if (done == 1) CopyMovieFrame(m, g);
     } else if (PrepareTheoraFrame(context, 1, 0) == 1) {
-        G_DD_CopyMovieFrameToGraph(m, g);
+        CopyMovieFrame(m, g);
     }
     return 0;
+}
+
+MovieFrame FrameOfMovie(const MovieRecord *movie)
+{
+    IDirectDrawSurface7 *yuv = movie->Theora ? GetTheoraYuvSurface(movie->Context) : nullptr;
+    return {movie->FrameImage, yuv, movie->Width, movie->Height, movie->HalveWidth, movie->RenderKind};
+}
+
+int CopyMovieFrame(MovieRecord *movie, GraphRecord *graph)
+{
+    const MovieFrame frame = FrameOfMovie(movie);
+    if (graph->Format.Texture) return G_D3D_CopyMovieFrameToGraph(&frame, graph);
+    return G_DD_CopyMovieFrameToGraph(&frame, graph);
 }
 
 int RefreshMovieFrame(int graph, int force)
@@ -154,3 +167,25 @@ int PlaceMovieOverlay(int x, int y, int scale, MovieRecord *movie, int show)
         movie->Surface7->UpdateOverlay(nullptr, GetFrontSurface(), nullptr, DDOVER_HIDE, nullptr);
     return 0;
 }
+
+// The graph's calls into its movie.
+static int PlaceGraphMovieOverlay(int movie, int allowed, int x, int y, int scale)
+{
+    MovieRecord *m = GetMovieRecord(movie);
+    if (!allowed || !m || m->RenderKind != MovieRenderOverlay) return 0;
+    PlaceMovieOverlay(x, y, scale, m, 1);
+    return 1;
+}
+
+static int RestoreMovieSurfaces(int movie)
+{
+    if (MovieRecord *m = GetMovieRecord(movie)) {
+        if (m->Surface7 && m->Surface7->IsLost() != DD_OK) m->Surface7->Restore();
+        if (m->Surface4 && m->Surface4->IsLost() != DD_OK) m->Surface4->Restore();
+    }
+    return 0;
+}
+
+static const GraphMovieCalls MovieGraphCalls = {CloseGraphMovie, RefreshMovieFrame, PlaceGraphMovieOverlay,
+                                                RestoreMovieSurfaces};
+const GraphMovieCalls *GraphMovies = &MovieGraphCalls;

@@ -1,5 +1,6 @@
 // What the movie files share among themselves.
 #pragma once
+#include "graphics/graph_clients.h"
 #include "movie/movie_service.h"
 
 struct GraphRecord;
@@ -37,6 +38,11 @@ int IsDirectShowMovieReleased(const MovieRecord *movie);
 void HideMovieOverlay(MovieRecord *movie);
 void DeleteMovieTempCopy(MovieRecord *movie);
 void CloseMovieUpdateEvent(MovieRecord *movie);
+
+// The frame as the renderers copy it, and the copy into the graph through the
+// renderer that owns the graph (Direct3D for a texture graph).
+MovieFrame FrameOfMovie(const MovieRecord *movie);
+int CopyMovieFrame(MovieRecord *movie, GraphRecord *graph);
 
 // The DirectShow branch of RefreshMovieFrame.
 int RefreshDirectShowMovie(MovieRecord *movie, GraphRecord *graph, int force);

@@ -5,7 +5,7 @@
 // device restore and the graphs call, and the movie record they read.
 #pragma once
 #include "core/handle.h"
-#include "graphics/rect.h"
+#include "core/rect.h"
 #include "image/graph_image.h"
 #include <stdint.h>
 

@@ -4,7 +4,7 @@
 #include "core/memory.h"
 #include "core/platform_function.h"
 #include "graphics/display.h"
-#include "image/image_graph.h"
+#include "graphics/image_graph.h"
 #include "image/image_loader.h"
 #include "input/input_service.h"
 #include "movie/movie_service.h"

@@ -3,11 +3,11 @@
 // screen changes only inside the string's box and the clip, the draw clip and
 // bright come back, and text in the work image's old key still shows.
 #include "core/kernel_settings.h"
+#include "core/rect.h"
 #include "font/text_work.h"
 #include "font/soft_text_avx2.h"
 #include "font_test_base.h"
 #include "memimg/blend_tables.h"
-#include "graphics/rect.h"
 #include <algorithm>
 #include <string.h>
 #include <vector>

@@ -6,10 +6,10 @@
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/filled_box.h"
+#include "graphics/image_graph.h"
 #include "graphics/present.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/soft_bridge.h"
-#include "image/image_graph.h"
 
 namespace {
 

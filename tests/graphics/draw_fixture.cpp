@@ -2,9 +2,9 @@
 #include "archive_fixture.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
+#include "graphics/image_graph.h"
 #include "graphics/present.h"
 #include "graphics/screen_surfaces.h"
-#include "image/image_graph.h"
 #include "image/image_loader.h"
 #include "image_writers.h"
 #include <stdio.h>

@@ -2,8 +2,8 @@
 // the back screen (its MEMIMG in software rendering, a lock of its surface on
 // DirectDraw), from the front screen and from the window itself.
 #pragma once
+#include "core/rect.h"
 #include "graph_fixture.h"
-#include "graphics/rect.h"
 #include <stdint.h>
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 #include "draw_fixture.h"
+#include "font/font_entries.h"
 #include "font/font_state.h"
 #include "graphics/dd_draw.h"
 #include "graphics/draw_ops.h"

@@ -6,9 +6,9 @@
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/filled_box.h"
+#include "graphics/image_graph.h"
 #include "graphics/present.h"
 #include "graphics/screen_surfaces.h"
-#include "image/image_graph.h"
 #include <functional>
 
 namespace {

@@ -8,9 +8,9 @@
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/filled_box.h"
+#include "graphics/image_graph.h"
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
-#include "image/image_graph.h"
 #include "image/image_loader.h"
 #include <functional>
 

@@ -8,8 +8,8 @@
 #include "graph_fixture.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graphics_start.h"
+#include "graphics/image_graph.h"
 #include "graphics/screen_surfaces.h"
-#include "image/image_graph.h"
 #include "image/image_loader.h"
 #include "image_writers.h"
 #include <string>

@@ -4,10 +4,10 @@
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/dd_seam.h"
+#include "graphics/image_graph.h"
 #include "log_capture.h"
 #include "morva/morva.h"
 #include "graphics/display_mode.h"
-#include "image/image_graph.h"
 #include <string.h>
 
 TestImage::TestImage(int width, int height, bool alpha)

@@ -10,7 +10,7 @@
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graphics_start.h"
-#include "image/image_graph.h"
+#include "graphics/image_graph.h"
 #include "memimg/memimg.h"
 #include <stdlib.h>
 

@@ -7,9 +7,9 @@
 #include "graphics/dd_graph.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
+#include "graphics/graph_clients.h"
+#include "graphics/image_graph.h"
 #include "graphics/screen_surfaces.h"
-#include "image/image_graph.h"
-#include "movie/movie_service.h"
 #include <string>
 
 class GraphIn : public GraphTest, public testing::WithParamInterface<Render> {
@@ -290,12 +290,12 @@ TEST_P(ForcedScreen, ImagesTakeTheScreensLayout)
     EXPECT_EQ(0, Mismatches(g, image.g));
 }
 
-static MovieRecord MovieOf(TestImage &frame)
+static MovieFrame MovieOf(TestImage &frame)
 {
-    MovieRecord movie = {};
+    MovieFrame movie = {};
     movie.Width = frame.g.Width;
     movie.Height = frame.g.Height;
-    movie.FrameImage = &frame.g;
+    movie.Image = &frame.g;
     return movie;
 }
 
@@ -306,7 +306,7 @@ TEST_P(GraphIn, MovieFramesReachTheGraph)
 {
     TestImage frame(16, 8);
     frame.FillPattern(2);
-    MovieRecord movie = MovieOf(frame);
+    MovieFrame movie = MovieOf(frame);
     int g = CreateBlankGraph(16, 8, 1);
     ASSERT_EQ(0, G_DD_CopyMovieFrameToGraph(&movie, GetGraphRecord(g)));
     EXPECT_EQ(0, Mismatches(g, frame.g));
@@ -338,7 +338,7 @@ TEST_F(GraphTest, MovieFramesConvertIntoSixteenBitGraphs)
     StartIn(Render::Software, 16);
     TestImage frame(16, 8);
     frame.FillPattern(6);
-    MovieRecord movie = MovieOf(frame);
+    MovieFrame movie = MovieOf(frame);
     int g = CreateBlankGraph(16, 8, 1);
     ASSERT_EQ(16, DataOf(g)->Format.ColorBitDepth);
     ASSERT_EQ(0, G_DD_CopyMovieFrameToGraph(&movie, GetGraphRecord(g)));

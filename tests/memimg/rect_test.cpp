@@ -1,6 +1,6 @@
 // Rectangle clipping and the draw state's defaults, which every fill reads.
+#include "core/rect.h"
 #include "graphics/draw_state.h"
-#include "graphics/rect.h"
 #include <gtest/gtest.h>
 
 TEST(Rect, ClipNeverInvertsAndCollapsesOntoTheBorder)

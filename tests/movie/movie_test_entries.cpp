@@ -1,8 +1,6 @@
 #include "movie_test_entries.h"
-#include "d3d/d3d_entries.h"
-#include "graphics/dd_graph.h"
 #include "graphics/graph_table.h"
-#include "movie/movie_service.h"
+#include "movie/movie_internal.h"
 #include "movie/theora_player.h"
 
 int AttachMovieToGraph(int graph, int movie)
@@ -14,9 +12,9 @@ int AttachMovieToGraph(int graph, int movie)
     // The open converted the first frame already, so a refresh would copy
     // nothing until the frame changes: the frame goes into the graph here.
     if (!m->Theora) return RefreshMovieFrame(graph, 1);
-    if (g->Format.Texture) return G_D3D_CopyMovieFrameToGraph(m, g);
+    if (g->Format.Texture) return CopyMovieFrame(m, g);
     PrepareTheoraFrame(m->Context, 1, 0);
-    return G_DD_CopyMovieFrameToGraph(m, g);
+    return CopyMovieFrame(m, g);
 }
 
 void SetMovieHalveWidth(int flag) { MovieSys.HalveWidthSetting = flag; }

@@ -4,10 +4,10 @@
 // empty or shorter or longer than their rows), a screen depth, a place, a
 // target size, a clip, colours, the draw bright, a length and the string.
 #pragma once
+#include "core/rect.h"
 #include "fake_glyphs.h"
 #include "fuzz_support.h"
 #include "graphics/draw_state.h"
-#include "graphics/rect.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg.h"
 #include <stdint.h>

@@ -4,7 +4,7 @@
 // vertex colours, triangles near the destination and vertices of odd floats
 // (NaN, infinities, huge values, rhw of 0 or less) through the clip path.
 #include "fuzz_support.h"
-#include "graphics/screen_vertex.h"
+#include "memimg/screen_vertex.h"
 #include "triangle3d_case.h"
 #include <math.h>
 #include <string.h>

@@ -1,13 +1,17 @@
-#include "image/image_graph.h"
+#include "graphics/image_graph.h"
 #include "core/routines.h"
 #include "d3d/d3d_entries.h"
 #include "file/file_access.h"
+#include "graphics/draw_setters.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
+#include "image/dib_graph.h"
 #include "window/message_step.h"
 #include <string.h>
 
 int CornerPixelKeyColor;
+// The DIB sections read the draw state's dither mode through it.
+int (*DibDitherModeHook)() = GetColorReduceDitherMode;
 
 static bool IsKeyColour(int r, int g, int b, uint32_t key)
 {
