@@ -226,6 +226,21 @@ HRESULT DDSetColorKey(IDirectDrawSurface7 *s, DWORD flags, DDCOLORKEY *key)
     return done ? hr : s->SetColorKey(flags, key);
 }
 
+ULONG DDRelease(IUnknown *object)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallRelease, object, 0, nullptr, &done);
+    (void)hr;
+    return done ? 0 : object->Release();  // answered: the count reads 0
+}
+
+HRESULT DDUnlock(IDirectDrawSurface7 *s, RECT *rect)
+{
+    bool done;
+    HRESULT hr = Ask(DDCallUnlock, s, 0, &done, nullptr, 0, 0, 0, 0, rect);
+    return done ? hr : s->Unlock(rect);
+}
+
 BOOL DDBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY)
 {
     bool done;

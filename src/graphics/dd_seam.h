@@ -37,6 +37,8 @@ enum DDCallId {
     DDCallStretchDIBits,
     DDCallSetColorKey,             // Flags: DDCKEY flags; Width: the key's low value
     DDCallBitBlt,                  // Object: the destination DC (a surface's)
+    DDCallRelease,                 // any DirectDraw interface
+    DDCallUnlock,                  // Rect: the rectangle given back (null: the whole surface)
     DDCallIdCount
 };
 
@@ -88,6 +90,8 @@ HRESULT DDFlipToGDISurface(IDirectDraw7 *dd);
 HRESULT DDSurfaceGetDC(IDirectDrawSurface7 *s, HDC *dc);
 HRESULT DDSetColorKey(IDirectDrawSurface7 *s, DWORD flags, DDCOLORKEY *key);
 BOOL DDBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY);
+ULONG DDRelease(IUnknown *object);
+HRESULT DDUnlock(IDirectDrawSurface7 *s, RECT *rect);
 LONG DDChangeDisplaySettings(DEVMODEA *mode, DWORD flags);
 int DDSetDIBitsToDevice(HDC dc, int width, int height, const void *bits, const BITMAPINFO *info);
 int DDStretchDIBits(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const void *bits,

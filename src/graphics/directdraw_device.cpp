@@ -55,7 +55,7 @@ static void ProbeOverlayFormat()
             if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &probe)) || !probe) continue;
             DDSCAPS2 got = {};
             probe->GetCaps(&got);
-            probe->Release();
+            DDRelease(probe);
             if (!(got.dwCaps & DDSCAPS_SYSTEMMEMORY)) {
                 found = i;
                 break;
@@ -67,7 +67,7 @@ static void ProbeOverlayFormat()
         else
             WriteLogText("オーバーレイサーフェスは使用しません\n");
     }
-    old->Release();
+    DDRelease(old);
 }
 
 int StartDirectDraw()
@@ -127,7 +127,7 @@ int StopDirectDraw()
         DeleteAllSurface2D();
         ReleaseScreenSurfaces();
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-        if (Screen.DirectDraw) Screen.DirectDraw->Release();
+        if (Screen.DirectDraw) DDRelease(Screen.DirectDraw);
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     } else {
         if (!Screen.DirectDraw) return 0;
@@ -138,13 +138,13 @@ int StopDirectDraw()
         DeleteAllSurface2D();
         G_D3D_EndSystem();
         ReleaseScreenSurfaces();
-        if (Screen.Clipper) Screen.Clipper->Release();
+        if (Screen.Clipper) DDRelease(Screen.Clipper);
         Screen.Clipper = nullptr;
         // The desktop's mode is given back while the object that set it still
         // exists; without the object the step could only refuse.
         RestoreDesktopDisplayMode();
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-        Screen.DirectDraw->Release();
+        DDRelease(Screen.DirectDraw);
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     }
     if (Screen.GdiOutput) RestoreDesktopDisplayMode();
@@ -173,7 +173,7 @@ int CreateDirectDrawObject(IDirectDraw7 **out)
     if (!guid && Screen.ChosenDevice.Valid) guid = &Screen.ChosenDevice.Guid;
     if (FAILED(DDInitialize(dd, guid))) {
         WriteLogText("DirectDrawオブジェクトの初期化に失敗しました\n");
-        dd->Release();
+        DDRelease(dd);
         return -1;
     }
     WriteLogText("初期化に成功しました\n");
@@ -253,7 +253,7 @@ int CreateScreenPalette()
 HRESULT WINAPI SetPaletteOnAttachedSurface(IDirectDrawSurface7 *surface, DDSURFACEDESC2 *, void *)
 {
     surface->SetPalette(Screen.Palette);
-    surface->Release();  // the enumeration hands over a reference
+    DDRelease(surface);  // the enumeration hands over a reference
     return DDENUMRET_OK;
 }
 
@@ -270,7 +270,7 @@ int RecreateScreenPalette()
 
 int ReleaseScreenPalette()
 {
-    if (Screen.Palette) Screen.Palette->Release();
+    if (Screen.Palette) DDRelease(Screen.Palette);
     Screen.Palette = nullptr;
     return 0;
 }
@@ -300,7 +300,7 @@ int LoadBmpPalette(const char *fileName, void *buffer)
 
 int ReleaseScreenClipper()
 {
-    if (Screen.Clipper) Screen.Clipper->Release();
+    if (Screen.Clipper) DDRelease(Screen.Clipper);
     Screen.Clipper = nullptr;
     return 0;
 }
@@ -332,7 +332,7 @@ int ReleaseDirectDrawObjects()
         LeaveFullScreenDisplayMode();
         ReleaseScreenPalette();
         ReleaseScreenClipper();
-        if (Screen.DirectDraw) Screen.DirectDraw->Release();
+        if (Screen.DirectDraw) DDRelease(Screen.DirectDraw);
         Screen.DirectDraw = nullptr;
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     } else {

@@ -74,7 +74,7 @@ static void FreeMaskObjects()
 {
     if (Mask.MaskBuffer) MV_FREE(Mask.MaskBuffer);
     Mask.MaskBuffer = nullptr;
-    if (Mask.MaskWorkSurface) Mask.MaskWorkSurface->Release();
+    if (Mask.MaskWorkSurface) DDRelease(Mask.MaskWorkSurface);
     Mask.MaskWorkSurface = nullptr;
     FreeMEMIMG(&Mask.MaskWorkImage);
     memset(&Mask.MaskWorkImage, 0, sizeof Mask.MaskWorkImage);

@@ -218,7 +218,7 @@ int CreateScreenSurfaces()
 
 static void ReleaseSurface(IDirectDrawSurface7 **s)
 {
-    if (*s) (*s)->Release();
+    if (*s) DDRelease(*s);
     *s = nullptr;
 }
 

@@ -35,7 +35,7 @@ void UnlockSurfaceRect(IDirectDrawSurface7 *surface, const IntRect *rect)
 {
     RECT r;
     if (rect) r = {rect->left, rect->top, rect->right, rect->bottom};
-    surface->Unlock(rect ? &r : nullptr);
+    DDUnlock(surface, rect ? &r : nullptr);
 }
 
 int BlitSurfaceRect(IDirectDrawSurface7 *dest, int x, int y, IDirectDrawSurface7 *source, const IntRect *rect,

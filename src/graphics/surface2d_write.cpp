@@ -104,7 +104,7 @@ static int WriteThroughLock(SurfaceData *d, const IntRect &r, int x, int y, cons
                           alphaImage ? alphaImage->Pitch : 0, alphaImage ? &alphaImage->Format : nullptr, 0, 0, &r,
                           0, 0, 0, bitmapFlag == 1 ? GetColorReduceDitherMode() : 0, 0,
                           bitmapFlag == 1 ? 0 : blendGraphOption, 0, 0);
-    d->Surface->Unlock(&lock);
+    DDUnlock(d->Surface, &lock);
     return 0;
 }
 
