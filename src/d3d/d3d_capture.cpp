@@ -206,7 +206,7 @@ static int BlitPieceThroughDC(IDirectDrawSurface7 *target, HDC source, const Cap
         WriteLogFormat(texts->Transfer, (unsigned)GetLastError());
         result = -1;
     }
-    hr = target->ReleaseDC(dc);
+    hr = DDSurfaceReleaseDC(target, dc);
     if (FAILED(hr) && result == 0) {
         WriteLogFormat(texts->TargetRelease, (int)hr);
         result = -1;
@@ -231,7 +231,7 @@ static int G_D3D_GetDrawScreenGraphFunction2(int x1, int y1, int x2, int y2, Gra
         result = BlitPieceThroughDC(p.Data->Surface, source, &p, &Method2Texts);
         if (result == 0) FinishPiece(&p);
     }
-    s.Surface->ReleaseDC(source);
+    DDSurfaceReleaseDC(s.Surface, source);
     return result;
 }
 
@@ -363,7 +363,7 @@ static int CaptureThroughWorkTextures(int x1, int y1, int x2, int y2, GraphRecor
         DDRelease(work);
         if (result == 0) FinishPiece(&p);
     }
-    s.Surface->ReleaseDC(source);
+    DDSurfaceReleaseDC(s.Surface, source);
     return result;
 }
 

@@ -241,6 +241,93 @@ HRESULT DDUnlock(IDirectDrawSurface7 *s, RECT *rect)
     return done ? hr : s->Unlock(rect);
 }
 
+HRESULT DDSurfaceReleaseDC(IDirectDrawSurface7 *s, HDC dc)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSurfaceReleaseDC, s, 0, dc, &done);
+    return done ? hr : s->ReleaseDC(dc);
+}
+
+// A GDI call asked of the hook: true when the hook answered in its place,
+// with *refused set for a failure answer.
+static bool AskGdi(DDCallId id, const void *object, uint32_t flags, bool *refused, int w = 0, int h = 0)
+{
+    bool done;
+    HRESULT hr = AskOut(id, object, flags, nullptr, &done, w, h);
+    *refused = FAILED(hr);
+    return done;
+}
+
+HDC DDGetWindowDC(HWND window)
+{
+    bool refused;
+    if (AskGdi(DDCallGetWindowDC, window, 0, &refused)) return nullptr;
+    return GetDC(window);
+}
+
+int DDReleaseWindowDC(HWND window, HDC dc)
+{
+    bool refused;
+    if (AskGdi(DDCallReleaseWindowDC, window, 0, &refused)) return !refused;
+    return ReleaseDC(window, dc);
+}
+
+int DDGetDeviceCaps(HDC dc, int index)
+{
+    bool refused;
+    if (AskGdi(DDCallGetDeviceCaps, dc, (uint32_t)index, &refused)) return 0;
+    return GetDeviceCaps(dc, index);
+}
+
+HDC DDCreateCompatibleDC(HDC dc)
+{
+    bool refused;
+    if (AskGdi(DDCallCreateCompatibleDC, dc, 0, &refused)) return nullptr;
+    return CreateCompatibleDC(dc);
+}
+
+HBITMAP DDCreateCompatibleBitmap(HDC dc, int width, int height)
+{
+    bool refused;
+    if (AskGdi(DDCallCreateCompatibleBitmap, dc, 0, &refused, width, height)) return nullptr;
+    return CreateCompatibleBitmap(dc, width, height);
+}
+
+HGDIOBJ DDSelectObject(HDC dc, HGDIOBJ object)
+{
+    bool refused;
+    if (AskGdi(DDCallSelectObject, dc, 0, &refused)) return nullptr;
+    return SelectObject(dc, object);
+}
+
+BOOL DDDeleteDC(HDC dc)
+{
+    bool refused;
+    if (AskGdi(DDCallDeleteDC, dc, 0, &refused)) return !refused;
+    return DeleteDC(dc);
+}
+
+BOOL DDDeleteObject(HGDIOBJ object)
+{
+    bool refused;
+    if (AskGdi(DDCallDeleteObject, object, 0, &refused)) return !refused;
+    return DeleteObject(object);
+}
+
+int DDGetDIBits(HDC dc, HBITMAP bitmap, int firstLine, int lines, void *bits, BITMAPINFO *info)
+{
+    bool refused;
+    if (AskGdi(DDCallGetDIBits, dc, 0, &refused, 0, lines)) return refused ? 0 : lines;
+    return GetDIBits(dc, bitmap, firstLine, lines, bits, info, DIB_RGB_COLORS);
+}
+
+BOOL DDGdiFlush()
+{
+    bool refused;
+    if (AskGdi(DDCallGdiFlush, nullptr, 0, &refused)) return !refused;
+    return GdiFlush();
+}
+
 BOOL DDBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY)
 {
     bool done;

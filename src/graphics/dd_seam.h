@@ -36,9 +36,20 @@ enum DDCallId {
     DDCallSetDIBitsToDevice,
     DDCallStretchDIBits,
     DDCallSetColorKey,             // Flags: DDCKEY flags; Width: the key's low value
-    DDCallBitBlt,                  // Object: the destination DC (a surface's)
+    DDCallBitBlt,                  // Object: the destination DC
     DDCallRelease,                 // any DirectDraw interface
     DDCallUnlock,                  // Rect: the rectangle given back (null: the whole surface)
+    DDCallSurfaceReleaseDC,        // Out: the DC given back
+    DDCallGetWindowDC,             // Object: the window
+    DDCallReleaseWindowDC,         // Object: the window
+    DDCallGetDeviceCaps,           // Object: the DC; Flags: the index asked
+    DDCallCreateCompatibleDC,      // Object: the DC it matches (null: the screen)
+    DDCallCreateCompatibleBitmap,  // Object: the DC it matches
+    DDCallSelectObject,            // Object: the DC
+    DDCallDeleteDC,
+    DDCallDeleteObject,
+    DDCallGetDIBits,               // Object: the DC
+    DDCallGdiFlush,
     DDCallIdCount
 };
 
@@ -92,6 +103,18 @@ HRESULT DDSetColorKey(IDirectDrawSurface7 *s, DWORD flags, DDCOLORKEY *key);
 BOOL DDBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY);
 ULONG DDRelease(IUnknown *object);
 HRESULT DDUnlock(IDirectDrawSurface7 *s, RECT *rect);
+HRESULT DDSurfaceReleaseDC(IDirectDrawSurface7 *s, HDC dc);
+// GDI. A refused call answers as the call's own failure (null, 0, FALSE).
+HDC DDGetWindowDC(HWND window);
+int DDReleaseWindowDC(HWND window, HDC dc);
+int DDGetDeviceCaps(HDC dc, int index);
+HDC DDCreateCompatibleDC(HDC dc);
+HBITMAP DDCreateCompatibleBitmap(HDC dc, int width, int height);
+HGDIOBJ DDSelectObject(HDC dc, HGDIOBJ object);
+BOOL DDDeleteDC(HDC dc);
+BOOL DDDeleteObject(HGDIOBJ object);
+int DDGetDIBits(HDC dc, HBITMAP bitmap, int firstLine, int lines, void *bits, BITMAPINFO *info);
+BOOL DDGdiFlush();
 LONG DDChangeDisplaySettings(DEVMODEA *mode, DWORD flags);
 int DDSetDIBitsToDevice(HDC dc, int width, int height, const void *bits, const BITMAPINFO *info);
 int DDStretchDIBits(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const void *bits,
