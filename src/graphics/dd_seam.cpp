@@ -104,6 +104,13 @@ HRESULT DDGetCaps(IDirectDraw *dd, DDCAPS *caps)
     return done ? hr : dd->GetCaps(caps, nullptr);
 }
 
+HRESULT DDGetCaps(IDirectDraw7 *dd, DDCAPS *caps)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallGetCaps, dd, 0, caps, &done);
+    return done ? hr : dd->GetCaps(caps, nullptr);
+}
+
 HRESULT DDGetDeviceIdentifier(IDirectDraw7 *dd, DDDEVICEIDENTIFIER2 *id)
 {
     bool done;
@@ -159,6 +166,20 @@ HRESULT DDIsLost(IDirectDrawSurface7 *s)
 }
 
 HRESULT DDRestore(IDirectDrawSurface7 *s)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallRestore, s, 0, nullptr, &done);
+    return done ? hr : s->Restore();
+}
+
+HRESULT DDIsLost(IDirectDrawSurface4 *s)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallIsLost, s, 0, nullptr, &done);
+    return done ? hr : s->IsLost();
+}
+
+HRESULT DDRestore(IDirectDrawSurface4 *s)
 {
     bool done;
     HRESULT hr = AskOut(DDCallRestore, s, 0, nullptr, &done);
@@ -246,6 +267,70 @@ HRESULT DDSurfaceReleaseDC(IDirectDrawSurface7 *s, HDC dc)
     bool done;
     HRESULT hr = AskOut(DDCallSurfaceReleaseDC, s, 0, dc, &done);
     return done ? hr : s->ReleaseDC(dc);
+}
+
+HRESULT DDSetClipper(IDirectDrawSurface7 *s, IDirectDrawClipper *clipper)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSetClipper, s, 0, clipper, &done);
+    return done ? hr : s->SetClipper(clipper);
+}
+
+HRESULT DDSetClipperWindow(IDirectDrawClipper *clipper, HWND window)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSetClipperWindow, clipper, 0, window, &done);
+    return done ? hr : clipper->SetHWnd(0, window);
+}
+
+HRESULT DDSetPalette(IDirectDrawSurface7 *s, IDirectDrawPalette *palette)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSetPalette, s, 0, palette, &done);
+    return done ? hr : s->SetPalette(palette);
+}
+
+HRESULT DDSetPaletteEntries(IDirectDrawPalette *palette, int first, int count, PALETTEENTRY *entries)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSetPaletteEntries, palette, 0, entries, &done, count);
+    return done ? hr : palette->SetEntries(0, first, count, entries);
+}
+
+HRESULT DDGetPaletteEntries(IDirectDrawPalette *palette, int first, int count, PALETTEENTRY *entries)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallGetPaletteEntries, palette, 0, entries, &done, count);
+    return done ? hr : palette->GetEntries(0, first, count, entries);
+}
+
+HRESULT DDQueryInterface(IUnknown *object, REFIID iid, void **out)
+{
+    *out = nullptr;
+    bool done;
+    HRESULT hr = AskOut(DDCallQueryInterface, object, 0, nullptr, &done);
+    return done ? hr : object->QueryInterface(iid, out);
+}
+
+HRESULT DDGetSurfaceCaps(IDirectDrawSurface7 *s, DDSCAPS2 *caps)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallGetSurfaceCaps, s, 0, caps, &done);
+    return done ? hr : s->GetCaps(caps);
+}
+
+HRESULT DDDeleteAttachedSurface(IDirectDrawSurface7 *s, IDirectDrawSurface7 *attached)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallDeleteAttachedSurface, s, 0, attached, &done);
+    return done ? hr : s->DeleteAttachedSurface(0, attached);
+}
+
+HRESULT DDEnumAttachedSurfaces(IDirectDrawSurface7 *s, LPDDENUMSURFACESCALLBACK7 callback, void *context)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallEnumAttachedSurfaces, s, 0, nullptr, &done);
+    return done ? hr : s->EnumAttachedSurfaces(context, callback);
 }
 
 // A GDI call asked of the hook: true when the hook answered in its place,

@@ -30,7 +30,7 @@ static void ProbeOverlayFormat()
         return;
     }
     IDirectDraw *old = nullptr;
-    if (FAILED(Screen.DirectDraw->QueryInterface(IID_IDirectDraw, (void **)&old)) || !old) return;
+    if (FAILED(DDQueryInterface(Screen.DirectDraw, IID_IDirectDraw, (void **)&old)) || !old) return;
 
     DDCAPS caps;
     memset(&caps, 0, sizeof caps);
@@ -54,7 +54,7 @@ static void ProbeOverlayFormat()
             IDirectDrawSurface7 *probe;
             if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &probe)) || !probe) continue;
             DDSCAPS2 got = {};
-            probe->GetCaps(&got);
+            DDGetSurfaceCaps(probe, &got);
             DDRelease(probe);
             if (!(got.dwCaps & DDSCAPS_SYSTEMMEMORY)) {
                 found = i;
@@ -225,7 +225,7 @@ int CreateDirectDrawClipper(IDirectDraw7 *dd, IDirectDrawClipper **out, HWND win
         *out = nullptr;
         return WriteLogText("ＤｉｒｅｃｔＤｒａｗＣｌｉｐｐｅｒオブジェクトの作成に失敗しました\n");
     }
-    (*out)->SetHWnd(0, window);
+    DDSetClipperWindow(*out, window);
     return 0;
 }
 
@@ -241,18 +241,18 @@ int CreateScreenPalette()
     if (FAILED(DDCreatePalette(Screen.DirectDraw, DDPCAPS_8BIT, Screen.PaletteEntries, &Screen.Palette)) ||
         !Screen.Palette)
         return ExitWithError("パレットの作成に失敗しました");
-    if (Screen.PrimarySurface) Screen.PrimarySurface->SetPalette(Screen.Palette);
+    if (Screen.PrimarySurface) DDSetPalette(Screen.PrimarySurface, Screen.Palette);
     if (IsWindowMode()) {
-        if (Screen.BackSurface) Screen.BackSurface->SetPalette(Screen.Palette);
+        if (Screen.BackSurface) DDSetPalette(Screen.BackSurface, Screen.Palette);
     } else if (Screen.PrimarySurface) {
-        Screen.PrimarySurface->EnumAttachedSurfaces(nullptr, SetPaletteOnAttachedSurface);
+        DDEnumAttachedSurfaces(Screen.PrimarySurface, SetPaletteOnAttachedSurface, nullptr);
     }
     return 0;
 }
 
 HRESULT WINAPI SetPaletteOnAttachedSurface(IDirectDrawSurface7 *surface, DDSURFACEDESC2 *, void *)
 {
-    surface->SetPalette(Screen.Palette);
+    DDSetPalette(surface, Screen.Palette);
     DDRelease(surface);  // the enumeration hands over a reference
     return DDENUMRET_OK;
 }
@@ -278,8 +278,8 @@ int ReleaseScreenPalette()
 int ReapplyScreenPaletteEntries()
 {
     if (!Screen.Palette) return 0;
-    Screen.Palette->SetEntries(0, 0, 256, Screen.PaletteEntries);
-    Screen.Palette->GetEntries(0, 0, 256, Screen.PaletteEntries);
+    DDSetPaletteEntries(Screen.Palette, 0, 256, Screen.PaletteEntries);
+    DDGetPaletteEntries(Screen.Palette, 0, 256, Screen.PaletteEntries);
     return 0;
 }
 
@@ -403,9 +403,8 @@ static BOOL WINAPI EnumerateDevice(GUID *guid, LPSTR, LPSTR, LPVOID context, HMO
     DisplayDeviceRecord *table = (DisplayDeviceRecord *)context;
     CoInitialize(nullptr);
     IDirectDraw7 *dd = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_DirectDraw7, nullptr, CLSCTX_ALL, IID_IDirectDraw7, (void **)&dd)) &&
-        dd) {
-        if (SUCCEEDED(dd->Initialize(guid))) {
+    if (SUCCEEDED(DDCreateObject(&dd)) && dd) {
+        if (SUCCEEDED(DDInitialize(dd, guid))) {
             DisplayDeviceRecord *d = nullptr;
             for (int i = 0; i < 10 && !d; i++)
                 if (table[i].Valid != 1) d = &table[i];
@@ -414,13 +413,13 @@ static BOOL WINAPI EnumerateDevice(GUID *guid, LPSTR, LPSTR, LPVOID context, HMO
                 if (guid) d->Guid = *guid;
                 DDDEVICEIDENTIFIER2 id;
                 memset(&id, 0, sizeof id);
-                dd->GetDeviceIdentifier(&id, 0);
+                DDGetDeviceIdentifier(dd, &id);
                 FormatString(d->DriverName, sizeof d->DriverName, "%s", id.szDriver);
                 FormatString(d->Description, sizeof d->Description, "%s", id.szDescription);
                 DDCAPS caps;
                 memset(&caps, 0, sizeof caps);
                 caps.dwSize = sizeof caps;
-                dd->GetCaps(&caps, nullptr);
+                DDGetCaps(dd, &caps);
                 d->Has3D = (caps.ddsCaps.dwCaps & DDSCAPS_TEXTURE) ? 1 : 0;
                 d->TotalVideoMemory = caps.dwVidMemTotal;
                 d->Valid = 1;
@@ -432,7 +431,7 @@ static BOOL WINAPI EnumerateDevice(GUID *guid, LPSTR, LPSTR, LPVOID context, HMO
                 WriteLogText("\n");
             }
         }
-        dd->Release();
+        DDRelease(dd);
     }
     CoUninitialize();
     return TRUE;

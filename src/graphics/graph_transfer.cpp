@@ -4,6 +4,7 @@
 #include "core/handle.h"
 #include "d3d/d3d_entries.h"
 #include "graphics/dd_graph.h"
+#include "graphics/dd_seam.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
 #include "graphics/graphics_start.h"
@@ -57,8 +58,8 @@ int RestoreGraphSurfaces(int handle)
     else
         G_DD_RestoreGraphSurface(g);
     if (MovieRecord *m = GetMovieRecord(g->Movie)) {
-        if (m->Surface7 && m->Surface7->IsLost() != DD_OK) m->Surface7->Restore();
-        if (m->Surface4 && m->Surface4->IsLost() != DD_OK) m->Surface4->Restore();
+        if (m->Surface7 && DDIsLost(m->Surface7) != DD_OK) DDRestore(m->Surface7);
+        if (m->Surface4 && DDIsLost(m->Surface4) != DD_OK) DDRestore(m->Surface4);
     }
     return 0;
 }

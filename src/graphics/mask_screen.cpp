@@ -61,7 +61,7 @@ int BuildMaskScreen(int createBuffer, int createSurface)
             DDCOLORKEY key = {Mask.MaskKey, Mask.MaskKey};
             DDSetColorKey(s, DDCKEY_SRCBLT, &key);
             DDSCAPS2 caps = {};
-            s->GetCaps(&caps);
+            DDGetSurfaceCaps(s, &caps);
             Draw.MaskSurfaceInVideo = (caps.dwCaps & DDSCAPS_VIDEOMEMORY) ? 1 : 0;
             Mask.MaskWorkSurface = s;
             Mask.MaskImageMode = 0;

@@ -53,7 +53,7 @@ int BlitSurfaceRect(IDirectDrawSurface7 *dest, int x, int y, IDirectDrawSurface7
 static bool InSystemMemory(IDirectDrawSurface7 *s)
 {
     DDSCAPS2 caps = {};
-    s->GetCaps(&caps);
+    DDGetSurfaceCaps(s, &caps);
     return (caps.dwCaps & DDSCAPS_SYSTEMMEMORY) != 0;
 }
 

@@ -141,7 +141,7 @@ static int CreateStandardSurface(SurfaceData *d)
     }
     if (!d->Surface) return WriteLogText("標準サーフェスの作成に失敗しました\n");
     DDSCAPS2 caps = {};
-    d->Surface->GetCaps(&caps);
+    DDGetSurfaceCaps(d->Surface, &caps);
     d->Format.SystemMemory = caps.dwCaps & DDSCAPS_VIDEOMEMORY ? 0 : 1;
     d->Format.DrawValid = 1;
     return 0;
@@ -182,7 +182,7 @@ static void DropZBuffer(SurfaceData *d)
     if (d->MemImgFlag) {
         FreeMEMIMG(&d->ZImage);
     } else if (d->ZSurface) {
-        if (d->Surface) d->Surface->DeleteAttachedSurface(0, d->ZSurface);
+        if (d->Surface) DDDeleteAttachedSurface(d->Surface, d->ZSurface);
         DDRelease(d->ZSurface);
         d->ZSurface = nullptr;
     }
