@@ -206,7 +206,7 @@ static int BlitPieceThroughDC(IDirectDrawSurface7 *target, HDC source, const Cap
         WriteLogFormat(texts->Transfer, (unsigned)GetLastError());
         result = -1;
     }
-    hr = target->ReleaseDC(dc);
+    hr = DDSurfaceReleaseDC(target, dc);
     if (FAILED(hr) && result == 0) {
         WriteLogFormat(texts->TargetRelease, (int)hr);
         result = -1;
@@ -231,7 +231,7 @@ static int G_D3D_GetDrawScreenGraphFunction2(int x1, int y1, int x2, int y2, Gra
         result = BlitPieceThroughDC(p.Data->Surface, source, &p, &Method2Texts);
         if (result == 0) FinishPiece(&p);
     }
-    s.Surface->ReleaseDC(source);
+    DDSurfaceReleaseDC(s.Surface, source);
     return result;
 }
 
@@ -256,7 +256,7 @@ static IDirectDrawSurface7 *FilledWorkTexture(HDC source, const CapturePiece *p,
         return nullptr;
     }
     if (BlitPieceThroughDC(work, source, p, texts) != 0) {
-        work->Release();
+        DDRelease(work);
         return nullptr;
     }
     return work;
@@ -276,7 +276,7 @@ static int ConvertWorkTexture(IDirectDrawSurface7 *work, const CapturePiece *p, 
     hr = LockForCapture(work, nullptr, &from);
     if (FAILED(hr)) {
         WriteLogFormat("Error  G_D3D_GetDrawScreenGraphFunction3 　作業用テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d", (int)hr);
-        p->Data->Surface->Unlock(nullptr);
+        DDUnlock(p->Data->Surface, nullptr);
         return -1;
     }
     IntRect rect = {p->ToX, p->ToY, p->ToX + p->Width, p->ToY + p->Height};
@@ -289,8 +289,8 @@ static int ConvertWorkTexture(IDirectDrawSurface7 *work, const CapturePiece *p, 
     RecalcNoneMask(&drawn);
     ConvertIntoTexture(to.lpSurface, (int)to.lPitch, p->ToX, p->ToY, from.lpSurface, (int)from.lPitch, &drawn,
                        &rect, p);
-    work->Unlock(nullptr);
-    p->Data->Surface->Unlock(nullptr);
+    DDUnlock(work, nullptr);
+    DDUnlock(p->Data->Surface, nullptr);
     return 0;
 }
 
@@ -360,10 +360,10 @@ static int CaptureThroughWorkTextures(int x1, int y1, int x2, int y2, GraphRecor
             break;
         }
         result = step(work, &p, x1, y1, &s);
-        work->Release();
+        DDRelease(work);
         if (result == 0) FinishPiece(&p);
     }
-    s.Surface->ReleaseDC(source);
+    DDSurfaceReleaseDC(s.Surface, source);
     return result;
 }
 
@@ -422,10 +422,10 @@ static int G_D3D_GetDrawScreenGraphFunction5(int x1, int y1, int x2, int y2, Gra
         IntRect rect = {p.X, p.Y, p.X + p.Width, p.Y + p.Height};
         ConvertIntoTexture(to.lpSurface, (int)to.lPitch, 0, 0, from.lpSurface, (int)from.lPitch,
                            GetScreenPixelFormat(), &rect, &p);
-        p.Data->Surface->Unlock(&place);
+        DDUnlock(p.Data->Surface, &place);
         FinishPiece(&p);
     }
-    workSurface->Unlock(&copied);
+    DDUnlock(workSurface, &copied);
     return result;
 }
 

@@ -13,5 +13,5 @@ void ShowDirect3DFront()
     if (!Screen.PrimarySurface || !IsDrawingToWindowPrimary()) return;
     DDSURFACEDESC2 desc = {};
     desc.dwSize = sizeof desc;
-    if (SUCCEEDED(DDLock(Screen.PrimarySurface, nullptr, &desc, DDLOCK_WAIT))) Screen.PrimarySurface->Unlock(nullptr);
+    if (SUCCEEDED(DDLock(Screen.PrimarySurface, nullptr, &desc, DDLOCK_WAIT))) DDUnlock(Screen.PrimarySurface, nullptr);
 }

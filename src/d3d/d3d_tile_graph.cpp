@@ -54,7 +54,7 @@ static int WriteThroughWorkTexture(SurfaceData *d, const IntRect &r, int x, int 
     memset(&locked, 0, sizeof locked);
     locked.dwSize = sizeof locked;
     if (FAILED(DDLock(work, nullptr, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY))) {
-        work->Release();
+        DDRelease(work);
         return WriteLogText("グラフィックのロックに失敗しました");
     }
     BltConvertPixelFormat(locked.lpSurface, locked.lPitch, G_D3D_GetTexturePixelFormat(d->FormatIndex), src->Pixels,
@@ -65,14 +65,14 @@ static int WriteThroughWorkTexture(SurfaceData *d, const IntRect &r, int x, int 
     IntRect written = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
     RepeatWrittenEdges((uint8_t *)locked.lpSurface + (intptr_t)y * locked.lPitch + (intptr_t)x * bytes,
                        (int)locked.lPitch, bytes, area, written);
-    work->Unlock(nullptr);
+    DDUnlock(work, nullptr);
     DDRestore(d->Surface);
     if (D3DCalls->Load(G_D3D_GetCurrentDeviceInterface(), d->Surface, x, y, work, x, y, area.right, area.bottom,
                        0) < 0) {
-        work->Release();
+        DDRelease(work);
         return ExitWithError("作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました");
     }
-    work->Release();
+    DDRelease(work);
     return 0;
 }
 

@@ -86,7 +86,7 @@ static int SelectGraphTarget(int screen)
                                                                            part->YInData, part->Width, part->Height)
                                                          : nullptr;
     if (!Screen.GdiOutput && Screen.PrimarySurface && IsWindowMode() && MenuOverScreen() && Screen.Clipper)
-        Screen.PrimarySurface->SetClipper(Screen.Clipper);
+        DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
     return 0;
 }
 
@@ -107,9 +107,9 @@ int G_DD_SelectDrawScreen(int screen, int previous)
         Screen.TargetZImage = nullptr;
         Screen.TargetOffsetX = Screen.TargetOffsetY = 0;
         if (ddOutput && Screen.PrimarySurface) {
-            if (IsWindowMode() && MenuOverScreen()) Screen.PrimarySurface->SetClipper(nullptr);
+            if (IsWindowMode() && MenuOverScreen()) DDSetClipper(Screen.PrimarySurface, nullptr);
             if (Screen.UseTemporaryPrimary) {
-                if (Screen.Clipper) Screen.PrimarySurface->SetClipper(Screen.Clipper);
+                if (Screen.Clipper) DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
                 RefreshTempPrimary();
                 SetTimer(window, TempPrimaryTimerId, 17, TempPrimaryTimerProc);
             }
@@ -121,13 +121,13 @@ int G_DD_SelectDrawScreen(int screen, int previous)
         Screen.TargetZImage = &Screen.ZImage;
         Screen.TargetOffsetX = Screen.TargetOffsetY = 0;
         if (ddOutput && Screen.PrimarySurface && IsWindowMode() && MenuOverScreen() && Screen.Clipper)
-            Screen.PrimarySurface->SetClipper(Screen.Clipper);
+            DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
     } else if (SelectGraphTarget(screen) == -1) {
         PutTargetBack(kept);
         return -1;
     }
     DDSCAPS2 caps = {};
-    if (Screen.TargetSurface) Screen.TargetSurface->GetCaps(&caps);
+    if (Screen.TargetSurface) DDGetSurfaceCaps(Screen.TargetSurface, &caps);
     Draw.TargetInVideoMemory = Screen.TargetSurface && (caps.dwCaps & DDSCAPS_VIDEOMEMORY) ? 1 : 0;
     return 0;
 }

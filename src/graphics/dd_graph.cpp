@@ -149,7 +149,7 @@ int G_DD_CopyMovieFrameToGraph(const MovieFrame *movie, GraphRecord *graph)
             memcpy(pixels + (intptr_t)y * pitch, (const uint8_t *)frame->Pixels + (intptr_t)y * frame->Pitch,
                    rowBytes);
     }
-    if (locked) d->Surface->Unlock(nullptr);
+    if (locked) DDUnlock(d->Surface, nullptr);
     EndSurface2DAccess();
     return 0;
 }

@@ -104,6 +104,13 @@ HRESULT DDGetCaps(IDirectDraw *dd, DDCAPS *caps)
     return done ? hr : dd->GetCaps(caps, nullptr);
 }
 
+HRESULT DDGetCaps(IDirectDraw7 *dd, DDCAPS *caps)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallGetCaps, dd, 0, caps, &done);
+    return done ? hr : dd->GetCaps(caps, nullptr);
+}
+
 HRESULT DDGetDeviceIdentifier(IDirectDraw7 *dd, DDDEVICEIDENTIFIER2 *id)
 {
     bool done;
@@ -159,6 +166,20 @@ HRESULT DDIsLost(IDirectDrawSurface7 *s)
 }
 
 HRESULT DDRestore(IDirectDrawSurface7 *s)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallRestore, s, 0, nullptr, &done);
+    return done ? hr : s->Restore();
+}
+
+HRESULT DDIsLost(IDirectDrawSurface4 *s)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallIsLost, s, 0, nullptr, &done);
+    return done ? hr : s->IsLost();
+}
+
+HRESULT DDRestore(IDirectDrawSurface4 *s)
 {
     bool done;
     HRESULT hr = AskOut(DDCallRestore, s, 0, nullptr, &done);
@@ -224,6 +245,172 @@ HRESULT DDSetColorKey(IDirectDrawSurface7 *s, DWORD flags, DDCOLORKEY *key)
     bool done;
     HRESULT hr = AskOut(DDCallSetColorKey, s, flags, key, &done, (int)key->dwColorSpaceLowValue);
     return done ? hr : s->SetColorKey(flags, key);
+}
+
+ULONG DDRelease(IUnknown *object)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallRelease, object, 0, nullptr, &done);
+    (void)hr;
+    return done ? 0 : object->Release();  // answered: the count reads 0
+}
+
+HRESULT DDUnlock(IDirectDrawSurface7 *s, RECT *rect)
+{
+    bool done;
+    HRESULT hr = Ask(DDCallUnlock, s, 0, &done, nullptr, 0, 0, 0, 0, rect);
+    return done ? hr : s->Unlock(rect);
+}
+
+HRESULT DDSurfaceReleaseDC(IDirectDrawSurface7 *s, HDC dc)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSurfaceReleaseDC, s, 0, dc, &done);
+    return done ? hr : s->ReleaseDC(dc);
+}
+
+HRESULT DDSetClipper(IDirectDrawSurface7 *s, IDirectDrawClipper *clipper)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSetClipper, s, 0, clipper, &done);
+    return done ? hr : s->SetClipper(clipper);
+}
+
+HRESULT DDSetClipperWindow(IDirectDrawClipper *clipper, HWND window)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSetClipperWindow, clipper, 0, window, &done);
+    return done ? hr : clipper->SetHWnd(0, window);
+}
+
+HRESULT DDSetPalette(IDirectDrawSurface7 *s, IDirectDrawPalette *palette)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSetPalette, s, 0, palette, &done);
+    return done ? hr : s->SetPalette(palette);
+}
+
+HRESULT DDSetPaletteEntries(IDirectDrawPalette *palette, int first, int count, PALETTEENTRY *entries)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallSetPaletteEntries, palette, 0, entries, &done, count);
+    return done ? hr : palette->SetEntries(0, first, count, entries);
+}
+
+HRESULT DDGetPaletteEntries(IDirectDrawPalette *palette, int first, int count, PALETTEENTRY *entries)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallGetPaletteEntries, palette, 0, entries, &done, count);
+    return done ? hr : palette->GetEntries(0, first, count, entries);
+}
+
+HRESULT DDQueryInterface(IUnknown *object, REFIID iid, void **out)
+{
+    *out = nullptr;
+    bool done;
+    HRESULT hr = AskOut(DDCallQueryInterface, object, 0, nullptr, &done);
+    return done ? hr : object->QueryInterface(iid, out);
+}
+
+HRESULT DDGetSurfaceCaps(IDirectDrawSurface7 *s, DDSCAPS2 *caps)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallGetSurfaceCaps, s, 0, caps, &done);
+    return done ? hr : s->GetCaps(caps);
+}
+
+HRESULT DDDeleteAttachedSurface(IDirectDrawSurface7 *s, IDirectDrawSurface7 *attached)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallDeleteAttachedSurface, s, 0, attached, &done);
+    return done ? hr : s->DeleteAttachedSurface(0, attached);
+}
+
+HRESULT DDEnumAttachedSurfaces(IDirectDrawSurface7 *s, LPDDENUMSURFACESCALLBACK7 callback, void *context)
+{
+    bool done;
+    HRESULT hr = AskOut(DDCallEnumAttachedSurfaces, s, 0, nullptr, &done);
+    return done ? hr : s->EnumAttachedSurfaces(context, callback);
+}
+
+// A GDI call asked of the hook: true when the hook answered in its place,
+// with *refused set for a failure answer.
+static bool AskGdi(DDCallId id, const void *object, uint32_t flags, bool *refused, int w = 0, int h = 0)
+{
+    bool done;
+    HRESULT hr = AskOut(id, object, flags, nullptr, &done, w, h);
+    *refused = FAILED(hr);
+    return done;
+}
+
+HDC DDGetWindowDC(HWND window)
+{
+    bool refused;
+    if (AskGdi(DDCallGetWindowDC, window, 0, &refused)) return nullptr;
+    return GetDC(window);
+}
+
+int DDReleaseWindowDC(HWND window, HDC dc)
+{
+    bool refused;
+    if (AskGdi(DDCallReleaseWindowDC, window, 0, &refused)) return !refused;
+    return ReleaseDC(window, dc);
+}
+
+int DDGetDeviceCaps(HDC dc, int index)
+{
+    bool refused;
+    if (AskGdi(DDCallGetDeviceCaps, dc, (uint32_t)index, &refused)) return 0;
+    return GetDeviceCaps(dc, index);
+}
+
+HDC DDCreateCompatibleDC(HDC dc)
+{
+    bool refused;
+    if (AskGdi(DDCallCreateCompatibleDC, dc, 0, &refused)) return nullptr;
+    return CreateCompatibleDC(dc);
+}
+
+HBITMAP DDCreateCompatibleBitmap(HDC dc, int width, int height)
+{
+    bool refused;
+    if (AskGdi(DDCallCreateCompatibleBitmap, dc, 0, &refused, width, height)) return nullptr;
+    return CreateCompatibleBitmap(dc, width, height);
+}
+
+HGDIOBJ DDSelectObject(HDC dc, HGDIOBJ object)
+{
+    bool refused;
+    if (AskGdi(DDCallSelectObject, dc, 0, &refused)) return nullptr;
+    return SelectObject(dc, object);
+}
+
+BOOL DDDeleteDC(HDC dc)
+{
+    bool refused;
+    if (AskGdi(DDCallDeleteDC, dc, 0, &refused)) return !refused;
+    return DeleteDC(dc);
+}
+
+BOOL DDDeleteObject(HGDIOBJ object)
+{
+    bool refused;
+    if (AskGdi(DDCallDeleteObject, object, 0, &refused)) return !refused;
+    return DeleteObject(object);
+}
+
+int DDGetDIBits(HDC dc, HBITMAP bitmap, int firstLine, int lines, void *bits, BITMAPINFO *info)
+{
+    bool refused;
+    if (AskGdi(DDCallGetDIBits, dc, 0, &refused, 0, lines)) return refused ? 0 : lines;
+    return GetDIBits(dc, bitmap, firstLine, lines, bits, info, DIB_RGB_COLORS);
+}
+
+BOOL DDGdiFlush()
+{
+    bool refused;
+    if (AskGdi(DDCallGdiFlush, nullptr, 0, &refused)) return !refused;
+    return GdiFlush();
 }
 
 BOOL DDBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY)

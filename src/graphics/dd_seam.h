@@ -36,7 +36,29 @@ enum DDCallId {
     DDCallSetDIBitsToDevice,
     DDCallStretchDIBits,
     DDCallSetColorKey,             // Flags: DDCKEY flags; Width: the key's low value
-    DDCallBitBlt,                  // Object: the destination DC (a surface's)
+    DDCallBitBlt,                  // Object: the destination DC
+    DDCallRelease,                 // any DirectDraw interface
+    DDCallUnlock,                  // Rect: the rectangle given back (null: the whole surface)
+    DDCallSurfaceReleaseDC,        // Out: the DC given back
+    DDCallGetWindowDC,             // Object: the window
+    DDCallReleaseWindowDC,         // Object: the window
+    DDCallGetDeviceCaps,           // Object: the DC; Flags: the index asked
+    DDCallCreateCompatibleDC,      // Object: the DC it matches (null: the screen)
+    DDCallCreateCompatibleBitmap,  // Object: the DC it matches
+    DDCallSelectObject,            // Object: the DC
+    DDCallDeleteDC,
+    DDCallDeleteObject,
+    DDCallGetDIBits,               // Object: the DC
+    DDCallGdiFlush,
+    DDCallSetClipper,              // Out: the clipper set (null: none)
+    DDCallSetClipperWindow,        // Object: the clipper
+    DDCallSetPalette,              // Out: the palette set
+    DDCallSetPaletteEntries,       // Object: the palette; Width: the count
+    DDCallGetPaletteEntries,       // Object: the palette; Width: the count
+    DDCallQueryInterface,
+    DDCallGetSurfaceCaps,          // Out: the DDSCAPS2 read
+    DDCallDeleteAttachedSurface,
+    DDCallEnumAttachedSurfaces,
     DDCallIdCount
 };
 
@@ -70,6 +92,7 @@ HRESULT DDCreateSurface(IDirectDraw7 *dd, DDSURFACEDESC2 *desc, IDirectDrawSurfa
 HRESULT DDCreateClipper(IDirectDraw7 *dd, IDirectDrawClipper **out);
 HRESULT DDCreatePalette(IDirectDraw7 *dd, DWORD flags, PALETTEENTRY *entries, IDirectDrawPalette **out);
 HRESULT DDGetCaps(IDirectDraw *dd, DDCAPS *caps);
+HRESULT DDGetCaps(IDirectDraw7 *dd, DDCAPS *caps);
 HRESULT DDGetDeviceIdentifier(IDirectDraw7 *dd, DDDEVICEIDENTIFIER2 *id);
 HRESULT DDGetAvailableVidMem(IDirectDraw7 *dd, DWORD caps, DWORD *total, DWORD *free);
 HRESULT DDFlip(IDirectDrawSurface7 *s, DWORD flags);
@@ -79,6 +102,9 @@ HRESULT DDBltFast(IDirectDrawSurface7 *dst, int x, int y, IDirectDrawSurface7 *s
 HRESULT DDLock(IDirectDrawSurface7 *s, RECT *rect, DDSURFACEDESC2 *desc, DWORD flags);
 HRESULT DDIsLost(IDirectDrawSurface7 *s);
 HRESULT DDRestore(IDirectDrawSurface7 *s);
+// A movie's surface of the older interface: the same two calls.
+HRESULT DDIsLost(IDirectDrawSurface4 *s);
+HRESULT DDRestore(IDirectDrawSurface4 *s);
 HRESULT DDGetAttachedSurface(IDirectDrawSurface7 *s, DWORD caps, IDirectDrawSurface7 **out);
 HRESULT DDAddAttachedSurface(IDirectDrawSurface7 *s, IDirectDrawSurface7 *attach);
 HRESULT DDGetVerticalBlankStatus(IDirectDraw7 *dd, BOOL *inBlank);
@@ -88,6 +114,29 @@ HRESULT DDFlipToGDISurface(IDirectDraw7 *dd);
 HRESULT DDSurfaceGetDC(IDirectDrawSurface7 *s, HDC *dc);
 HRESULT DDSetColorKey(IDirectDrawSurface7 *s, DWORD flags, DDCOLORKEY *key);
 BOOL DDBitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY);
+ULONG DDRelease(IUnknown *object);
+HRESULT DDUnlock(IDirectDrawSurface7 *s, RECT *rect);
+HRESULT DDSurfaceReleaseDC(IDirectDrawSurface7 *s, HDC dc);
+HRESULT DDSetClipper(IDirectDrawSurface7 *s, IDirectDrawClipper *clipper);
+HRESULT DDSetClipperWindow(IDirectDrawClipper *clipper, HWND window);
+HRESULT DDSetPalette(IDirectDrawSurface7 *s, IDirectDrawPalette *palette);
+HRESULT DDSetPaletteEntries(IDirectDrawPalette *palette, int first, int count, PALETTEENTRY *entries);
+HRESULT DDGetPaletteEntries(IDirectDrawPalette *palette, int first, int count, PALETTEENTRY *entries);
+HRESULT DDQueryInterface(IUnknown *object, REFIID iid, void **out);
+HRESULT DDGetSurfaceCaps(IDirectDrawSurface7 *s, DDSCAPS2 *caps);
+HRESULT DDDeleteAttachedSurface(IDirectDrawSurface7 *s, IDirectDrawSurface7 *attached);
+HRESULT DDEnumAttachedSurfaces(IDirectDrawSurface7 *s, LPDDENUMSURFACESCALLBACK7 callback, void *context);
+// GDI. A refused call answers as the call's own failure (null, 0, FALSE).
+HDC DDGetWindowDC(HWND window);
+int DDReleaseWindowDC(HWND window, HDC dc);
+int DDGetDeviceCaps(HDC dc, int index);
+HDC DDCreateCompatibleDC(HDC dc);
+HBITMAP DDCreateCompatibleBitmap(HDC dc, int width, int height);
+HGDIOBJ DDSelectObject(HDC dc, HGDIOBJ object);
+BOOL DDDeleteDC(HDC dc);
+BOOL DDDeleteObject(HGDIOBJ object);
+int DDGetDIBits(HDC dc, HBITMAP bitmap, int firstLine, int lines, void *bits, BITMAPINFO *info);
+BOOL DDGdiFlush();
 LONG DDChangeDisplaySettings(DEVMODEA *mode, DWORD flags);
 int DDSetDIBitsToDevice(HDC dc, int width, int height, const void *bits, const BITMAPINFO *info);
 int DDStretchDIBits(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const void *bits,

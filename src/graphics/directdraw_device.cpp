@@ -30,7 +30,7 @@ static void ProbeOverlayFormat()
         return;
     }
     IDirectDraw *old = nullptr;
-    if (FAILED(Screen.DirectDraw->QueryInterface(IID_IDirectDraw, (void **)&old)) || !old) return;
+    if (FAILED(DDQueryInterface(Screen.DirectDraw, IID_IDirectDraw, (void **)&old)) || !old) return;
 
     DDCAPS caps;
     memset(&caps, 0, sizeof caps);
@@ -54,8 +54,8 @@ static void ProbeOverlayFormat()
             IDirectDrawSurface7 *probe;
             if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &probe)) || !probe) continue;
             DDSCAPS2 got = {};
-            probe->GetCaps(&got);
-            probe->Release();
+            DDGetSurfaceCaps(probe, &got);
+            DDRelease(probe);
             if (!(got.dwCaps & DDSCAPS_SYSTEMMEMORY)) {
                 found = i;
                 break;
@@ -67,7 +67,7 @@ static void ProbeOverlayFormat()
         else
             WriteLogText("オーバーレイサーフェスは使用しません\n");
     }
-    old->Release();
+    DDRelease(old);
 }
 
 int StartDirectDraw()
@@ -127,7 +127,7 @@ int StopDirectDraw()
         DeleteAllSurface2D();
         ReleaseScreenSurfaces();
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-        if (Screen.DirectDraw) Screen.DirectDraw->Release();
+        if (Screen.DirectDraw) DDRelease(Screen.DirectDraw);
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     } else {
         if (!Screen.DirectDraw) return 0;
@@ -138,13 +138,13 @@ int StopDirectDraw()
         DeleteAllSurface2D();
         G_D3D_EndSystem();
         ReleaseScreenSurfaces();
-        if (Screen.Clipper) Screen.Clipper->Release();
+        if (Screen.Clipper) DDRelease(Screen.Clipper);
         Screen.Clipper = nullptr;
         // The desktop's mode is given back while the object that set it still
         // exists; without the object the step could only refuse.
         RestoreDesktopDisplayMode();
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-        Screen.DirectDraw->Release();
+        DDRelease(Screen.DirectDraw);
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     }
     if (Screen.GdiOutput) RestoreDesktopDisplayMode();
@@ -173,7 +173,7 @@ int CreateDirectDrawObject(IDirectDraw7 **out)
     if (!guid && Screen.ChosenDevice.Valid) guid = &Screen.ChosenDevice.Guid;
     if (FAILED(DDInitialize(dd, guid))) {
         WriteLogText("DirectDrawオブジェクトの初期化に失敗しました\n");
-        dd->Release();
+        DDRelease(dd);
         return -1;
     }
     WriteLogText("初期化に成功しました\n");
@@ -225,7 +225,7 @@ int CreateDirectDrawClipper(IDirectDraw7 *dd, IDirectDrawClipper **out, HWND win
         *out = nullptr;
         return WriteLogText("ＤｉｒｅｃｔＤｒａｗＣｌｉｐｐｅｒオブジェクトの作成に失敗しました\n");
     }
-    (*out)->SetHWnd(0, window);
+    DDSetClipperWindow(*out, window);
     return 0;
 }
 
@@ -241,19 +241,19 @@ int CreateScreenPalette()
     if (FAILED(DDCreatePalette(Screen.DirectDraw, DDPCAPS_8BIT, Screen.PaletteEntries, &Screen.Palette)) ||
         !Screen.Palette)
         return ExitWithError("パレットの作成に失敗しました");
-    if (Screen.PrimarySurface) Screen.PrimarySurface->SetPalette(Screen.Palette);
+    if (Screen.PrimarySurface) DDSetPalette(Screen.PrimarySurface, Screen.Palette);
     if (IsWindowMode()) {
-        if (Screen.BackSurface) Screen.BackSurface->SetPalette(Screen.Palette);
+        if (Screen.BackSurface) DDSetPalette(Screen.BackSurface, Screen.Palette);
     } else if (Screen.PrimarySurface) {
-        Screen.PrimarySurface->EnumAttachedSurfaces(nullptr, SetPaletteOnAttachedSurface);
+        DDEnumAttachedSurfaces(Screen.PrimarySurface, SetPaletteOnAttachedSurface, nullptr);
     }
     return 0;
 }
 
 HRESULT WINAPI SetPaletteOnAttachedSurface(IDirectDrawSurface7 *surface, DDSURFACEDESC2 *, void *)
 {
-    surface->SetPalette(Screen.Palette);
-    surface->Release();  // the enumeration hands over a reference
+    DDSetPalette(surface, Screen.Palette);
+    DDRelease(surface);  // the enumeration hands over a reference
     return DDENUMRET_OK;
 }
 
@@ -270,7 +270,7 @@ int RecreateScreenPalette()
 
 int ReleaseScreenPalette()
 {
-    if (Screen.Palette) Screen.Palette->Release();
+    if (Screen.Palette) DDRelease(Screen.Palette);
     Screen.Palette = nullptr;
     return 0;
 }
@@ -278,8 +278,8 @@ int ReleaseScreenPalette()
 int ReapplyScreenPaletteEntries()
 {
     if (!Screen.Palette) return 0;
-    Screen.Palette->SetEntries(0, 0, 256, Screen.PaletteEntries);
-    Screen.Palette->GetEntries(0, 0, 256, Screen.PaletteEntries);
+    DDSetPaletteEntries(Screen.Palette, 0, 256, Screen.PaletteEntries);
+    DDGetPaletteEntries(Screen.Palette, 0, 256, Screen.PaletteEntries);
     return 0;
 }
 
@@ -300,7 +300,7 @@ int LoadBmpPalette(const char *fileName, void *buffer)
 
 int ReleaseScreenClipper()
 {
-    if (Screen.Clipper) Screen.Clipper->Release();
+    if (Screen.Clipper) DDRelease(Screen.Clipper);
     Screen.Clipper = nullptr;
     return 0;
 }
@@ -332,7 +332,7 @@ int ReleaseDirectDrawObjects()
         LeaveFullScreenDisplayMode();
         ReleaseScreenPalette();
         ReleaseScreenClipper();
-        if (Screen.DirectDraw) Screen.DirectDraw->Release();
+        if (Screen.DirectDraw) DDRelease(Screen.DirectDraw);
         Screen.DirectDraw = nullptr;
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     } else {
@@ -403,9 +403,8 @@ static BOOL WINAPI EnumerateDevice(GUID *guid, LPSTR, LPSTR, LPVOID context, HMO
     DisplayDeviceRecord *table = (DisplayDeviceRecord *)context;
     CoInitialize(nullptr);
     IDirectDraw7 *dd = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_DirectDraw7, nullptr, CLSCTX_ALL, IID_IDirectDraw7, (void **)&dd)) &&
-        dd) {
-        if (SUCCEEDED(dd->Initialize(guid))) {
+    if (SUCCEEDED(DDCreateObject(&dd)) && dd) {
+        if (SUCCEEDED(DDInitialize(dd, guid))) {
             DisplayDeviceRecord *d = nullptr;
             for (int i = 0; i < 10 && !d; i++)
                 if (table[i].Valid != 1) d = &table[i];
@@ -414,13 +413,13 @@ static BOOL WINAPI EnumerateDevice(GUID *guid, LPSTR, LPSTR, LPVOID context, HMO
                 if (guid) d->Guid = *guid;
                 DDDEVICEIDENTIFIER2 id;
                 memset(&id, 0, sizeof id);
-                dd->GetDeviceIdentifier(&id, 0);
+                DDGetDeviceIdentifier(dd, &id);
                 FormatString(d->DriverName, sizeof d->DriverName, "%s", id.szDriver);
                 FormatString(d->Description, sizeof d->Description, "%s", id.szDescription);
                 DDCAPS caps;
                 memset(&caps, 0, sizeof caps);
                 caps.dwSize = sizeof caps;
-                dd->GetCaps(&caps, nullptr);
+                DDGetCaps(dd, &caps);
                 d->Has3D = (caps.ddsCaps.dwCaps & DDSCAPS_TEXTURE) ? 1 : 0;
                 d->TotalVideoMemory = caps.dwVidMemTotal;
                 d->Valid = 1;
@@ -432,7 +431,7 @@ static BOOL WINAPI EnumerateDevice(GUID *guid, LPSTR, LPSTR, LPVOID context, HMO
                 WriteLogText("\n");
             }
         }
-        dd->Release();
+        DDRelease(dd);
     }
     CoUninitialize();
     return TRUE;

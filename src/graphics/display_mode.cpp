@@ -112,7 +112,7 @@ static int ChangeModeAfterStart(int oldWidth, int oldHeight, int oldDepth, int o
     WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
     if (Screen.DirectDraw) {
         DDSetCooperativeLevel(Screen.DirectDraw, window, WithMultithread(DDSCL_NORMAL));
-        Screen.DirectDraw->Release();
+        DDRelease(Screen.DirectDraw);
         Screen.DirectDraw = nullptr;
     }
     WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");

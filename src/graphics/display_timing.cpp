@@ -21,10 +21,10 @@ int MeasureSurfaceCopy()
     HDC workDc = nullptr, frontDc = nullptr;
     start = GetMicrosecondCount();
     if (SUCCEEDED(DDSurfaceGetDC(work, &workDc)) && SUCCEEDED(DDSurfaceGetDC(front, &frontDc))) {
-        for (int i = 0; i < 8; i++) BitBlt(workDc, 0, 0, Screen.Width, Screen.Height, frontDc, 0, 0, SRCCOPY);
+        for (int i = 0; i < 8; i++) DDBitBlt(workDc, 0, 0, Screen.Width, Screen.Height, frontDc, 0, 0);
     }
-    if (frontDc) front->ReleaseDC(frontDc);
-    if (workDc) work->ReleaseDC(workDc);
+    if (frontDc) DDSurfaceReleaseDC(front, frontDc);
+    if (workDc) DDSurfaceReleaseDC(work, workDc);
     double bitBlt = (double)(GetMicrosecondCount() - start);
 
     Screen.PreferBitBlt = bitBlt <= bltFast;
@@ -102,10 +102,10 @@ int MeasureFrameTiming()
     Screen.RefreshHz = -1;
     if (Core.OsVersionCode >= 0x104) {
         HWND window = GetGraphicsWindow();
-        HDC dc = GetDC(window);
+        HDC dc = DDGetWindowDC(window);
         if (dc) {
-            int hz = GetDeviceCaps(dc, VREFRESH);
-            ReleaseDC(window, dc);
+            int hz = DDGetDeviceCaps(dc, VREFRESH);
+            DDReleaseWindowDC(window, dc);
             if (hz >= 60) Screen.RefreshHz = hz;
         }
     }

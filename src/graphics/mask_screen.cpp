@@ -61,7 +61,7 @@ int BuildMaskScreen(int createBuffer, int createSurface)
             DDCOLORKEY key = {Mask.MaskKey, Mask.MaskKey};
             DDSetColorKey(s, DDCKEY_SRCBLT, &key);
             DDSCAPS2 caps = {};
-            s->GetCaps(&caps);
+            DDGetSurfaceCaps(s, &caps);
             Draw.MaskSurfaceInVideo = (caps.dwCaps & DDSCAPS_VIDEOMEMORY) ? 1 : 0;
             Mask.MaskWorkSurface = s;
             Mask.MaskImageMode = 0;
@@ -74,7 +74,7 @@ static void FreeMaskObjects()
 {
     if (Mask.MaskBuffer) MV_FREE(Mask.MaskBuffer);
     Mask.MaskBuffer = nullptr;
-    if (Mask.MaskWorkSurface) Mask.MaskWorkSurface->Release();
+    if (Mask.MaskWorkSurface) DDRelease(Mask.MaskWorkSurface);
     Mask.MaskWorkSurface = nullptr;
     FreeMEMIMG(&Mask.MaskWorkImage);
     memset(&Mask.MaskWorkImage, 0, sizeof Mask.MaskWorkImage);

@@ -87,7 +87,7 @@ static void PresentSoftwareWithGdi(const RECT &dst, bool doubled)
     ScreenBitmapInfo info;
     DescribeScreenImage(&info, img);
     HWND window = GetMainWindow();
-    HDC dc = GetDC(window);
+    HDC dc = DDGetWindowDC(window);
     if (!dc) return;
     const BITMAPINFO *bi = (const BITMAPINFO *)&info;
     int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
@@ -99,7 +99,7 @@ static void PresentSoftwareWithGdi(const RECT &dst, bool doubled)
     } else {
         DDStretchDIBits(dc, 0, 0, dw, dh, 0, 0, Screen.Width, Screen.Height, img->Pixels, bi);
     }
-    ReleaseDC(window, dc);
+    DDReleaseWindowDC(window, dc);
 }
 
 int CopyBackBufferToScreen()
@@ -223,14 +223,13 @@ int CopySurfaceRect(IDirectDrawSurface7 *dst, IDirectDrawSurface7 *src, int x, i
     HDC dstDc = nullptr, srcDc = nullptr;
     if (FAILED(DDSurfaceGetDC(dst, &dstDc))) return -1;
     if (FAILED(DDSurfaceGetDC(src, &srcDc))) {
-        dst->ReleaseDC(dstDc);
+        DDSurfaceReleaseDC(dst, dstDc);
         return -1;
     }
-    BOOL ok = BitBlt(dstDc, x, y, rect->right - rect->left, rect->bottom - rect->top, srcDc, rect->left, rect->top,
-                     SRCCOPY);
-    GdiFlush();
-    src->ReleaseDC(srcDc);
-    dst->ReleaseDC(dstDc);
+    BOOL ok = DDBitBlt(dstDc, x, y, rect->right - rect->left, rect->bottom - rect->top, srcDc, rect->left, rect->top);
+    DDGdiFlush();
+    DDSurfaceReleaseDC(src, srcDc);
+    DDSurfaceReleaseDC(dst, dstDc);
     return ok ? 0 : -1;
 }
 

@@ -125,7 +125,7 @@ static int SetUpDirectDrawScreens()
                                            "バックサーフェスの作成に失敗しました");
         FillWithBackground(Screen.BackSurface);
         // The clipper keeps every copy to the primary inside the window.
-        if (Screen.Clipper) Screen.PrimarySurface->SetClipper(Screen.Clipper);
+        if (Screen.Clipper) DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
     } else {
         DDSURFACEDESC2 desc;
         memset(&desc, 0, sizeof desc);
@@ -156,8 +156,8 @@ static int SetUpDirectDrawScreens()
     Screen.WorkSurface1 = MakeWorkSurface(w, h, "作業用サーフェスの作成に失敗しました");
     Screen.WorkSurface2 = MakeWorkSurface(w, h, "作業用サーフェス２の作成に失敗しました");
     DDCOLORKEY key = {0, 0};
-    Screen.WorkSurface1->SetColorKey(DDCKEY_SRCBLT, &key);
-    Screen.WorkSurface2->SetColorKey(DDCKEY_SRCBLT, &key);
+    DDSetColorKey(Screen.WorkSurface1, DDCKEY_SRCBLT, &key);
+    DDSetColorKey(Screen.WorkSurface2, DDCKEY_SRCBLT, &key);
 
     DDSURFACEDESC2 z;
     memset(&z, 0, sizeof z);
@@ -183,7 +183,7 @@ static int SetUpDirectDrawScreens()
 static const char *MemoryName(IDirectDrawSurface7 *s)
 {
     DDSCAPS2 caps = {};
-    if (s) s->GetCaps(&caps);
+    if (s) DDGetSurfaceCaps(s, &caps);
     return caps.dwCaps & DDSCAPS_VIDEOMEMORY ? "VIDEOMEMORY" : "SYSTEMMEMORY";
 }
 
@@ -218,7 +218,7 @@ int CreateScreenSurfaces()
 
 static void ReleaseSurface(IDirectDrawSurface7 **s)
 {
-    if (*s) (*s)->Release();
+    if (*s) DDRelease(*s);
     *s = nullptr;
 }
 
@@ -226,12 +226,12 @@ int ReleaseScreenSurfaces()
 {
     if (!Screen.DirectDraw && !Screen.GdiOutput) return -1;
     if (Screen.ZSurface) {
-        if (Screen.BackSurface) Screen.BackSurface->DeleteAttachedSurface(0, Screen.ZSurface);
+        if (Screen.BackSurface) DDDeleteAttachedSurface(Screen.BackSurface, Screen.ZSurface);
         ReleaseSurface(&Screen.ZSurface);
     }
     if (Screen.PrimarySurface) {
         WriteLogText("メインサーフェスを破棄をします... 完了しました\n");
-        Screen.PrimarySurface->SetClipper(nullptr);
+        DDSetClipper(Screen.PrimarySurface, nullptr);
         ReleaseSurface(&Screen.BackSurface);
         ReleaseSurface(&Screen.PrimarySurface);
     }

@@ -35,7 +35,7 @@ void UnlockSurfaceRect(IDirectDrawSurface7 *surface, const IntRect *rect)
 {
     RECT r;
     if (rect) r = {rect->left, rect->top, rect->right, rect->bottom};
-    surface->Unlock(rect ? &r : nullptr);
+    DDUnlock(surface, rect ? &r : nullptr);
 }
 
 int BlitSurfaceRect(IDirectDrawSurface7 *dest, int x, int y, IDirectDrawSurface7 *source, const IntRect *rect,
@@ -53,7 +53,7 @@ int BlitSurfaceRect(IDirectDrawSurface7 *dest, int x, int y, IDirectDrawSurface7
 static bool InSystemMemory(IDirectDrawSurface7 *s)
 {
     DDSCAPS2 caps = {};
-    s->GetCaps(&caps);
+    DDGetSurfaceCaps(s, &caps);
     return (caps.dwCaps & DDSCAPS_SYSTEMMEMORY) != 0;
 }
 
@@ -275,12 +275,12 @@ int PresentSoftFrontRect(const IntRect *rect)
     ScreenBitmapInfo info;
     DescribeScreenImage(&info, &Screen.FrontImage);
     HWND window = GetMainWindow();
-    HDC dc = GetDC(window);
+    HDC dc = DDGetWindowDC(window);
     if (!dc) return 0;
     int w = r.right - r.left, h = r.bottom - r.top;
     DDStretchDIBits(dc, r.left, r.top, w, h, r.left, Screen.Height - r.bottom, w, h, Screen.FrontImage.Pixels,
                     (const BITMAPINFO *)&info);
-    ReleaseDC(window, dc);
+    DDReleaseWindowDC(window, dc);
     return 0;
 }
 
@@ -291,17 +291,17 @@ int RefreshSoftFrontImage()
     ScreenBitmapInfo info;
     DescribeScreenImage(&info, &Screen.BackImage);
     HWND window = GetMainWindow();
-    HDC dc = GetDC(window);
+    HDC dc = DDGetWindowDC(window);
     if (!dc) return -1;
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, info.Header.biWidth, Screen.Height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, Screen.Width, Screen.Height, dc, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    GetDIBits(memory, bitmap, 0, Screen.Height, Screen.FrontImage.Pixels, (BITMAPINFO *)&info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
+    HDC memory = DDCreateCompatibleDC(dc);
+    HBITMAP bitmap = DDCreateCompatibleBitmap(dc, info.Header.biWidth, Screen.Height);
+    HGDIOBJ old = DDSelectObject(memory, bitmap);
+    DDBitBlt(memory, 0, 0, Screen.Width, Screen.Height, dc, 0, 0);
+    DDSelectObject(memory, old);
+    DDGetDIBits(memory, bitmap, 0, Screen.Height, Screen.FrontImage.Pixels, (BITMAPINFO *)&info);
+    DDDeleteObject(bitmap);
+    DDDeleteDC(memory);
+    DDReleaseWindowDC(window, dc);
     Screen.FrontImageStale = 0;
     return 0;
 }

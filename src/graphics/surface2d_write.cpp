@@ -104,7 +104,7 @@ static int WriteThroughLock(SurfaceData *d, const IntRect &r, int x, int y, cons
                           alphaImage ? alphaImage->Pitch : 0, alphaImage ? &alphaImage->Format : nullptr, 0, 0, &r,
                           0, 0, 0, bitmapFlag == 1 ? GetColorReduceDitherMode() : 0, 0,
                           bitmapFlag == 1 ? 0 : blendGraphOption, 0, 0);
-    d->Surface->Unlock(&lock);
+    DDUnlock(d->Surface, &lock);
     return 0;
 }
 
@@ -112,7 +112,7 @@ static int WriteThroughLock(SurfaceData *d, const IntRect &r, int x, int y, cons
 static int WriteThroughGdi(SurfaceData *d, const IntRect &r, int x, int y, HBITMAP bitmap, int bitmapFlag,
                            const GraphImage *image)
 {
-    HDC memory = CreateCompatibleDC(nullptr);
+    HDC memory = DDCreateCompatibleDC(nullptr);
     HDC surfaceDC = nullptr;
     HBITMAP temporary = nullptr;
     HGDIOBJ old = nullptr;
@@ -137,14 +137,14 @@ static int WriteThroughGdi(SurfaceData *d, const IntRect &r, int x, int y, HBITM
         }
         bitmap = temporary;
     }
-    old = SelectObject(memory, bitmap);
+    old = DDSelectObject(memory, bitmap);
     DDBitBlt(surfaceDC, x, y, r.right - r.left, r.bottom - r.top, memory, r.left, r.top);
     result = 0;
 done:
-    if (surfaceDC) d->Surface->ReleaseDC(surfaceDC);
-    if (old) SelectObject(memory, old);
-    DeleteDC(memory);
-    if (temporary) DeleteObject(temporary);
+    if (surfaceDC) DDSurfaceReleaseDC(d->Surface, surfaceDC);
+    if (old) DDSelectObject(memory, old);
+    DDDeleteDC(memory);
+    if (temporary) DDDeleteObject(temporary);
     return result;
 }
 

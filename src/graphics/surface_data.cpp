@@ -141,7 +141,7 @@ static int CreateStandardSurface(SurfaceData *d)
     }
     if (!d->Surface) return WriteLogText("標準サーフェスの作成に失敗しました\n");
     DDSCAPS2 caps = {};
-    d->Surface->GetCaps(&caps);
+    DDGetSurfaceCaps(d->Surface, &caps);
     d->Format.SystemMemory = caps.dwCaps & DDSCAPS_VIDEOMEMORY ? 0 : 1;
     d->Format.DrawValid = 1;
     return 0;
@@ -165,7 +165,7 @@ int CreateSurfaceDataSurface(int handle)
         AttachSurfaceZBuffer(handle, d->ZWanted);
         return 0;
     }
-    if (d->Surface) d->Surface->Release();
+    if (d->Surface) DDRelease(d->Surface);
     d->Surface = nullptr;
     if (d->MemImgFlag) FreeMEMIMG(&d->Image);
     memset(&d->Image, 0, sizeof d->Image);
@@ -182,8 +182,8 @@ static void DropZBuffer(SurfaceData *d)
     if (d->MemImgFlag) {
         FreeMEMIMG(&d->ZImage);
     } else if (d->ZSurface) {
-        if (d->Surface) d->Surface->DeleteAttachedSurface(0, d->ZSurface);
-        d->ZSurface->Release();
+        if (d->Surface) DDDeleteAttachedSurface(d->Surface, d->ZSurface);
+        DDRelease(d->ZSurface);
         d->ZSurface = nullptr;
     }
 }
@@ -306,7 +306,7 @@ int UnlockSurfaceData(int handle, const IntRect *rect)
     if (--d->LockCount == 0 && !d->MemImgFlag && d->Surface) {
         RECT r = {0, 0, 0, 0};
         if (rect) r = {rect->left, rect->top, rect->right, rect->bottom};
-        d->Surface->Unlock(rect ? &r : nullptr);
+        DDUnlock(d->Surface, rect ? &r : nullptr);
     }
     return 0;
 }
@@ -335,7 +335,7 @@ int ReleaseSurfaceDataSurface(int handle)
     if (d->MemImgFlag) {
         FreeMEMIMG(&d->Image);
     } else if (d->Surface) {
-        d->Surface->Release();
+        DDRelease(d->Surface);
         d->Surface = nullptr;
     }
     return 0;

@@ -2,6 +2,7 @@
 // the all-movie services around activation, and placing overlay movies.
 #include "d3d/d3d_entries.h"
 #include "graphics/dd_graph.h"
+#include "graphics/dd_seam.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_state.h"
 #include "movie/movie_internal.h"
@@ -180,8 +181,8 @@ static int PlaceGraphMovieOverlay(int movie, int allowed, int x, int y, int scal
 static int RestoreMovieSurfaces(int movie)
 {
     if (MovieRecord *m = GetMovieRecord(movie)) {
-        if (m->Surface7 && m->Surface7->IsLost() != DD_OK) m->Surface7->Restore();
-        if (m->Surface4 && m->Surface4->IsLost() != DD_OK) m->Surface4->Restore();
+        if (m->Surface7 && DDIsLost(m->Surface7) != DD_OK) DDRestore(m->Surface7);
+        if (m->Surface4 && DDIsLost(m->Surface4) != DD_OK) DDRestore(m->Surface4);
     }
     return 0;
 }

@@ -583,6 +583,41 @@ TEST_F(CaptureTest, FailuresLogTheirLineAndReleaseWhatTheyHold)
     }
 }
 
+// A texture's DC that the system refuses to take back: the GDI methods log
+// their line and fail, and hold nothing afterwards (the DC is given back for
+// real before the refusal, so the same method works at once).
+TEST_F(CaptureTest, ARefusedDCReleaseLogsItsLine)
+{
+    static IDirectDrawSurface7 *source;
+    struct Case {
+        int Method;
+        const char *Text;
+    } cases[] = {
+        {2, "Error  G_D3D_GetDrawScreenGraphFunction2 　作業用テクスチャサーフェスのＤＣ解放に失敗しました  ReleaseDC "
+            "ReturnValue:-2147467259\n"},
+        {3, "Error  G_D3D_GetDrawScreenGraphFunction3 　作業用テクスチャサーフェスのＤＣ解放に失敗しました  ReleaseDC  "
+            "ReturnValue:-2147467259\n"},
+        {4, "Error  G_D3D_GetDrawScreenGraphFunction4 　作業用テクスチャサーフェスのＤＣ解放に失敗しました  ReleaseDC  "
+            "ReturnValue:-2147467259\n"},
+    };
+    int t = Texture(64, 64, false);
+    GraphRecord *g = PieceOf(t, 0, 0, 64, 64);
+    source = Screen.BackSurface;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text);
+        Seam.Answer = [](DDCall *call) -> HRESULT {
+            if (call->Id != DDCallSurfaceReleaseDC || call->Object == source) return DD_OK;
+            ((IDirectDrawSurface7 *)call->Object)->ReleaseDC((HDC)call->Out);
+            return DDERR_GENERIC;
+        };
+        Log->Clear();
+        EXPECT_EQ(-1, CaptureWithMethod(c.Method, 0, 0, 64, 64, g, 1));
+        EXPECT_TRUE(Logged(c.Text)) << Log->Text();
+        Seam.Answer = nullptr;
+        EXPECT_EQ(0, CaptureWithMethod(c.Method, 0, 0, 64, 64, g, 1));
+    }
+}
+
 TEST_F(CaptureTest, TheFrontScreenWithTheClientFlagZeroReadsTheDesktop)
 {
     ASSERT_EQ(0, SelectDrawScreen(DrawScreenFront));
