@@ -3,14 +3,14 @@
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 #include "font/font_entries.h"
-#include "graphics/dd_draw.h"
 #include "graphics/draw_state.h"
+#include "graphics/renderer.h"
 #include <string.h>
 
 int G_D3D_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour, int vertical)
 {
     const FontRecord *f = LookupFontRecord(font);
-    if (!f || !f->UsesTextureCache) return G_DD_DrawFontString(x, y, text, colour, font, edgeColour, vertical);
+    if (!f || !f->UsesTextureCache) return SoftRenderer.DrawFontString(x, y, text, colour, font, edgeColour, vertical);
     if (D3D.NotRenderable) return -1;
     PrepareTextCacheSurfaces(font);
     const IntRect clip = Draw.DrawClipRect;

@@ -1,7 +1,7 @@
 // The back end's text twin. Blended or anti-aliased text is drawn into the
 // font's work surface first and then drawn like a graph, so that it blends as
 // a graph does; plain text is written straight into the target.
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "font/font_entries.h"
 #include "font/text_work.h"
 #include "graphics/dd_draw.h"
@@ -35,7 +35,8 @@ int G_DD_DrawFontString(int x, int y, const char *text, uint32_t colour, int fon
     if (!DDDrawReady()) return -1;
     FontRecord *record = LookupFontRecord(font);
     if (!record) return -1;
-    if (record->UsesTextureCache) return G_D3D_DrawFontString(x, y, text, colour, font, edgeColour, vertical);
+    if (record->UsesTextureCache)
+        return Direct3DRenderer.DrawFontString(x, y, text, colour, font, edgeColour, vertical);
     TextExtent size = {0, 0};
     DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edgeColour, -1, vertical, &size);
     bool plainMode = Draw.BlendMode == BlendNone || (Draw.BlendMode == BlendAlpha && DrawBlendParam() == 255);
