@@ -1,6 +1,5 @@
 #include "graphics/draw_ops.h"
 #include "graphics/renderer.h"
-#include "graphics/dd_draw.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_state.h"

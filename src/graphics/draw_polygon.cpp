@@ -3,7 +3,6 @@
 // strip of two triangles.
 #include "core/memory.h"
 #include "graphics/renderer.h"
-#include "graphics/dd_draw.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"

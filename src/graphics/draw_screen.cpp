@@ -1,7 +1,6 @@
 #include "graphics/draw_screen.h"
 #include "core/log.h"
 #include "graphics/renderer.h"
-#include "graphics/dd_backend.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
 #include "graphics/graphics_start.h"

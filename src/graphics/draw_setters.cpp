@@ -1,7 +1,6 @@
 #include "graphics/draw_setters.h"
 #include "graphics/renderer.h"
 #include "graphics/blend_graph_table.h"
-#include "graphics/dd_backend.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/screen_state.h"

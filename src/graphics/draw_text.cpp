@@ -3,7 +3,6 @@
 #include "core/log.h"
 #include "graphics/renderer.h"
 #include "font/font_entries.h"
-#include "graphics/dd_draw.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"

@@ -4,7 +4,6 @@
 #include "core/memory.h"
 #include "graphics/renderer.h"
 #include "font/font_entries.h"
-#include "graphics/dd_graph.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_start.h"

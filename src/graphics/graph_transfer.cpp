@@ -3,7 +3,6 @@
 // surfaces after a loss.
 #include "core/handle.h"
 #include "graphics/renderer.h"
-#include "graphics/dd_graph.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
 #include "graphics/graphics_start.h"

@@ -4,7 +4,6 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "graphics/renderer.h"
-#include "graphics/dd_backend.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_geometry.h"
 #include "graphics/draw_state.h"

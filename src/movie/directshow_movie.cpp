@@ -7,11 +7,10 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/size_check.h"
-#include "d3d/d3d_entries.h"
 #include "file/file_access.h"
 #include "file/plain_file.h"
-#include "graphics/dd_graph.h"
 #include "graphics/graph_table.h"
+#include "graphics/renderer.h"
 #include "graphics/screen_state.h"
 #include "image/pixel_format.h"
 #include "memimg/memimg.h"
@@ -370,10 +369,7 @@ int RefreshDirectShowMovie(MovieRecord *m, GraphRecord *g, int force)
         completed = false;
         if (m->Frame.Pixels) CopySampleToBuffer(m);
         if (m->RenderKind != MovieRenderOverlay) {
-            if (g->Format.Texture)
-                G_D3D_CopyMovieFrameToGraph(m, g);
-            else
-                G_DD_CopyMovieFrameToGraph(m, g);
+            GraphRenderer(g)->CopyMovieFrame(m, g);
         }
         m->LastCopyFlip = (int64_t)MovieClock.FlipCount();
         m->LastCopyTime = MovieClock.Milliseconds();

@@ -1,8 +1,7 @@
 // Bringing movies to the frame of the current time, playing and pausing them,
 // the all-movie services around activation, and placing overlay movies.
-#include "d3d/d3d_entries.h"
-#include "graphics/dd_graph.h"
 #include "graphics/graph_table.h"
+#include "graphics/renderer.h"
 #include "graphics/screen_state.h"
 #include "movie/movie_internal.h"
 #include "movie/movie_seam.h"
@@ -21,9 +20,9 @@ static int RefreshTheoraMovie(MovieRecord *m, GraphRecord *g)
         StepTheoraClock(m, MovieClock.Microseconds(), m->Sound != -1 ? MovieClock.SoundPlayTime(m->Sound) : 0);
     if (g->Format.Texture) {
         int done = GetTheoraYuvSurface(context) ? PrepareTheoraFrame(context, 0, 1) : PrepareTheoraFrame(context, 1, 0);
-        if (done == 1) G_D3D_CopyMovieFrameToGraph(m, g);
+        if (done == 1) Direct3DRenderer.CopyMovieFrame(m, g);
     } else if (PrepareTheoraFrame(context, 1, 0) == 1) {
-        G_DD_CopyMovieFrameToGraph(m, g);
+        SoftRenderer.CopyMovieFrame(m, g);
     }
     return 0;
 }
