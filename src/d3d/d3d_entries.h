@@ -1,5 +1,6 @@
-// The Direct3D entries that the display and the draw state call. Each answers
-// -1 (or does nothing) while Direct3D is not started, unless said otherwise.
+// The Direct3D entries; the rest of the library reaches them through the
+// renderer record (d3d_renderer.cpp). Each answers -1 (or does nothing) while
+// Direct3D is not started, unless said otherwise.
 #pragma once
 #include "core/rect.h"
 #include "graphics/draw_state.h"

@@ -21,6 +21,7 @@ list(APPEND MORVA_WIN_SOURCES
   d3d/d3d_tile_graph.cpp
   d3d/d3d_movie_frames.cpp
   d3d/d3d_records_check.cpp
+  d3d/d3d_renderer.cpp
   d3d/d3d_start.cpp
   d3d/d3d_targets.cpp
   d3d/d3d_text.cpp

@@ -1,9 +1,8 @@
 // The string draw: text through the font's texture cache on Direct3D (with
 // subtraction in two passes around it), else through the back end's text twin.
 #include "core/log.h"
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "font/font_entries.h"
-#include "graphics/dd_draw.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
@@ -20,13 +19,13 @@ static int DrawSubtractedTextureText(const IntRect &r, int x, int y, const char 
     uint32_t white = EncodeScreenColor(255, 255, 255), bright = Draw.Bright;
     int parameter = Draw.BlendParam;
     SetBrightPacked(BrightWhite);
-    G_D3D_DrawFilledRect(r.left, r.top, r.right, r.bottom, white);
+    Direct3DRenderer.DrawFilledRect(r.left, r.top, r.right, r.bottom, white);
     ChangeBlendMode(BlendAddPass, parameter);
     SetBrightPacked(bright);
-    int result = G_D3D_DrawFontString(x, y, text, colour, font, edgeColour, vertical);
+    int result = Direct3DRenderer.DrawFontString(x, y, text, colour, font, edgeColour, vertical);
     SetBrightPacked(BrightWhite);
     ChangeBlendMode(BlendSubtract, parameter);
-    G_D3D_DrawFilledRect(r.left, r.top, r.right, r.bottom, white);
+    Direct3DRenderer.DrawFilledRect(r.left, r.top, r.right, r.bottom, white);
     SetBrightPacked(bright);
     return result;
 }
@@ -47,15 +46,15 @@ int DrawFontString(int x, int y, const char *text, uint32_t colour, int font, ui
     FontRecord *record = LookupFontRecord(font);
     bool masked = Draw.MaskActive && record && !record->UsesTextureCache;
     if (softFront && Screen.FrontImageStale) RefreshSoftFrontImage();
-    if (masked) G_DD_BeginMaskedDraw(r.left, r.top, r.right, r.bottom);
+    if (masked) SoftRenderer.BeginMaskedDraw(r.left, r.top, r.right, r.bottom);
     int result;
     if (subtract)
         result = DrawSubtractedTextureText(r, x, y, text, colour, font, edgeColour, vertical);
     else if (textureText)
-        result = G_D3D_DrawFontString(x, y, text, colour, font, edgeColour, vertical);
+        result = Direct3DRenderer.DrawFontString(x, y, text, colour, font, edgeColour, vertical);
     else
-        result = G_DD_DrawFontString(x, y, text, colour, font, edgeColour, vertical);
-    if (masked) G_DD_EndMaskedDraw(r.left, r.top, r.right, r.bottom);
+        result = SoftRenderer.DrawFontString(x, y, text, colour, font, edgeColour, vertical);
+    if (masked) SoftRenderer.EndMaskedDraw(r.left, r.top, r.right, r.bottom);
     if (softFront) PresentSoftFrontRect(&r);
     return result;
 }

@@ -1,14 +1,14 @@
 #include "font/text_cache_graph.h"
-#include "d3d/d3d_texture_format.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
+#include "graphics/renderer.h"
 
 int TextureGraphsInUse() { return CanCreateTextureGraphs(); }
 
 const PixelFormat *TextureCacheGraphFormat(int alphaChannel, int alphaTest)
 {
-    return G_D3D_SelectTexturePixelFormat(alphaChannel, alphaTest, 0, 0);
+    return Direct3DRenderer.SelectTexturePixelFormat(alphaChannel, alphaTest, 0, 0);
 }
 
 // The graph is made with the font's own new-graph settings (16 bits, alpha

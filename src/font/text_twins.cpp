@@ -11,6 +11,7 @@
 #include "graphics/dd_draw.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_clients.h"
+#include "graphics/renderer.h"
 #include "graphics/screen_state.h"
 #include "graphics/soft_bridge.h"
 #include "graphics/surface2d.h"
@@ -41,7 +42,7 @@ int DrawSoftwareFontString(int x, int y, const char *text, uint32_t colour, int 
     if (!DDDrawReady()) return -1;
     FontRecord *record = LookupFontRecord(font);
     if (!record) return -1;
-    if (record->UsesTextureCache) return G_D3D_DrawFontString(x, y, text, colour, font, edgeColour, vertical);
+    if (record->UsesTextureCache) return Direct3DRenderer.DrawFontString(x, y, text, colour, font, edgeColour, vertical);
     TextExtent size = {0, 0};
     DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edgeColour, -1, vertical, &size);
     bool plainMode = Draw.BlendMode == BlendNone || (Draw.BlendMode == BlendAlpha && DrawBlendParam() == 255);
@@ -68,7 +69,7 @@ int DrawTextureFontString(int x, int y, const char *text, uint32_t colour, int f
                           int vertical)
 {
     const FontRecord *f = LookupFontRecord(font);
-    if (!f || !f->UsesTextureCache) return G_DD_DrawFontString(x, y, text, colour, font, edgeColour, vertical);
+    if (!f || !f->UsesTextureCache) return SoftRenderer.DrawFontString(x, y, text, colour, font, edgeColour, vertical);
     if (D3D.NotRenderable) return -1;
     PrepareTextCacheSurfaces(font);
     const IntRect clip = Draw.DrawClipRect;

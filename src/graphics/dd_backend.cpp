@@ -1,6 +1,5 @@
 #include "graphics/dd_backend.h"
-#include "d3d/d3d_entries.h"
-#include "d3d/d3d_tiles.h"
+#include "graphics/renderer.h"
 #include "graphics/dd_seam.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/graph_table.h"
@@ -57,14 +56,14 @@ static int SelectGraphTarget(int screen)
     GraphRecord *g = GetGraphRecord(screen);
     if (!g) return -1;
     if (g->Format.Texture) {
-        Surface3DData *piece = GetSurface3DData(g->Parts[0]);
-        SurfaceData *d = piece ? GetSurfaceData(piece->Data) : nullptr;
+        int data, x, y;
+        SurfaceData *d = Direct3DRenderer.GetGraphPieceTarget(g, &data, &x, &y) == 0 ? GetSurfaceData(data) : nullptr;
         if (!d) return -1;
         Screen.DrawingRefused = 0;
         Screen.TargetSurface = d->Surface;
         Screen.TargetZImage = nullptr;
-        Screen.TargetOffsetX = piece->TextureX;
-        Screen.TargetOffsetY = piece->TextureY;
+        Screen.TargetOffsetX = x;
+        Screen.TargetOffsetY = y;
         return 0;
     }
     Screen.DrawingRefused = 0;
@@ -178,8 +177,8 @@ static int ClearGraphTarget()
 int G_DD_ClearDrawTarget()
 {
     if (Screen.DrawingRefused || !IsGraphicsReady()) return -1;
-    if (Screen.Direct3DActive) G_D3D_EndScene();
-    G_D3D_FlushBatch();
+    if (Screen.Direct3DActive) Direct3DRenderer.EndScene();
+    Direct3DRenderer.FlushBatch();
     if (Screen.MemImgScreens) {
         MEMIMG *img = Screen.TargetImage;
         if (img && HasMEMIMGPixels(img))

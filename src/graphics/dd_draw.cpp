@@ -1,5 +1,5 @@
 #include "graphics/dd_draw.h"
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "graphics/draw_geometry.h"
 #include "graphics/graphics_start.h"
 #include "graphics/mask_screen.h"
@@ -19,8 +19,8 @@ MEMIMG *SoftwareDrawTarget() { return Draw.MaskActive ? &Mask.MaskWorkImage : Sc
 
 void EndDirect3DWork()
 {
-    if (Screen.Direct3DActive) G_D3D_EndScene();
-    G_D3D_FlushBatch();
+    if (Screen.Direct3DActive) Direct3DRenderer.EndScene();
+    Direct3DRenderer.FlushBatch();
 }
 
 const MEMIMG *PartImage(const Surface2DRecord *part, SurfaceData *data, MEMIMG *view)
@@ -73,7 +73,7 @@ int G_DD_DrawSurface2D(int x, int y, int surface, int transparent)
 
 int G_DD_DrawGraphAtPoint(int x, int y, GraphRecord *graph, int transparent, int coordKind)
 {
-    G_D3D_FlushBatch();
+    Direct3DRenderer.FlushBatch();
     if (coordKind != 1) {
         x = FloatBitsToInt(x);
         y = FloatBitsToInt(y);

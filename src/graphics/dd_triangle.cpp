@@ -1,7 +1,7 @@
 // The back end's triangle twins: the deformed graph draw as two flat
 // triangles, one flat triangle, and polygon lists through the perspective
 // triangle.
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "graphics/dd_draw.h"
 #include "graphics/draw_state.h"
 #include "graphics/screen_state.h"

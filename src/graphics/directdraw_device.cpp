@@ -16,7 +16,7 @@
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
 #include "graphics/window_link.h"
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
 #include <string.h>
@@ -136,7 +136,7 @@ int StopDirectDraw()
         ReleaseScreenPalette();
         StopGraphManagement();
         DeleteAllSurface2D();
-        G_D3D_EndSystem();
+        Direct3DRenderer.EndSystem();
         ReleaseScreenSurfaces();
         if (Screen.Clipper) DDRelease(Screen.Clipper);
         Screen.Clipper = nullptr;

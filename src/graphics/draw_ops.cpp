@@ -1,6 +1,5 @@
 #include "graphics/draw_ops.h"
-#include "d3d/d3d_entries.h"
-#include "graphics/dd_draw.h"
+#include "graphics/renderer.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_clients.h"
 #include "graphics/graph_table.h"
@@ -41,7 +40,7 @@ static bool PlaceOverlayMovie(int graph, const GraphDraw &d, int x, int y, int s
 void BeginGraphDraw(const GraphDraw &d)
 {
     const IntRect &r = d.Rect;
-    if (Draw.MaskActive) G_DD_BeginMaskedDraw(r.left, r.top, r.right, r.bottom);
+    if (Draw.MaskActive) SoftRenderer.BeginMaskedDraw(r.left, r.top, r.right, r.bottom);
     if (d.SoftFront && Screen.FrontImageStale) RefreshSoftFrontImage();
     if (d.Subtract) BeginSubtractiveBlend(&d.Rect);
 }
@@ -50,7 +49,7 @@ int EndGraphDraw(const GraphDraw &d, int result)
 {
     const IntRect &r = d.Rect;
     if (d.Subtract) EndSubtractiveBlend(&d.Rect);
-    if (Draw.MaskActive) G_DD_EndMaskedDraw(r.left, r.top, r.right, r.bottom);
+    if (Draw.MaskActive) SoftRenderer.EndMaskedDraw(r.left, r.top, r.right, r.bottom);
     if (d.SoftFront) PresentSoftFrontRect(&d.Rect);
     return result;
 }
@@ -63,8 +62,7 @@ int DrawGraphAtPoint(int x, int y, int graph, int transparent)
     if (DrawNeedsRect(d)) d.Rect = {x, y, x + d.Graph->Width, y + d.Graph->Height};
     if (PlaceOverlayMovie(graph, d, x, y, 1, true)) return -1;
     BeginGraphDraw(d);
-    int result = d.Graph->Format.Texture ? G_D3D_DrawGraphAtPoint(x, y, d.Graph, transparent, 1)
-                                         : G_DD_DrawGraphAtPoint(x, y, d.Graph, transparent, 1);
+    int result = GraphRenderer(d.Graph)->DrawGraphAtPoint(x, y, d.Graph, transparent, 1);
     return EndGraphDraw(d, result);
 }
 
@@ -79,8 +77,7 @@ int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparen
     }
     if (PlaceOverlayMovie(graph, d, x1, y1, d.Graph->Width ? (x2 - x1) / d.Graph->Width : 1, true)) return -1;
     BeginGraphDraw(d);
-    int result = d.Graph->Format.Texture ? G_D3D_DrawGraphStretched(x1, y1, x2, y2, d.Graph, transparent, 1)
-                                         : G_DD_DrawGraphStretched(x1, y1, x2, y2, d.Graph, transparent, 1, -1);
+    int result = GraphRenderer(d.Graph)->DrawGraphStretched(x1, y1, x2, y2, d.Graph, transparent, 1);
     return EndGraphDraw(d, result);
 }
 
@@ -112,8 +109,7 @@ int DrawGraphQuad(float x1, float y1, float x2, float y2, float x3, float y3, fl
     PlaceOverlayMovie(graph, d, 0, 0, 0, false);
     BeginGraphDraw(d);
     // The twins take the corners top-left, top-right, bottom-left, bottom-right.
-    int result = d.Graph->Format.Texture ? G_D3D_DrawGraphQuad(x1, y1, x2, y2, x4, y4, x3, y3, d.Graph, transparent)
-                                         : G_DD_DrawGraphQuad(x1, y1, x2, y2, x4, y4, x3, y3, d.Graph, transparent);
+    int result = GraphRenderer(d.Graph)->DrawGraphQuad(x1, y1, x2, y2, x4, y4, x3, y3, d.Graph, transparent);
     return EndGraphDraw(d, result);
 }
 
@@ -177,8 +173,7 @@ int FillGraphColor(int graph, int red, int green, int blue, int alpha)
 {
     GraphRecord *g = GetGraphRecord(graph);
     if (!g) return -1;
-    return g->Format.Texture ? G_D3D_FillGraphColor(g, red, green, blue, alpha)
-                             : G_DD_FillGraphColor(g, red, green, blue, alpha);
+    return GraphRenderer(g)->FillGraph(g, red, green, blue, alpha);
 }
 
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph, int flag)
@@ -187,7 +182,6 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph, int flag)
     GraphRecord *g = GetGraphRecord(graph);
     if (!g) return -1;
     WaitWhileInactive();
-    G_D3D_EndScene();
-    return g->Format.Texture ? G_D3D_GetDrawScreenGraph(x1, y1, x2, y2, g, flag)
-                             : G_DD_GetDrawScreenGraph(x1, y1, x2, y2, g);
+    Direct3DRenderer.EndScene();
+    return GraphRenderer(g)->CaptureDrawScreen(x1, y1, x2, y2, g, flag);
 }

@@ -2,8 +2,7 @@
 // parameter, cut into triangles and handed to a back end; the thick line as a
 // strip of two triangles.
 #include "core/memory.h"
-#include "d3d/d3d_entries.h"
-#include "graphics/dd_draw.h"
+#include "graphics/renderer.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_clients.h"
@@ -58,8 +57,8 @@ int DrawPolygonPrimitive(const PolygonVertex *vertices, int count, int kind, int
     ExpandPolygonTriangles(built, count, kind, list);
 
     BeginGraphDraw(d);
-    int result = EndGraphDraw(d, direct3D ? G_D3D_DrawPolygonList(list, triangles, g, transparent, 0, 0)
-                                          : G_DD_DrawPolygonList(list, triangles, g, transparent, 0, 0));
+    const Renderer *renderer = direct3D ? &Direct3DRenderer : &SoftRenderer;
+    int result = EndGraphDraw(d, renderer->DrawPolygonList(list, triangles, g, transparent, 0, 0));
     MV_FREE(list);
     MV_FREE(built);
     return result;

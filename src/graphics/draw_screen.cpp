@@ -1,7 +1,6 @@
 #include "graphics/draw_screen.h"
 #include "core/log.h"
-#include "d3d/d3d_entries.h"
-#include "graphics/dd_backend.h"
+#include "graphics/renderer.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
 #include "graphics/graphics_start.h"
@@ -52,10 +51,10 @@ int SelectDrawScreen(int screen)
     }
     Draw.DrawOffsetRect = offset;
 
-    if (Draw.Direct3DUsable) G_D3D_SelectDrawScreen(screen);
+    if (Draw.Direct3DUsable) Direct3DRenderer.SelectDrawScreen(screen, previous);
     // A refusal of the DirectDraw twin undoes the selection; Direct3D alone
     // may refuse a screen it cannot render to.
-    if (G_DD_SelectDrawScreen(screen, previous) == -1) {
+    if (SoftRenderer.SelectDrawScreen(screen, previous) == -1) {
         Draw.DrawScreen = previous;
         if (previous != screen) SelectDrawScreen(previous);
         SetMaskEnabled(keptMaskUse);
@@ -134,9 +133,9 @@ int SetDrawClipRect(int x1, int y1, int x2, int y2)
     Draw.DrawClipRectF[3] = (float)r.bottom;
     Draw.DrawingOff = r.left == r.right || r.top == r.bottom;
     if (!Draw.DrawingOff) {
-        if (Draw.Direct3DUsable && G_D3D_SetViewportFromRect(&r) == -1)
+        if (Draw.Direct3DUsable && Direct3DRenderer.SetViewportFromRect(&r) == -1)
             WriteLogFormat("ビューポートの設定に失敗しました %s", name);
-        G_DD_SetViewportFromRect(&r);
+        SoftRenderer.SetViewportFromRect(&r);
     }
     return 0;
 }
@@ -145,8 +144,8 @@ int ClearDrawTarget()
 {
     if (Draw.GraphicsSuspended) return 0;
     WaitWhileInactive();
-    if (Draw.Direct3DUsable) G_D3D_ClearDrawTarget();
-    G_DD_ClearDrawTarget();
+    if (Draw.Direct3DUsable) Direct3DRenderer.ClearDrawTarget();
+    SoftRenderer.ClearDrawTarget();
     if (Screen.MemImgScreens && Draw.DrawScreen == DrawScreenFront) {
         IntRect whole = {0, 0, Screen.Width, Screen.Height};
         PresentSoftFrontRect(&whole);

@@ -1,7 +1,6 @@
 #include "graphics/draw_setters.h"
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "graphics/blend_graph_table.h"
-#include "graphics/dd_backend.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/screen_state.h"
@@ -23,7 +22,7 @@ int ChangeBlendMode(int mode, int parameter)
     Draw.BlendMode = mode;
     Draw.BlendParam = ClampBlendParam(parameter);
     DrawSettingsChanged();
-    G_D3D_RefreshDiffuseColor();
+    Direct3DRenderer.RefreshDiffuseColor();
     return 0;
 }
 
@@ -33,7 +32,7 @@ int SetBrightPacked(uint32_t rgb)
     if (Draw.Bright == rgb) return 0;
     Draw.Bright = rgb;
     DrawSettingsChanged();
-    G_D3D_RefreshDiffuseColor();
+    Direct3DRenderer.RefreshDiffuseColor();
     return 0;
 }
 
@@ -88,7 +87,7 @@ int SetDrawFilter(int mode)
     if (Draw.GraphicsSuspended || Draw.Filter == mode) return 0;
     Draw.Filter = mode;
     DrawSettingsChanged();
-    if (Draw.Direct3DUsable) G_D3D_SetDrawFilter(mode);
+    if (Draw.Direct3DUsable) Direct3DRenderer.SetDrawFilter(mode);
     return 0;
 }
 
@@ -107,7 +106,7 @@ int SelectBlendGraph(int graph, int borderParam, int borderRange)
     WaitWhileInactive();
     Draw.BorderParam = ClampBlendParam(borderParam);
     Draw.BorderRange = ClampBlendParam(borderRange);
-    if (Draw.Direct3DUsable) G_D3D_SetBlendGraphTexture(g, Draw.BorderParam, Draw.BorderRange);
+    if (Draw.Direct3DUsable) Direct3DRenderer.SetBlendGraphTexture(g, Draw.BorderParam, Draw.BorderRange);
     BuildBlendGraphAlphaTable(g, Draw.BorderParam, Draw.BorderRange);
     return 0;
 }
@@ -118,7 +117,7 @@ int SetBrightRGB(int red, int green, int blue)
     if (Draw.Bright == bright) return 0;
     Draw.Bright = bright;
     DrawSettingsChanged();
-    if (Draw.Direct3DUsable) G_D3D_RefreshDiffuseColor();
+    if (Draw.Direct3DUsable) Direct3DRenderer.RefreshDiffuseColor();
     return 0;
 }
 
@@ -129,18 +128,21 @@ int SetDrawZValue(float z)
 }
 
 // A Z setting changes: Direct3D sends what it batched under the old one first.
-static int ChangeZSetting(int *field, int value, int (*twin)(int))
+static int ChangeZSetting(int *field, int value, int (*Renderer::*setter)(int))
 {
     if (*field == value) return 0;
     *field = value;
     DrawSettingsChanged();
-    if (Draw.Direct3DUsable) G_D3D_FlushBeforeZStateChange(value);
-    twin(value);
+    if (Draw.Direct3DUsable) (Direct3DRenderer.*setter)(value);
+    (SoftRenderer.*setter)(value);
     return 0;
 }
 
-int SetZWriteEnabled(int flag) { return ChangeZSetting(&Draw.ZWrite, flag, G_DD_SetZWriteEnabled); }
-int SetZCompareFunction(int function) { return ChangeZSetting(&Draw.ZCompare, function, G_DD_SetZCompareFunction); }
+int SetZWriteEnabled(int flag) { return ChangeZSetting(&Draw.ZWrite, flag, &Renderer::SetZWriteEnabled); }
+int SetZCompareFunction(int function)
+{
+    return ChangeZSetting(&Draw.ZCompare, function, &Renderer::SetZCompareFunction);
+}
 
 // Subtracting pass 1 of 2 (first) or 2 of 2: the rectangle is inverted by
 // subtracting it from white; between the two passes the draw adds.
@@ -151,7 +153,7 @@ static int InvertForSubtraction(const IntRect *rect, int modeAfter)
     int keptParam = Draw.BlendParam;
     SetBrightPacked(BrightWhite);
     ChangeBlendMode(BlendSubtract, 255);
-    G_D3D_DrawFilledRect(rect->left, rect->top, rect->right, rect->bottom, white);
+    Direct3DRenderer.DrawFilledRect(rect->left, rect->top, rect->right, rect->bottom, white);
     SetBrightPacked(keptBright);
     ChangeBlendMode(modeAfter, keptParam);
     return 0;
@@ -188,8 +190,8 @@ int SetWorldTransform(const Matrix4 *m, int index)
 {
     Draw.World = *m;
     UpdateCombinedMatrix();
-    if (Draw.Direct3DUsable) G_D3D_SetWorldTransform(m, index);
-    G_DD_SetWorldTransform(m, index);
+    if (Draw.Direct3DUsable) Direct3DRenderer.SetWorldTransform(m, index);
+    SoftRenderer.SetWorldTransform(m, index);
     return 0;
 }
 
@@ -197,8 +199,8 @@ int SetViewTransform(const Matrix4 *m)
 {
     Draw.View = *m;
     UpdateCombinedMatrix();
-    if (Draw.Direct3DUsable) G_D3D_SetViewTransform(m);
-    G_DD_SetViewTransform(m);
+    if (Draw.Direct3DUsable) Direct3DRenderer.SetViewTransform(m);
+    SoftRenderer.SetViewTransform(m);
     return 0;
 }
 
@@ -206,8 +208,8 @@ int SetProjectionTransform(const Matrix4 *m)
 {
     Draw.Projection = *m;
     UpdateCombinedMatrix();
-    if (Draw.Direct3DUsable) G_D3D_SetProjectionTransform(m);
-    G_DD_SetProjectionTransform(m);
+    if (Draw.Direct3DUsable) Direct3DRenderer.SetProjectionTransform(m);
+    SoftRenderer.SetProjectionTransform(m);
     return 0;
 }
 

@@ -1,5 +1,5 @@
 #include "graphics/filled_box.h"
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "graphics/mask_screen.h"
 #include "graphics/draw_state.h"
 #include "graphics/screen_state.h"
@@ -15,8 +15,8 @@ int RenderFilledBox(int x1, int y1, int x2, int y2, uint32_t colour)
         if (image) RenderMEMIMGFill(image, &r, colour);
         return 0;
     }
-    G_D3D_FlushBatch();
-    if (Screen.Direct3DActive) G_D3D_EndScene();
+    Direct3DRenderer.FlushBatch();
+    if (Screen.Direct3DActive) Direct3DRenderer.EndScene();
     // The bridge clips an ordered rectangle; the fill orders its own.
     OrderRectCorners(&r);
     if (BeginSoftwareDraw(nullptr, 0, nullptr, &r, 1, &colour, nullptr) < 0) return -1;

@@ -2,8 +2,7 @@
 #include "core/library.h"
 #include "core/log.h"
 #include "core/memory.h"
-#include "d3d/d3d_entries.h"
-#include "graphics/dd_graph.h"
+#include "graphics/renderer.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_clients.h"
@@ -85,7 +84,7 @@ int CreateSizedGraph(int width, int height, int textureAllowed, int alphaChannel
     GraphRecord *g = nullptr;
     int handle = AllocGraphHandle(width, height, textureAllowed, &g, alphaChannel, (uint8_t)palette);
     if (handle <= 0) return handle;
-    int result = g->Format.Texture ? G_D3D_CreateGraphSurface(g) : G_DD_CreateGraphSurface(g);
+    int result = GraphRenderer(g)->CreateGraph(g);
     if (result == -1) {
         // The caller gets no handle, so the record goes with whatever parts were made.
         WriteLogText("グラフィックの作成に失敗しました\n");
@@ -119,8 +118,7 @@ int DeriveSubGraph(int x, int y, int width, int height, int parent)
     g->SourceX = p->SourceX + x;
     g->SourceY = p->SourceY + y;
     g->Format = p->Format;
-    int result = g->Format.Texture ? G_D3D_DeriveGraphSurface(g, x, y, width, height, p)
-                                   : G_DD_DeriveGraphSurface(g, x, y, width, height, p);
+    int result = GraphRenderer(g)->DeriveGraph(g, x, y, width, height, p);
     if (result == -1) {
         WriteLogText("グラフィックの派生に失敗しました終了します");
         DestroyGraph(handle, 0);
@@ -137,10 +135,7 @@ int DestroyGraph(int handle, int logFlag)
     // Drawing must not go on into pixels that are about to go.
     if (Draw.DrawScreen == handle) SelectDrawScreen(DrawScreenBack);
     GraphMovies->CloseGraphMovie(handle);
-    if (g->Format.Texture)
-        G_D3D_DeleteGraphSurface(g);
-    else
-        G_DD_DeleteGraphSurface(g);
+    GraphRenderer(g)->DeleteGraph(g);
     if (logFlag) WriteLogFormat("グラフィック %s の削除", g->FileName);
     if (g->OwnedBlock) MV_FREE(g->OwnedBlock);
     MV_FREE(RemoveHandleRecord(&GraphTable, HandleSlot(handle)));
@@ -188,7 +183,7 @@ int GetScreenSizeAndDepth(int *width, int *height, int *depth)
 int CanCreateTextureGraphs()
 {
     return Draw.NewGraph.Texture == 1 && Draw.Direct3DUsable && !Screen.SoftwareRendering &&
-                   G_D3D_GetCurrentDeviceInterface()
+                   Direct3DRenderer.HasDevice()
                ? 1
                : 0;
 }

@@ -2,8 +2,7 @@
 // the graph restore handler can read them again, and the restore of graphs'
 // surfaces after a loss.
 #include "core/handle.h"
-#include "d3d/d3d_entries.h"
-#include "graphics/dd_graph.h"
+#include "graphics/renderer.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_clients.h"
 #include "graphics/graph_table.h"
@@ -23,10 +22,8 @@ int TransferImageToGraph(const PixelFormat *format, HBITMAP bitmap, HBITMAP alph
     g->SourceX = sourceX;
     g->SourceY = sourceY;
     g->ReloadOption = reloadOption;
-    if (g->Format.Texture)
-        return G_D3D_TransferImageToGraph(format, bitmap, alphaBitmap, sourceX, sourceY, g, bitmapFlag, image,
-                                          alphaImage);
-    return G_DD_TransferImageToGraph(format, bitmap, alphaBitmap, sourceX, sourceY, g, bitmapFlag, image, alphaImage);
+    return GraphRenderer(g)->TransferImage(format, bitmap, alphaBitmap, sourceX, sourceY, g, bitmapFlag, image,
+                                           alphaImage);
 }
 
 int TransferImageRectToGraph(const PixelFormat *format, HBITMAP bitmap, HBITMAP alphaBitmap, const char *fileName,
@@ -40,11 +37,8 @@ int TransferImageRectToGraph(const PixelFormat *format, HBITMAP bitmap, HBITMAP 
     g->SourceX = source->left;
     g->SourceY = source->top;
     g->ReloadOption = reloadOption;
-    if (g->Format.Texture)
-        return G_D3D_TransferImageRectToGraph(format, bitmap, alphaBitmap, source, destX, destY, g, bitmapFlag, image,
-                                              alphaImage);
-    return G_DD_TransferImageRectToGraph(format, bitmap, alphaBitmap, source, destX, destY, g, bitmapFlag, image,
-                                         alphaImage);
+    return GraphRenderer(g)->TransferImageRect(format, bitmap, alphaBitmap, source, destX, destY, g, bitmapFlag,
+                                               image, alphaImage);
 }
 
 int RestoreGraphSurfaces(int handle)
@@ -52,10 +46,7 @@ int RestoreGraphSurfaces(int handle)
     if (Draw.GraphicsSuspended) return 0;
     GraphRecord *g = GetGraphRecord(handle);
     if (!g) return -1;
-    if (g->Format.Texture)
-        G_D3D_RestoreGraphSurface(g);
-    else
-        G_DD_RestoreGraphSurface(g);
+    GraphRenderer(g)->RestoreGraph(g);
     GraphMovies->RestoreSurfaces(g->Movie);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "graphics/graphics_start.h"
 #include "core/library.h"
 #include "core/log.h"
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "file/file_access.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/display_mode.h"
@@ -63,7 +63,7 @@ int StartGraphManagement()
     Graphics.Started = 1;
 
     InitSurface2DTable();
-    Draw.Direct3DUsable = G_D3D_InitGraphSystem() != -1;
+    Draw.Direct3DUsable = Direct3DRenderer.InitGraphSystem() != -1;
     WriteLogText(Draw.Direct3DUsable ? "３Ｄグラフィック描画機能を使用します\n" : "３Ｄグラフィック描画機能は使用しません\n");
 
     SetNewGraphColorDepth(0);

@@ -1,10 +1,10 @@
 #include "graphics/image_graph.h"
 #include "core/routines.h"
-#include "d3d/d3d_entries.h"
 #include "file/file_access.h"
 #include "graphics/draw_setters.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
+#include "graphics/renderer.h"
 #include "image/dib_graph.h"
 #include "window/message_step.h"
 #include <string.h>
@@ -55,7 +55,7 @@ int ConvertGraphImageToGraph(GraphImage *image, GraphImage *alphaImage, int text
     if (madeKeyAlpha) image = &keyAlpha;
     RecalcNoneMask(&image->Format);
     if (alphaImage) RecalcNoneMask(&alphaImage->Format);
-    G_D3D_EndScene();
+    Direct3DRenderer.EndScene();
 
     uint32_t keptTransColor = Draw.NewGraph.TransColor;
     if (CornerPixelKeyColor == 1) Draw.NewGraph.TransColor = GetGraphImagePixelCode(image, 0, 0) & 0xFFFFFF;
@@ -89,7 +89,7 @@ int ConvertGraphImageToGraphDefault(GraphImage *image) { return ConvertSingleGra
 
 int CreateGraphForGraphImage(const GraphImage *image, const GraphImage *alphaImage, int texture)
 {
-    G_D3D_EndScene();
+    Direct3DRenderer.EndScene();
     WaitWhileInactive();
     if (alphaImage && (alphaImage->Width != image->Width || alphaImage->Height != image->Height)) return -1;
     bool hasAlpha = image->Format.AW != 0;

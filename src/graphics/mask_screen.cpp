@@ -3,8 +3,7 @@
 #include "core/library.h"
 #include "core/log.h"
 #include "core/memory.h"
-#include "d3d/d3d_entries.h"
-#include "graphics/dd_backend.h"
+#include "graphics/renderer.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_geometry.h"
 #include "graphics/draw_state.h"
@@ -120,8 +119,8 @@ int SetMaskEnabled(int flag)
     } else {
         Draw.DrawOffsetRect = {0, 0, Draw.DrawScreenWidth, Draw.DrawScreenHeight};
     }
-    if (Draw.Direct3DUsable) G_D3D_SetMaskTarget(Draw.MaskUse);
-    G_DD_SetMaskTarget(Draw.MaskUse);
+    if (Draw.Direct3DUsable) Direct3DRenderer.SetMaskTarget(Draw.MaskUse);
+    SoftRenderer.SetMaskTarget(Draw.MaskUse);
     return 0;
 }
 
@@ -155,7 +154,7 @@ static bool ClipMaskRect(int x1, int y1, int x2, int y2, IntRect *r, int *dx, in
 int CaptureMaskedRect(int x1, int y1, int x2, int y2, IDirectDrawSurface7 *surface, const GraphImage *image)
 {
     if (!HasWorkObject()) return 0;
-    G_D3D_EndScene();
+    Direct3DRenderer.EndScene();
     IntRect r;
     int dx, dy;
     if (!ClipMaskRect(x1, y1, x2, y2, &r, &dx, &dy)) return 0;
@@ -182,7 +181,7 @@ int CaptureMaskedRect(int x1, int y1, int x2, int y2, IDirectDrawSurface7 *surfa
 int WriteBackMaskedRect(int x1, int y1, int x2, int y2, IDirectDrawSurface7 *surface, const GraphImage *image)
 {
     if (!Draw.MaskActive || !HasWorkObject() || !Mask.MaskBuffer) return 0;
-    G_D3D_EndScene();
+    Direct3DRenderer.EndScene();
     IntRect r;
     int dx, dy;
     if (!ClipMaskRect(x1, y1, x2, y2, &r, &dx, &dy)) return 0;

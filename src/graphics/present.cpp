@@ -2,7 +2,7 @@
 #include "core/clock.h"
 #include "core/core_state.h"
 #include "core/log.h"
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
@@ -55,8 +55,8 @@ int FlipScreen()
         CountFlip();
         return IsVSyncOn() ? WaitVerticalBlanks(1) : 0;
     }
-    G_D3D_FlushBatch();
-    G_D3D_EndScene();
+    Direct3DRenderer.FlushBatch();
+    Direct3DRenderer.EndScene();
     DDFlip(Screen.PrimarySurface, DDFLIP_WAIT | (IsVSyncOn() ? 0 : DDFLIP_NOVSYNC));
     if (IsVSyncOn()) Sleep(1);
     CountFlip();
@@ -133,8 +133,8 @@ int CopyBackBufferToScreen()
         return 0;
     }
 
-    G_D3D_FlushBatch();
-    G_D3D_EndScene();
+    Direct3DRenderer.FlushBatch();
+    Direct3DRenderer.EndScene();
     IDirectDrawSurface7 *primary = Screen.PrimarySurface, *back = Screen.BackSurface;
     if (!primary || !back) return 0;
     if (IsWindowMode()) {

@@ -9,6 +9,7 @@ list(APPEND MORVA_WIN_SOURCES
   graphics/dd_capture.cpp
   graphics/dd_draw.cpp
   graphics/dd_graph.cpp
+  graphics/dd_renderer.cpp
   graphics/dd_seam.cpp
   graphics/dd_text.cpp
   graphics/dd_triangle.cpp

@@ -1,7 +1,7 @@
 #include "graphics/surface_data.h"
 #include "core/log.h"
 #include "core/memory.h"
-#include "d3d/d3d_entries.h"
+#include "graphics/renderer.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_state.h"
 #include "graphics/screen_state.h"
@@ -74,8 +74,9 @@ static void DescribeSurface(DDSURFACEDESC2 *desc, const SurfaceData *d)
 static int CreateTextureSurface(SurfaceData *d)
 {
     const GraphFormat &f = d->Format;
-    d->FormatIndex = G_D3D_ChooseTextureFormat(&f);
-    const DDPixelFormatRecord *pf = d->FormatIndex >= 0 ? G_D3D_GetTextureDDPixelFormat(d->FormatIndex) : nullptr;
+    d->FormatIndex = Direct3DRenderer.ChooseTextureFormat(&f);
+    const DDPixelFormatRecord *pf =
+        d->FormatIndex >= 0 ? Direct3DRenderer.GetTextureDDPixelFormat(d->FormatIndex) : nullptr;
     DDSURFACEDESC2 desc;
     DescribeSurface(&desc, d);
     if (pf) {
@@ -199,7 +200,7 @@ int AttachSurfaceZBuffer(int handle, int flag)
         if (d->MemImgFlag) {
             if (!HasZBuffer(d) && SetupDepthMEMIMG(&d->ZImage, d->Width, d->Height) != 0) return -1;
         } else if (!d->ZSurface) {
-            const DDPixelFormatRecord *zf = G_D3D_GetZBufferDDPixelFormat();
+            const DDPixelFormatRecord *zf = Direct3DRenderer.GetZBufferDDPixelFormat();
             DDSURFACEDESC2 desc;
             DescribeSurface(&desc, d);
             desc.dwFlags |= DDSD_PIXELFORMAT;
@@ -225,7 +226,7 @@ int ApplySurfaceColorKey(int handle)
     DDCOLORKEY key;
     const char *failure;
     if (d->Format.Texture == 1) {
-        const PixelFormat *pf = G_D3D_GetTexturePixelFormat(d->FormatIndex);
+        const PixelFormat *pf = Direct3DRenderer.GetTexturePixelFormat(d->FormatIndex);
         if (!pf) return -1;
         // Bits that hold no colour match whatever the texture has there.
         key.dwColorSpaceLowValue = EncodePixel(pf, r, g, b, 255) | pf->NM | pf->AM;
@@ -258,7 +259,7 @@ int LockSurfaceData(int handle, int *pitch, void **pointer, int writeOnly, const
     if (!d) return -1;
     if (format) {
         if (d->Format.Texture == 1)
-            *format = G_D3D_GetTexturePixelFormat(d->FormatIndex);
+            *format = Direct3DRenderer.GetTexturePixelFormat(d->FormatIndex);
         else
             *format = d->MemImgFlag ? d->Image.Format : &Screen.ScreenFormat;
     }
@@ -317,7 +318,7 @@ int FillSurfaceData(int handle, int red, int green, int blue, int alpha)
     SurfaceData *d = GetSurfaceData(handle);
     if (!d || !d->Surface) return -1;
     const PixelFormat *pf =
-        d->Format.Texture == 1 ? G_D3D_GetTexturePixelFormat(d->FormatIndex) : &Screen.ScreenFormat;
+        d->Format.Texture == 1 ? Direct3DRenderer.GetTexturePixelFormat(d->FormatIndex) : &Screen.ScreenFormat;
     if (!pf) return -1;
     DDBLTFX fx;
     memset(&fx, 0, sizeof fx);

@@ -10,6 +10,7 @@
 #include "file/file_access.h"
 #include "file/plain_file.h"
 #include "graphics/graph_table.h"
+#include "graphics/renderer.h"
 #include "graphics/screen_state.h"
 #include "image/pixel_format.h"
 #include "memimg/memimg.h"

@@ -1,9 +1,8 @@
 // Bringing movies to the frame of the current time, playing and pausing them,
 // the all-movie services around activation, and placing overlay movies.
-#include "d3d/d3d_entries.h"
-#include "graphics/dd_graph.h"
 #include "graphics/dd_seam.h"
 #include "graphics/graph_table.h"
+#include "graphics/renderer.h"
 #include "graphics/screen_state.h"
 #include "movie/movie_internal.h"
 #include "movie/movie_seam.h"
@@ -38,8 +37,7 @@ MovieFrame FrameOfMovie(const MovieRecord *movie)
 int CopyMovieFrame(MovieRecord *movie, GraphRecord *graph)
 {
     const MovieFrame frame = FrameOfMovie(movie);
-    if (graph->Format.Texture) return G_D3D_CopyMovieFrameToGraph(&frame, graph);
-    return G_DD_CopyMovieFrameToGraph(&frame, graph);
+    return GraphRenderer(graph)->CopyMovieFrame(&frame, graph);
 }
 
 int RefreshMovieFrame(int graph, int force)

@@ -2,7 +2,7 @@
 #include "d3d/d3d_entries.h"
 #include "d3d/d3d_service.h"
 #include "font/font_entries.h"
-#include "graphics/dd_backend.h"
+#include "graphics/renderer.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/display_mode.h"
 #include "graphics/draw_screen.h"
@@ -20,7 +20,10 @@
 
 // Rows that only bind arguments or read a condition.
 static int DestroyAllGraphsLogged() { return DestroyAllGraphs(1); }
-static int ReselectDrawScreen() { return G_DD_SelectDrawScreen(GetCurrentDrawScreen(), GetCurrentDrawScreen()); }
+static int ReselectDrawScreen()
+{
+    return SoftRenderer.SelectDrawScreen(GetCurrentDrawScreen(), GetCurrentDrawScreen());
+}
 static int MenuShown() { return GetScreenMenuShown() != 0; }
 static int MenuHidden() { return GetScreenMenuShown() == 0; }
 static int DirectDrawStarted() { return Screen.DirectDrawStarted != 0; }
