@@ -42,6 +42,7 @@ struct Scene {
     int Mode = 0, Param = 0;
     uint32_t Bright = 0xFFFFFF;
     IntRect Clip = {};
+    bool Untextured = false;  // drawn without the texture (its size stays the blend graph's measure)
 };
 
 uint32_t Weight(Rng &r)
@@ -166,16 +167,17 @@ protected:
         SetTriangleDrawState(s.Mode, s.Param, s.Bright, s.Clip);
         const std::vector<uint8_t> dst = s.Dst->Bytes(), z = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
         MEMIMG *zm = s.Z ? &s.Z->m : nullptr;
+        const MEMIMG *tex = s.Untextured ? nullptr : &s.Tex->m;
 
         Kernels.Reference = 1;
-        DrawTriangle(&s.Dst->m, zm, &s.Tex->m, s.V, s.Flags);
+        DrawTriangle(&s.Dst->m, zm, tex, s.V, s.Flags);
         Kernels.Reference = 0;
         const std::vector<uint8_t> wantDst = s.Dst->Bytes(), wantZ = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
 
         s.Dst->SetBytes(dst);
         if (s.Z) s.Z->SetBytes(z);
         LastLoop = -1;
-        DrawTriangle(&s.Dst->m, zm, &s.Tex->m, s.V, s.Flags);
+        DrawTriangle(&s.Dst->m, zm, tex, s.V, s.Flags);
         const std::vector<uint8_t> gotDst = s.Dst->Bytes(), gotZ = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
 
         if (gotDst != wantDst || gotZ != wantZ) {
@@ -200,6 +202,25 @@ TEST_F(SpanLoops, EveryLoopIsReachedAndEqualsTheOracle)
                                             [&](int key, int) {
                                                 Scene s;
                                                 MakeScene(s, r, key);
+                                                return Check(s);
+                                            });
+}
+
+// The untextured triangle's loops, which never read its white texels, against
+// the oracle, which reads them: every direct key, each loop of the scenes'
+// random settings (Z buffer, blend graph of at least 8 × 8, clip, rhw), and
+// level rows, where v is the same along each span.
+TEST_F(SpanLoops, UntexturedLoopsEqualTheOracle)
+{
+    Rng r(808);
+    ExpectEveryKernelReached<Triangle3DKey>(Triangle3DLoops / 3, 40, 8,
+                                            [](const Triangle3DKey &k) { return k.Texture == Tri3DDirect; },
+                                            [&](int key, int round) {
+                                                Scene s;
+                                                MakeScene(s, r, key, {8, 8, 0, 0});
+                                                s.Untextured = true;
+                                                // Every other scene with a level top edge: v the same along each row.
+                                                if (round % 2) s.V[1].y = s.V[0].y, s.V[1].v = s.V[0].v;
                                                 return Check(s);
                                             });
 }
