@@ -497,6 +497,46 @@ struct Triangle3DSpanLoop {
         const int32_t stepU = ts.P[TriUQ].StepX, stepV = ts.P[TriVQ].StepX;
         int32_t uq = s[TriUQ], vq = s[TriVQ];
         if (Level && TexelCoordinate(vq, vw) >= height) return;
+        if constexpr (!VertexColour && Op::RowCopy) {
+            // A plain copy of white texels: every bit of each pixel that reaches its texel set.
+            const uint32_t ones = 0xFFFFFFFFu;
+            int i = 0;
+#ifdef MORVA_BLIT_SIMD
+            // A register of pixels at a time, each OR-ed with its lane's test
+            // (all ones where it reaches): the others keep their bytes.
+            using namespace tri3dlanes;
+            constexpr int PerStore = C16 ? 8 : 4;
+            const __m128i ramp = _mm_setr_epi32(0, 1, 2, 3);
+            const __m128i uwv = _mm_set1_epi32((int)uw), vwv = _mm_set1_epi32((int)vw);
+            const __m128i widthv = _mm_set1_epi32((int)width), heightv = _mm_set1_epi32((int)height);
+            const __m128i u4 = _mm_set1_epi32(WrapMul(stepU, 4)), v4 = _mm_set1_epi32(WrapMul(stepV, 4));
+            __m128i uqv = _mm_add_epi32(_mm_set1_epi32(uq), MulLow32BySplat(ramp, _mm_set1_epi32(stepU)));
+            __m128i vqv = _mm_add_epi32(_mm_set1_epi32(vq), MulLow32BySplat(ramp, _mm_set1_epi32(stepV)));
+            auto reach4 = [&]() {
+                __m128i in = _mm_cmplt_epi32(Coordinates<true>(uqv, uwv), widthv);
+                if (!Level) in = _mm_and_si128(in, _mm_cmplt_epi32(Coordinates<true>(vqv, vwv), heightv));
+                uqv = _mm_add_epi32(uqv, u4);
+                if (!Level) vqv = _mm_add_epi32(vqv, v4);
+                return in;
+            };
+            for (; i + PerStore <= n; i += PerStore, dp += 16) {
+                __m128i in = reach4();
+                if (C16) in = _mm_packs_epi32(in, reach4());
+                __m128i *p = (__m128i *)dp;
+                _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), in));
+            }
+            uq = WrapAdd(uq, WrapMul(stepU, i));
+            if (!Level) vq = WrapAdd(vq, WrapMul(stepV, i));
+#endif
+            for (; i < n; i++, dp += DstBytes) {
+                bool in = TexelCoordinate(uq, uw) < width;
+                if (!Level) in = in && TexelCoordinate(vq, vw) < height;
+                if (in) memcpy(dp, &ones, DstBytes);
+                uq = WrapAdd(uq, stepU);
+                if (!Level) vq = WrapAdd(vq, stepV);
+            }
+            return;
+        }
         for (int index = 0; index < n; index += Chunk, dp += (intptr_t)Chunk * DstBytes) {
             const int m = n - index < Chunk ? n - index : Chunk;
             uint64_t reach = 0;
