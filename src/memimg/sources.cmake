@@ -25,6 +25,7 @@ list(APPEND MORVA_PURE_SOURCES
   memimg/triangle3d_loops.cpp
   memimg/triangle3d_loops_bright.cpp
   memimg/triangle3d_loops_vertex.cpp
+  memimg/triangle3d_loops_untextured.cpp
   memimg/triangle3d_loops_white.cpp
   memimg/triangle3d_reference.cpp
   memimg/triangle3d_setup.cpp

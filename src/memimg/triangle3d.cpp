@@ -14,8 +14,10 @@ void (*Triangle3DPieceTrace)(int depth, const ScreenVertex *piece);
 namespace {
 
 // Everything after the texture is known; returns without drawing on any refusal.
+// untextured: the texture is the call's white one, drawn by the loops that
+// never read it.
 void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const ScreenVertex *v, int trans,
-                  const MEMIMG *blendGraph, int zWrite, int vertexColour)
+                  const MEMIMG *blendGraph, int zWrite, int vertexColour, int untextured)
 {
     if (texture->Kind != dest->Kind || dest->PaletteFlag == 1 || dest->AlphaFlag == 1) return;
     // Every write relies on the clip lying inside the destination (and so the Z buffer).
@@ -36,7 +38,7 @@ void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const Sc
     if (key < 0) return;
     if (Triangle3DLoopTrace) Triangle3DLoopTrace(key);
     if (Kernels.Reference) ReferenceTriangle3DLoop(key, ts, zBuffer != nullptr, zWrite != 0);
-    else Triangle3DLoop(key)(ts, zBuffer != nullptr, zWrite != 0);
+    else (untextured ? Triangle3DUntexturedLoop(key) : Triangle3DLoop(key))(ts, zBuffer != nullptr, zWrite != 0);
 }
 
 }  // namespace
@@ -62,11 +64,11 @@ void DrawTriangle3DAtDepth(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture,
         if (SetupMEMIMG(&white, 8, 8, -1, 0, dest->Kind, 0, 0, 0) != 0) return;
         // Every bit of every texel set: the whole block, rows and their padding at once.
         FillBytes(white.Pixels, 0xFF, white.Pitch * white.Height);
-        DrawTextured(dest, zBuffer, &white, v, trans, blendGraph, zWrite, vertexColour);
+        DrawTextured(dest, zBuffer, &white, v, trans, blendGraph, zWrite, vertexColour, 1);
         FreeMEMIMG(&white);
         return;
     }
-    DrawTextured(dest, zBuffer, texture, v, trans, blendGraph, zWrite, vertexColour);
+    DrawTextured(dest, zBuffer, texture, v, trans, blendGraph, zWrite, vertexColour, 0);
 }
 
 void RenderMEMIMGTriangle3D(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const ScreenVertex *vertices,

@@ -1,5 +1,5 @@
 // The 360 span loops of the perspective triangle, by key (triangle3d_decision.h),
-// and the plain oracle that tests hold them to.
+// the 120 of the untextured triangle, and the plain oracle that tests hold them to.
 #pragma once
 #include "memimg/triangle3d_setup.h"
 
@@ -13,6 +13,11 @@ Triangle3DLoopProc Triangle3DLoop(int keyIndex);
 extern const Triangle3DLoopProc *const Triangle3DVertexColourLoops;
 extern const Triangle3DLoopProc *const Triangle3DWhiteBrightLoops;
 extern const Triangle3DLoopProc *const Triangle3DBrightLoops;
+
+// The loop of a key for the untextured triangle, whose texels are all ones
+// and are never read; null outside 0..359 and for keys other than direct ones.
+Triangle3DLoopProc Triangle3DUntexturedLoop(int keyIndex);
+extern const Triangle3DLoopProc *const Triangle3DUntexturedLoops;
 
 // The same walk with every setting tested per pixel, written from the channel
 // rules rather than the packed steps and the product tables: what every loop

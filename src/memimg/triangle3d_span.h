@@ -13,6 +13,11 @@
 // 0, not a skipped pixel) the texel is changed into opaque black as it is
 // gathered. The vertex-colour family's rules have no counterpart in the blits
 // and are written here, one pixel at a time.
+//
+// The untextured triangle's loops (Untextured, direct keys alone) know that
+// every texel is all ones: they read no texel and draw each run of pixels that
+// reach their texel from a row of white texels, gathering nothing but the
+// blend-graph bytes.
 #pragma once
 #include "memimg/blend_tables.h"
 #include "memimg/blit_ops.h"
@@ -35,9 +40,20 @@ constexpr int Triangle3DBlitSource(int texture)
     return texture == Tri3DPalette ? BlitSourcePalette : texture == Tri3DAlpha ? BlitSourceAlpha : BlitSourcePlain;
 }
 
-template <int KeyIndex>
+// A chunk's row of white texels, all bits set, of the widest texel.
+struct Triangle3DWhiteRow {
+    alignas(16) uint8_t Bytes[Triangle3DChunk * 4];
+    constexpr Triangle3DWhiteRow() : Bytes()
+    {
+        for (uint8_t &b : Bytes) b = 0xFF;
+    }
+};
+inline constexpr Triangle3DWhiteRow Triangle3DWhiteTexels{};
+
+template <int KeyIndex, bool Untextured = false>
 struct Triangle3DSpanLoop {
     static constexpr Triangle3DKey K = DecodeTriangle3DKey(KeyIndex);
+    static_assert(!Untextured || K.Texture == Tri3DDirect, "the untextured triangle's texture is direct");
     static constexpr bool C16 = K.Kind == MemImgColor16;
     static constexpr bool VertexColour = K.Source == Tri3DVertexColour;
     static constexpr bool Palette = K.Texture == Tri3DPalette;
@@ -77,6 +93,7 @@ struct Triangle3DSpanLoop {
     // The texel at (u, v), an alpha-0 texel turned black where mode 4 clears it.
     static inline uint32_t Texel(const uint8_t *pixels, uint32_t pitch, uint32_t u, uint32_t v)
     {
+        if (Untextured) return TexelBytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
         uint32_t raw = LoadPixel<TexelBytes>(pixels + v * pitch + u * TexelBytes);
         if (ClearToBlack && (raw & AlphaMask) == 0) raw = AlphaMask;
         return raw;
@@ -362,6 +379,10 @@ struct Triangle3DSpanLoop {
     static inline void Span(const BlitConstants &k, const TriangleSetup &ts, int n, const int32_t s[TriInterpolants],
                             uint8_t *dp, uint8_t *zp, int zGiven, int zWrite, uint32_t w)
     {
+        if constexpr (Untextured) {
+            UntexturedSpan<ConstantW, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, w);
+            return;
+        }
         Triangle3DWalk<ConstantW> walk(ts, s, zp, w);
         Triangle3DChunkTexels chunk;
         alignas(16) uint8_t texels[Chunk * TexelBytes];
@@ -420,6 +441,116 @@ struct Triangle3DSpanLoop {
         }
     }
 
+    // The pixels of one span of the untextured triangle, a chunk at a time:
+    // the walk of the chunk, then each run of pixels that reach their texel,
+    // drawn from the white row.
+    template <bool ConstantW, class Op>
+    static inline void UntexturedSpan(const BlitConstants &k, const TriangleSetup &ts, int n,
+                                      const int32_t s[TriInterpolants], uint8_t *dp, uint8_t *zp, int zGiven,
+                                      int zWrite, uint32_t w)
+    {
+        Triangle3DWalk<ConstantW> walk(ts, s, zp, w);
+        Triangle3DChunkTexels chunk;
+        const bool level = ConstantW && walk.StepV == 0;
+        for (int index = 0; index < n; index += Chunk, dp += (intptr_t)Chunk * DstBytes) {
+            const int m = n - index < Chunk ? n - index : Chunk;
+            if constexpr (ConstantW) {
+                if (level) WalkTriangle3DChunk<true, true>(walk, m, zGiven, zWrite, &chunk);
+                else WalkTriangle3DChunk<true, false>(walk, m, zGiven, zWrite, &chunk);
+            } else {
+                WalkTriangle3DChunk<false, false>(walk, m, zGiven, zWrite, &chunk);
+            }
+            WhiteRuns<Op>(k, ts, s, chunk.Reach, index, dp, &chunk);
+        }
+    }
+
+    // Each run of the pixels of a chunk (from the span's pixel `index` on, at
+    // dp) whose bit is set in reach, drawn from the white row; the blend-graph
+    // bytes gathered at the chunk's texel coordinates.
+    template <class Op>
+    static inline void WhiteRuns(const BlitConstants &k, const TriangleSetup &ts, const int32_t s[TriInterpolants],
+                                 uint64_t reach, int index, uint8_t *dp, const Triangle3DChunkTexels *chunk)
+    {
+        uint8_t blend[Chunk];
+        while (reach) {
+            const int first = __builtin_ctzll(reach);
+            const uint64_t after = ~(reach >> first);
+            const int run = after ? __builtin_ctzll(after) : Chunk - first;
+            if (Blend)
+                for (int i = 0; i < run; i++)
+                    blend[i] = ts.BlendPixels[chunk->V[first + i] * (uint32_t)ts.BlendPitch + chunk->U[first + i]];
+            DrawRun<Op>(k, ts, s, Triangle3DWhiteTexels.Bytes, Blend ? blend : nullptr, index + first,
+                        dp + (intptr_t)first * DstBytes, run);
+            reach = first + run < Chunk ? reach & (~(uint64_t)0 << (first + run)) : 0;
+        }
+    }
+
+    // A span of the untextured triangle at constant q without a Z buffer or a
+    // blend graph: the texel coordinates alone, as the walk computes them,
+    // tell which pixels draw. Level: v is the same along the span.
+    template <bool Level, class Op>
+    static inline void PlainUntexturedSpan(const BlitConstants &k, const TriangleSetup &ts, int n,
+                                           const int32_t s[TriInterpolants], uint8_t *dp, uint32_t w)
+    {
+        const uint32_t width = (uint32_t)ts.TexWidth, height = (uint32_t)ts.TexHeight;
+        const uint32_t uw = width * w, vw = height * w;
+        const int32_t stepU = ts.P[TriUQ].StepX, stepV = ts.P[TriVQ].StepX;
+        int32_t uq = s[TriUQ], vq = s[TriVQ];
+        if (Level && TexelCoordinate(vq, vw) >= height) return;
+        if constexpr (!VertexColour && Op::RowCopy) {
+            // A plain copy of white texels: every bit of each pixel that reaches its texel set.
+            const uint32_t ones = 0xFFFFFFFFu;
+            int i = 0;
+#ifdef MORVA_BLIT_SIMD
+            // A register of pixels at a time, each OR-ed with its lane's test
+            // (all ones where it reaches): the others keep their bytes.
+            using namespace tri3dlanes;
+            constexpr int PerStore = C16 ? 8 : 4;
+            const __m128i ramp = _mm_setr_epi32(0, 1, 2, 3);
+            const __m128i uwv = _mm_set1_epi32((int)uw), vwv = _mm_set1_epi32((int)vw);
+            const __m128i widthv = _mm_set1_epi32((int)width), heightv = _mm_set1_epi32((int)height);
+            const __m128i u4 = _mm_set1_epi32(WrapMul(stepU, 4)), v4 = _mm_set1_epi32(WrapMul(stepV, 4));
+            __m128i uqv = _mm_add_epi32(_mm_set1_epi32(uq), MulLow32BySplat(ramp, _mm_set1_epi32(stepU)));
+            __m128i vqv = _mm_add_epi32(_mm_set1_epi32(vq), MulLow32BySplat(ramp, _mm_set1_epi32(stepV)));
+            auto reach4 = [&]() {
+                __m128i in = _mm_cmplt_epi32(Coordinates<true>(uqv, uwv), widthv);
+                if (!Level) in = _mm_and_si128(in, _mm_cmplt_epi32(Coordinates<true>(vqv, vwv), heightv));
+                uqv = _mm_add_epi32(uqv, u4);
+                if (!Level) vqv = _mm_add_epi32(vqv, v4);
+                return in;
+            };
+            for (; i + PerStore <= n; i += PerStore, dp += 16) {
+                __m128i in = reach4();
+                if (C16) in = _mm_packs_epi32(in, reach4());
+                __m128i *p = (__m128i *)dp;
+                _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), in));
+            }
+            uq = WrapAdd(uq, WrapMul(stepU, i));
+            if (!Level) vq = WrapAdd(vq, WrapMul(stepV, i));
+#endif
+            for (; i < n; i++, dp += DstBytes) {
+                bool in = TexelCoordinate(uq, uw) < width;
+                if (!Level) in = in && TexelCoordinate(vq, vw) < height;
+                if (in) memcpy(dp, &ones, DstBytes);
+                uq = WrapAdd(uq, stepU);
+                if (!Level) vq = WrapAdd(vq, stepV);
+            }
+            return;
+        }
+        for (int index = 0; index < n; index += Chunk, dp += (intptr_t)Chunk * DstBytes) {
+            const int m = n - index < Chunk ? n - index : Chunk;
+            uint64_t reach = 0;
+            for (int i = 0; i < m; i++) {
+                bool in = TexelCoordinate(uq, uw) < width;
+                if (!Level) in = in && TexelCoordinate(vq, vw) < height;
+                reach |= (uint64_t)in << i;
+                uq = WrapAdd(uq, stepU);
+                if (!Level) vq = WrapAdd(vq, stepV);
+            }
+            WhiteRuns<Op>(k, ts, s, reach, index, dp, nullptr);
+        }
+    }
+
     // The interpolants a span reads: the vertex weights only under the
     // vertex colours, the depth only with a Z buffer (the others stay 0).
     static constexpr int Used = VertexColour ? TriInterpolants : TriZ + 1;
@@ -459,6 +590,13 @@ struct Triangle3DSpanLoop {
             uint8_t *zp = zGiven ? zRow + (intptr_t)x0 * 2 : nullptr;
             if (constantW) {
                 if (s[TriQ] != lastQ) lastQ = s[TriQ], lastW = Triangle3DW(lastQ);
+                if constexpr (Untextured && !Blend) {
+                    if (!zGiven) {
+                        if (stepX[TriVQ] == 0) PlainUntexturedSpan<true, Op>(k, ts, n, s, dp, lastW);
+                        else PlainUntexturedSpan<false, Op>(k, ts, n, s, dp, lastW);
+                        continue;
+                    }
+                }
                 if (n < ShortSpanPixels) ShortSpan<true, Op>(k, ts, reads, levelWalk, n, s, dp, zp, zGiven, zWrite, lastW);
                 else Span<true, Op>(k, ts, n, s, dp, zp, zGiven, zWrite, lastW);
             } else if (n < ShortSpanPixels) {
@@ -484,7 +622,8 @@ struct Triangle3DSpanLoop {
             Rows<BrightOp<0>>(ts, k, zGiven, zWrite);
         } else {
             // A key above the texel's width never matches: the rule without the key test.
-            const bool keyed = Alpha || (Palette ? ts.TexKey <= 0xFF : !C16 || ts.TexKey <= 0xFFFF);
+            // Nor does the untextured triangle's key 0 match its white texels.
+            const bool keyed = !Untextured && (Alpha || (Palette ? ts.TexKey <= 0xFF : !C16 || ts.TexKey <= 0xFFFF));
             if (keyed) Rows<BrightOp<1>>(ts, k, zGiven, zWrite);
             else Rows<BrightOp<0>>(ts, k, zGiven, zWrite);
         }
@@ -496,6 +635,25 @@ template <int First, int... I>
 struct Triangle3DLoopSlice {
     static constexpr Triangle3DLoopProc Procs[sizeof...(I)] = {&Triangle3DSpanLoop<First + I>::Run...};
 };
+
+// The untextured triangle's loop of a key: of the direct keys alone.
+template <int Key>
+constexpr Triangle3DLoopProc Triangle3DUntexturedLoopOf()
+{
+    if constexpr (DecodeTriangle3DKey(Key).Texture == Tri3DDirect) return &Triangle3DSpanLoop<Key, true>::Run;
+    else return nullptr;
+}
+
+template <int... I>
+struct Triangle3DUntexturedLoopSlice {
+    static constexpr Triangle3DLoopProc Procs[sizeof...(I)] = {Triangle3DUntexturedLoopOf<I>()...};
+};
+
+template <int... I>
+constexpr Triangle3DUntexturedLoopSlice<I...> MakeTriangle3DUntexturedLoopSlice(std::integer_sequence<int, I...>)
+{
+    return {};
+}
 
 template <int First, int... I>
 constexpr Triangle3DLoopSlice<First, I...> MakeTriangle3DLoopSlice(std::integer_sequence<int, I...>)

@@ -42,6 +42,7 @@ struct Scene {
     int Mode = 0, Param = 0;
     uint32_t Bright = 0xFFFFFF;
     IntRect Clip = {};
+    bool Untextured = false;  // drawn without the texture (its size stays the blend graph's measure)
 };
 
 uint32_t Weight(Rng &r)
@@ -166,16 +167,17 @@ protected:
         SetTriangleDrawState(s.Mode, s.Param, s.Bright, s.Clip);
         const std::vector<uint8_t> dst = s.Dst->Bytes(), z = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
         MEMIMG *zm = s.Z ? &s.Z->m : nullptr;
+        const MEMIMG *tex = s.Untextured ? nullptr : &s.Tex->m;
 
         Kernels.Reference = 1;
-        DrawTriangle(&s.Dst->m, zm, &s.Tex->m, s.V, s.Flags);
+        DrawTriangle(&s.Dst->m, zm, tex, s.V, s.Flags);
         Kernels.Reference = 0;
         const std::vector<uint8_t> wantDst = s.Dst->Bytes(), wantZ = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
 
         s.Dst->SetBytes(dst);
         if (s.Z) s.Z->SetBytes(z);
         LastLoop = -1;
-        DrawTriangle(&s.Dst->m, zm, &s.Tex->m, s.V, s.Flags);
+        DrawTriangle(&s.Dst->m, zm, tex, s.V, s.Flags);
         const std::vector<uint8_t> gotDst = s.Dst->Bytes(), gotZ = s.Z ? s.Z->Bytes() : std::vector<uint8_t>();
 
         if (gotDst != wantDst || gotZ != wantZ) {
@@ -202,6 +204,48 @@ TEST_F(SpanLoops, EveryLoopIsReachedAndEqualsTheOracle)
                                                 MakeScene(s, r, key);
                                                 return Check(s);
                                             });
+}
+
+// The untextured triangle's loops, which never read its white texels, against
+// the oracle, which reads them: every direct key, each loop of the scenes'
+// random settings (Z buffer, blend graph of at least 8 × 8, clip, rhw), level
+// rows, where v is the same along each span, and the edges of a mesh.
+TEST_F(SpanLoops, UntexturedLoopsEqualTheOracle)
+{
+    Rng r(808);
+    ExpectEveryKernelReached<Triangle3DKey>(Triangle3DLoops / 3, 40, 8,
+                                            [](const Triangle3DKey &k) { return k.Texture == Tri3DDirect; },
+                                            [&](int key, int round) {
+                                                Scene s;
+                                                MakeScene(s, r, key, {8, 8, 0, 0});
+                                                s.Untextured = true;
+                                                // Every other scene with a level top edge: v the same along each row.
+                                                if (round % 2) s.V[1].y = s.V[0].y, s.V[1].v = s.V[0].v;
+                                                return Check(s);
+                                            });
+    // The right triangles of a mesh, u and v from 0 to 1 along the legs, at
+    // sub-pixel offsets: the pixel centres just past the legs and the
+    // hypotenuse read u or v of 1.0 and more, or below 0, and draw nothing.
+    for (int key = 0; key < Triangle3DLoops; key++) {
+        if (DecodeTriangle3DKey(key).Texture != Tri3DDirect) continue;
+        for (int leg : {4, 16, 37})
+            for (float offset : {0.25f, 0.5f, 0.75f})
+                for (int half = 0; half < 2; half++) {
+                    Scene s;
+                    MakeScene(s, r, key, {8, 8, leg + 4, leg + 4});
+                    s.Untextured = true;
+                    const float x0 = 1.0f + offset, y0 = 1.0f + offset / 2, x1 = x0 + (float)leg, y1 = y0 + (float)leg;
+                    const float corners[2][3][4] = {{{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x0, y1, 0, 1}},
+                                                    {{x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}}};
+                    for (int i = 0; i < 3; i++) {
+                        const float *c = corners[half][i];
+                        s.V[i].x = c[0], s.V[i].y = c[1], s.V[i].u = c[2], s.V[i].v = c[3];
+                        s.V[i].z = 0.5f, s.V[i].rhw = 1.0f;
+                    }
+                    Check(s);
+                    if (HasFailure()) return;
+                }
+    }
 }
 
 // The walk draws pixel centres up to a pixel outside the triangle (the
