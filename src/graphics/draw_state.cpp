@@ -3,16 +3,6 @@
 
 DrawState Draw;
 
-int ClampBlendParam(int parameter)
-{
-    return parameter < 0 ? 0 : parameter > 255 ? 255 : parameter;
-}
-
-int DrawBlendParam()
-{
-    return ClampBlendParam(Draw.BlendParam);
-}
-
 void ResetDrawState()
 {
     int suspended = Draw.GraphicsSuspended;
