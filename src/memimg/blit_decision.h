@@ -71,13 +71,13 @@ constexpr bool IsBlitKernel(const BlitKernelKey &k)
     return (k.Mode == 2 || k.Mode == 3) && (!k.Mmx || k.Kind == 1);
 }
 
-// The decision tree, run once per draw (inline: on a sprite its call would
-// show beside the draw): the key index of the kernel, or -1
+// The decision tree, run once per draw: the key index of the kernel, or -1
 // when the draw draws nothing (a kind other than the two colour kinds, a mode
 // above 4, parameter 0 in modes 1 to 3). mode is taken unsigned, so negative
-// modes are above 4 too.
-inline __attribute__((always_inline)) int ChooseBlitKernel(int family, int kind, int paletteFlag, int alphaFlag, uint32_t mode, int param,
-                                                    int blendImage, uint32_t bright, int trans, int mmx)
+// modes are above 4 too. Inline: on a sprite its call would show beside the draw.
+inline __attribute__((always_inline)) int ChooseBlitKernel(int family, int kind, int paletteFlag, int alphaFlag,
+                                                           uint32_t mode, int param, int blendImage, uint32_t bright,
+                                                           int trans, int mmx)
 {
     if (kind != MemImgColor16 && kind != MemImgColor32) return -1;
     if (mode > 4) return -1;

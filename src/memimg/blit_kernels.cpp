@@ -16,11 +16,14 @@ void CopyRowsOf(const BlitJob &j, size_t rowBytes)
     const size_t srcBytes = (size_t)(j.Height - 1) * (size_t)j.SrcPitch + rowBytes;
     const size_t dstBytes = (size_t)(j.Height - 1) * (size_t)j.DstPitch + rowBytes;
     if (j.Src + srcBytes > j.Dst && j.Dst + dstBytes > j.Src) {
-        for (int y = 0; y < j.Height; y++) memmove(j.Dst + (intptr_t)y * j.DstPitch, j.Src + (intptr_t)y * j.SrcPitch, rowBytes);
+        for (int y = 0; y < j.Height; y++)
+            memmove(j.Dst + (intptr_t)y * j.DstPitch, j.Src + (intptr_t)y * j.SrcPitch, rowBytes);
         return;
     }
-    if ((size_t)j.SrcPitch == rowBytes && (size_t)j.DstPitch == rowBytes) CopyRowBytes(j.Dst, j.Src, rowBytes * (size_t)j.Height);
-    else CopyRows(j.Dst, j.DstPitch, j.Src, j.SrcPitch, rowBytes, j.Height);
+    if ((size_t)j.SrcPitch == rowBytes && (size_t)j.DstPitch == rowBytes)
+        CopyRowBytes(j.Dst, j.Src, rowBytes * (size_t)j.Height);
+    else
+        CopyRows(j.Dst, j.DstPitch, j.Src, j.SrcPitch, rowBytes, j.Height);
 }
 
 template <int KeyIndex>

@@ -78,6 +78,7 @@ inline void PrepareBlitConstants(BlitConstants *k, const MEMIMG *src, int p)
         k->Key = src->Kind == MemImgColor16 ? src->TransColor & 0xFFFF : src->TransColor;
     }
 }
+
 // The pixel rules' parameters of a draw prepared by PrepareBlitConstants, for
 // the plain reference that tests force in place of the kernels.
 PixelRuleParams BlitReferenceParams(const BlitConstants &k, const MEMIMG *src, int trans, int blendImage);
