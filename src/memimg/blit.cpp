@@ -4,6 +4,7 @@
 #include "memimg/blit_kernels.h"
 #include "memimg/memimg_state.h"
 #include "memimg/pixel_rules.h"
+#include <algorithm>
 
 void (*BlitKernelTrace)(int keyIndex);
 
@@ -37,15 +38,15 @@ void RenderMEMIMGAt(MEMIMG *dest, const MEMIMG *src, int x, int y, int trans, co
     if (blend && (blend->Width < src->Width || blend->Height < src->Height)) return;
 
     // The source's rectangle on the destination, clipped by the draw clip and,
-    // since the clip is in draw-screen pixels, by the destination itself.
-    int64_t right = (int64_t)x + src->Width, bottom = (int64_t)y + src->Height;
-    IntRect r = {x, y, (int32_t)(right > INT32_MAX ? INT32_MAX : right), (int32_t)(bottom > INT32_MAX ? INT32_MAX : bottom)};
-    ClipRectByRect(&r, &PixelDraw.DrawClipRect);
-    const IntRect whole = {0, 0, dest->Width, dest->Height};
-    ClipRectByRect(&r, &whole);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return;
-    const int ox = (int)((int64_t)r.left - x), oy = (int)((int64_t)r.top - y);
+    // since the clip is in draw-screen pixels, by the destination itself: the
+    // three rectangles' intersection (an inverted clip leaves nothing).
+    const IntRect &clip = PixelDraw.DrawClipRect;
+    const int64_t left = std::max<int64_t>({x, clip.left, 0}), top = std::max<int64_t>({y, clip.top, 0});
+    const int64_t right = std::min<int64_t>({(int64_t)x + src->Width, clip.right, dest->Width});
+    const int64_t bottom = std::min<int64_t>({(int64_t)y + src->Height, clip.bottom, dest->Height});
+    if (right <= left || bottom <= top) return;
+    const int w = (int)(right - left), h = (int)(bottom - top);
+    const int ox = (int)(left - x), oy = (int)(top - y);
 
     const int runCoded = trans == 1 && src->RunCodesValid == 1 && src->RunCodes && w == src->Width && h == src->Height;
     const int p = DrawBlendParam();
@@ -53,21 +54,20 @@ void RenderMEMIMGAt(MEMIMG *dest, const MEMIMG *src, int x, int y, int trans, co
                                      (uint32_t)PixelDraw.BlendMode, p, blend != nullptr, PixelDraw.Bright, trans, Kernels.MmxBlend);
     if (key < 0) return;
 
-    BlitJob j = {};
+    BlitJob j;
     // Pixel sizes by the kinds and flags the kernels were chosen by.
     const int sb = src->PaletteFlag == 1 ? 1 : src->Kind == MemImgColor16 && src->AlphaFlag != 1 ? 2 : 4;
     const int db = dest->Kind == MemImgColor16 ? 2 : 4;
     j.Src = src->Pixels + (intptr_t)ox * sb + (intptr_t)oy * src->Pitch;
     j.SrcPitch = src->Pitch;
-    j.Dst = dest->Pixels + (intptr_t)r.left * db + (intptr_t)r.top * dest->Pitch;
+    j.Dst = dest->Pixels + (intptr_t)left * db + (intptr_t)top * dest->Pitch;
     j.DstPitch = dest->Pitch;
-    if (blend) {
-        j.Blend = blend->Pixels + ox + (intptr_t)oy * blend->Pitch;
-        j.BlendPitch = blend->Pitch;
-    }
+    j.Blend = blend ? blend->Pixels + ox + (intptr_t)oy * blend->Pitch : nullptr;
+    j.BlendPitch = blend ? blend->Pitch : 0;
     j.Width = w;
     j.Height = h;
     j.RunCodes = runCoded ? src->RunCodes : nullptr;
+    j.Columns = j.Rows = nullptr;
     PrepareBlitConstants(&j.K, src, p);
 
     if (BlitKernelTrace) BlitKernelTrace(key);

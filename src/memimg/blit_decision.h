@@ -5,6 +5,7 @@
 // built at compile time from one template.
 #pragma once
 #include "memimg/kernel_key.h"
+#include "memimg/memimg.h"
 #include <stdint.h>
 
 enum BlitFamily {
@@ -73,9 +74,39 @@ constexpr bool IsBlitKernel(const BlitKernelKey &k)
 // The decision tree, run once per draw: the key index of the kernel, or -1
 // when the draw draws nothing (a kind other than the two colour kinds, a mode
 // above 4, parameter 0 in modes 1 to 3). mode is taken unsigned, so negative
-// modes are above 4 too.
-int ChooseBlitKernel(int family, int kind, int paletteFlag, int alphaFlag, uint32_t mode, int param,
-                     int blendImage, uint32_t bright, int trans, int mmx);
+// modes are above 4 too. Inline: on a sprite its call would show beside the draw.
+inline __attribute__((always_inline)) int ChooseBlitKernel(int family, int kind, int paletteFlag, int alphaFlag,
+                                                           uint32_t mode, int param, int blendImage, uint32_t bright,
+                                                           int trans, int mmx)
+{
+    if (kind != MemImgColor16 && kind != MemImgColor32) return -1;
+    if (mode > 4) return -1;
+    if (mode >= 1 && mode <= 3 && param == 0) return -1;
+    if (mode == 1 && param == 255) mode = 0;
+
+    BlitKernelKey k = {};
+    k.Family = family;
+    k.Kind = kind;
+    k.Source = paletteFlag == 1 ? BlitSourcePalette : alphaFlag == 1 ? BlitSourceAlpha : BlitSourcePlain;
+    k.Mode = (int)mode;
+    k.Blend = blendImage ? 1 : 0;
+    k.Bright = (bright & 0xFFFFFF) != 0xFFFFFF;
+    k.Trans = family != BlitRunCoded && trans != 0;
+
+    if (!k.Blend && !k.Bright && k.Source != BlitSourceAlpha) {
+        if (family == BlitUnscaled) {
+            if (mode == 1 && param == 128) k.Form = BlitFormAverage;
+            if ((mode == 2 || mode == 3) && param == 255) k.Form = BlitFormSpecial;
+        } else if (family == BlitStretched) {
+            if (mode == 3 && param == 255) k.Form = BlitFormSpecial;
+        }
+        if (k.Form != BlitFormGeneral && mmx) {
+            k.Mmx = 1;
+            if (!IsBlitKernel(k)) k.Mmx = 0;  // the forms with no MMX twin
+        }
+    }
+    return EncodeBlitKey(k);
+}
 
 // A kernel's name, such as "blit.c32.alpha.mode1.bright.trans" or
 // "run.c16.palette.mode2.blend".

@@ -7,6 +7,25 @@
 
 namespace {
 
+// The plain copy's rows. Rows that follow each other without a gap on both
+// sides, in blocks apart, are one copy; a source that shares bytes with the
+// destination (a view of it) is moved row by row from the top, as memmove
+// moves each row.
+void CopyRowsOf(const BlitJob &j, size_t rowBytes)
+{
+    const size_t srcBytes = (size_t)(j.Height - 1) * (size_t)j.SrcPitch + rowBytes;
+    const size_t dstBytes = (size_t)(j.Height - 1) * (size_t)j.DstPitch + rowBytes;
+    if (j.Src + srcBytes > j.Dst && j.Dst + dstBytes > j.Src) {
+        for (int y = 0; y < j.Height; y++)
+            memmove(j.Dst + (intptr_t)y * j.DstPitch, j.Src + (intptr_t)y * j.SrcPitch, rowBytes);
+        return;
+    }
+    if ((size_t)j.SrcPitch == rowBytes && (size_t)j.DstPitch == rowBytes)
+        CopyRowBytes(j.Dst, j.Src, rowBytes * (size_t)j.Height);
+    else
+        CopyRows(j.Dst, j.DstPitch, j.Src, j.SrcPitch, rowBytes, j.Height);
+}
+
 template <int KeyIndex>
 struct UnscaledKernel {
     static constexpr BlitKernelKey Key = DecodeBlitKey(KeyIndex);
@@ -14,12 +33,8 @@ struct UnscaledKernel {
     static void Rows(const BlitJob &j)
     {
         using Op = BlitOp<KeyIndex>;
-        // Rows copied as bytes that follow each other without a gap on both
-        // sides, in blocks apart, are one copy.
-        const size_t rowBytes = (size_t)j.Width * Op::DstBytes, total = rowBytes * (size_t)j.Height;
-        if (Op::RowCopy && (size_t)j.SrcPitch == rowBytes && (size_t)j.DstPitch == rowBytes &&
-            (j.Src + total <= j.Dst || j.Dst + total <= j.Src)) {
-            CopyRowBytes(j.Dst, j.Src, total);
+        if constexpr (Op::RowCopy) {
+            CopyRowsOf(j, (size_t)j.Width * Op::DstBytes);
             return;
         }
         // The columns drawn with AVX2; the kernel draws the rest of each row.

@@ -1,7 +1,9 @@
 // The kernel tables of the blits: one function per kernel, instantiated from
 // one template per loop form, indexed by the kernel's key (blit_decision.h).
 #pragma once
+#include "memimg/blend_tables.h"
 #include "memimg/blit_ops.h"
+#include "memimg/memimg_state.h"
 #include <utility>
 
 // One draw as a kernel sees it, every pointer and constant already resolved.
@@ -48,11 +50,35 @@ constexpr BlitTable<Kernel, First, Is...> MakeBlitTable(std::integer_sequence<in
 // The keys of one family: the family is the key's most significant part.
 enum { BlitFamilyKeys = BlitKeySpace / 3 };
 
+// The source's palette copied whole into static scratch (so an index at or
+// above PaletteCount reads the palette's own entry, never a stale copy).
+const void *CopyBlitPalette(const MEMIMG *src);
+
 // The constants of a draw of src under the current draw state (blend mode,
-// parameter, bright): the table rows, the key, and the source's palette copied
-// whole into static scratch (so an index at or above PaletteCount reads the
-// palette's own entry, never a stale copy). p is the parameter clamped to 0..255.
-void PrepareBlitConstants(BlitConstants *k, const MEMIMG *src, int p);
+// parameter, bright): the table rows, the key, and for a palette source its
+// palette in scratch. p is the parameter clamped to 0..255. Inline: on a
+// sprite its call would show beside the draw.
+inline void PrepareBlitConstants(BlitConstants *k, const MEMIMG *src, int p)
+{
+    const uint32_t bright = PixelDraw.Bright & 0xFFFFFF;
+    k->Param = p;
+    k->MulP = Mul255Table[p];
+    k->SignedP = &SignedMul255Table[p][255];
+    k->B64 = Blend64Table[p >> 2];
+    k->BrightRow[0] = Mul255Table[bright >> 16 & 0xFF];
+    k->BrightRow[1] = Mul255Table[bright >> 8 & 0xFF];
+    k->BrightRow[2] = Mul255Table[bright & 0xFF];
+    k->Bright = bright;
+    k->GraphAlpha = BlendGraphAlphaTable;
+    k->Palette = nullptr;
+    if (src->PaletteFlag == 1) {
+        k->Key = src->TransColor & 0xFF;
+        k->Palette = CopyBlitPalette(src);
+    } else {
+        k->Key = src->Kind == MemImgColor16 ? src->TransColor & 0xFFFF : src->TransColor;
+    }
+}
+
 // The pixel rules' parameters of a draw prepared by PrepareBlitConstants, for
 // the plain reference that tests force in place of the kernels.
 PixelRuleParams BlitReferenceParams(const BlitConstants &k, const MEMIMG *src, int trans, int blendImage);

@@ -10,26 +10,10 @@ uint32_t PaletteScratch[256];
 
 }  // namespace
 
-void PrepareBlitConstants(BlitConstants *k, const MEMIMG *src, int p)
+const void *CopyBlitPalette(const MEMIMG *src)
 {
-    const uint32_t bright = PixelDraw.Bright & 0xFFFFFF;
-    k->Param = p;
-    k->MulP = Mul255Table[p];
-    k->SignedP = &SignedMul255Table[p][255];
-    k->B64 = Blend64Table[p >> 2];
-    k->BrightRow[0] = Mul255Table[bright >> 16 & 0xFF];
-    k->BrightRow[1] = Mul255Table[bright >> 8 & 0xFF];
-    k->BrightRow[2] = Mul255Table[bright & 0xFF];
-    k->Bright = bright;
-    k->GraphAlpha = BlendGraphAlphaTable;
-    k->Palette = nullptr;
-    if (src->PaletteFlag == 1) {
-        k->Key = src->TransColor & 0xFF;
-        memcpy(PaletteScratch, src->Palette, src->Kind == MemImgColor16 ? 512 : 1024);
-        k->Palette = PaletteScratch;
-    } else {
-        k->Key = src->Kind == MemImgColor16 ? src->TransColor & 0xFFFF : src->TransColor;
-    }
+    memcpy(PaletteScratch, src->Palette, src->Kind == MemImgColor16 ? 512 : 1024);
+    return PaletteScratch;
 }
 
 PixelRuleParams BlitReferenceParams(const BlitConstants &k, const MEMIMG *src, int trans, int blendImage)

@@ -8,16 +8,6 @@
 SoftRendererState SoftRender;
 void *(*MemImgAllocHook)(int bytes);
 
-int ClampBlendParam(int parameter)
-{
-    return parameter < 0 ? 0 : parameter > 255 ? 255 : parameter;
-}
-
-int DrawBlendParam()
-{
-    return ClampBlendParam(PixelDraw.BlendParam);
-}
-
 namespace {
 
 struct StandardFormatRow {

@@ -28,5 +28,5 @@ extern PixelDrawSettings &PixelDraw;
 // The blend parameter as 0..255. ChangeBlendMode stores it so, and every draw
 // reads it through DrawBlendParam, which indexes the blend tables with it:
 // the field alone is never trusted as an index.
-int ClampBlendParam(int parameter);
-int DrawBlendParam();
+inline int ClampBlendParam(int parameter) { return parameter < 0 ? 0 : parameter > 255 ? 255 : parameter; }
+inline int DrawBlendParam() { return ClampBlendParam(PixelDraw.BlendParam); }

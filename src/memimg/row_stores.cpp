@@ -64,7 +64,7 @@ const bool FastShortStringCopy = CpuHasFastShortStringMove() != 0;
 }  // namespace
 
 #if defined(_WIN32)
-void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes)
+void CopyLongRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes)
 {
 #ifdef MORVA_STRING_OPS
     if (FastShortStringCopy && bytes >= 128) {
@@ -73,7 +73,7 @@ void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes)
     }
 #endif
 #ifdef MORVA_BLIT_SIMD
-    // Short rows (sprites) 64 bytes a round.
+    // Without fast short string moves, rows under 512 bytes 64 bytes a round.
     if (bytes < 512) {
         size_t i = 0;
         for (; i + 64 <= bytes; i += 64) {
