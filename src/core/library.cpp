@@ -21,9 +21,18 @@
 #include "window/screen_log.h"
 #include "window/step_trace.h"
 #include "window/system_state.h"
+#include "window/window_services.h"
 #include <objbase.h>
 
 int (*StartStepFailureHook)(const char *step) = nullptr;
+
+// The window's calls into the subsystems above it, bound here with every other.
+WindowServiceCalls WindowServices = {
+    RefillStreamSounds, UpdateMusicStates, UpdateJoypadVibrationTimers, PumpNetWorkWindow, StepAllDownloads,
+    UpdateMciMusic, DispatchSocketEvent, SetInputHookFlag1, ClearInputHookFlag1, SetInputHookFlag2,
+    ClearInputHookFlag2, ReacquireInputDevices, ApplyJoypadVibration, EndInput, SuspendAllMovies, ResumeAllMovies,
+    DropDirectShowMovies, ReopenDirectShowMovies,
+};
 
 // Runs a start step that can fail; the failure seam may fail it instead.
 #define MV_FALLIBLE_STEP(f, ...) \

@@ -1,10 +1,10 @@
 #include "image/image_graph.h"
 #include "core/routines.h"
+#include "core/window_view.h"
 #include "d3d/d3d_entries.h"
 #include "file/file_access.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
-#include "window/message_step.h"
 #include <string.h>
 
 int CornerPixelKeyColor;
@@ -86,7 +86,7 @@ int ConvertGraphImageToGraphDefault(GraphImage *image) { return ConvertSingleGra
 int CreateGraphForGraphImage(const GraphImage *image, const GraphImage *alphaImage, int texture)
 {
     G_D3D_EndScene();
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     if (alphaImage && (alphaImage->Width != image->Width || alphaImage->Height != image->Height)) return -1;
     bool hasAlpha = image->Format.AW != 0;
     int palette = image->Format.PixelByte == 1 && !hasAlpha && !alphaImage;
