@@ -1,7 +1,7 @@
 #include "core/library.h"
 #include "core/core_state.h"
 #include "core/debug_output.h"
-#include "core/lock.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/system_report.h"
@@ -21,10 +21,18 @@
 #include "window/screen_log.h"
 #include "window/step_trace.h"
 #include "window/system_state.h"
+#include "window/window_services.h"
 #include <objbase.h>
-#include <stdarg.h>
 
 int (*StartStepFailureHook)(const char *step) = nullptr;
+
+// The window's calls into the subsystems above it, bound here with every other.
+WindowServiceCalls WindowServices = {
+    RefillStreamSounds, UpdateMusicStates, UpdateJoypadVibrationTimers, PumpNetWorkWindow, StepAllDownloads,
+    UpdateMciMusic, DispatchSocketEvent, SetInputHookFlag1, ClearInputHookFlag1, SetInputHookFlag2,
+    ClearInputHookFlag2, ReacquireInputDevices, ApplyJoypadVibration, EndInput, SuspendAllMovies, ResumeAllMovies,
+    DropDirectShowMovies, ReopenDirectShowMovies,
+};
 
 // Runs a start step that can fail; the failure seam may fail it instead.
 #define MV_FALLIBLE_STEP(f, ...) \
@@ -144,8 +152,16 @@ static bool RefuseSecondInstance()
     return true;
 }
 
+// The end on a fatal error: the library, then the screen saver it took.
+static void EndLibraryOnFatalError()
+{
+    EndLibrary();
+    RestoreScreenSaver();
+}
+
 int InitLibrary()
 {
+    FatalErrorEndRoutine = EndLibraryOnFatalError;
     if (Core.LibraryStarted == 1) return 0;
     Core.StartInProgress = 1;
     if (GetSoftwareForced() == 1) MV_STEP(SetHardwareRendering)(0);
@@ -227,24 +243,4 @@ int EndLibrary()
     MV_STEP(EndArchives)();
     MV_STEP(DumpTrackedMemory)();
     return 0;
-}
-
-int ExitWithError(const char *text)
-{
-    WriteLogText(text);
-    WriteLogText("\n");
-    EndLibrary();
-    RestoreScreenSaver();
-    ReleaseLibraryLockResources();
-    ExitProcess((UINT)-1);
-}
-
-int ExitWithErrorFormat(const char *format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    FormatStringV(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return ExitWithError(buffer);
 }

@@ -1,12 +1,7 @@
 // Morva's start and end, in their fixed orders (the end order is not the
-// reverse of the start order), the COM start and end, and the end on a fatal
-// error.
+// reverse of the start order), and the COM start and end. Start installs the
+// end on a fatal error (core/fatal_error.h).
 #pragma once
-
-// Logs the text, ends the library and the process with exit code -1. Code that
-// only computes calls it too: the host build has a form of its own.
-int ExitWithError(const char *text);
-int ExitWithErrorFormat(const char *format, ...);
 
 #ifdef _WIN32
 #include <windows.h>

@@ -13,6 +13,7 @@ list(APPEND MORVA_PURE_SOURCES
 list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp
   core/debug_output.cpp
+  core/fatal_error.cpp
   core/api.cpp
   core/library.cpp
   core/lock.cpp
@@ -22,7 +23,7 @@ list(APPEND MORVA_WIN_SOURCES
 )
 list(APPEND MORVA_WIN_LIBS winmm)
 list(APPEND MORVA_HOST_SOURCES
-  core/host/library_host.cpp
+  core/host/fatal_error_host.cpp
   core/host/log_host.cpp
   core/host/memory_host.cpp
 )

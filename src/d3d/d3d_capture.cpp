@@ -6,6 +6,7 @@
 // reads nothing beyond them).
 #include "d3d/d3d_capture.h"
 #include "core/log.h"
+#include "core/window_view.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_entries.h"
@@ -20,7 +21,6 @@
 #include "graphics/screen_state.h"
 #include "graphics/surface_data.h"
 #include "image/convert_blt.h"
-#include "window/message_step.h"
 #include <string.h>
 
 // What the methods read: the surface, its extent W by H in draw-screen pixels
@@ -60,7 +60,7 @@ static void FinishPiece(const CapturePiece *p)
 static void FixCaptureSource(int clientFlag, int needsWindowPrimary, CaptureSource *s)
 {
     s->Surface = GetDrawTargetSurface();
-    s->Desktop = clientFlag == 0 && IsWindowMode() && Draw.DrawScreen == DrawScreenFront &&
+    s->Desktop = clientFlag == 0 && WindowView.IsWindowMode() && Draw.DrawScreen == DrawScreenFront &&
                  (!needsWindowPrimary || IsDrawingToWindowPrimary());
     if (s->Desktop) {
         s->Width = GetSystemMetrics(SM_CXSCREEN);
@@ -320,7 +320,7 @@ static void LogLoadFailure(HRESULT hr, int x1, int y1, const CaptureSource *s, c
     int w = 0, h = 0;
     GetScreenSize(&w, &h);
     WriteLogFormat("hr:%d  W:%d  H:%d  FullMode:%d  Point x:%d y:%d   Rect top:%d bottom:%d left:%d right:%d",
-                   (int)hr, w, h, IsWindowMode() ? 0 : 1, p->ToX, p->ToY, p->ToY, p->ToY + p->Height, p->ToX,
+                   (int)hr, w, h, WindowView.IsWindowMode() ? 0 : 1, p->ToX, p->ToY, p->ToY, p->ToY + p->Height, p->ToX,
                    p->ToX + p->Width);
     const GraphFormat &f = p->Data->Format;
     WriteLogFormat("AlphaCh:%d  AlphaTest:%d  ColorBitDepth:%d", f.AlphaChFlag, f.AlphaTestFlag, f.ColorBitDepth);

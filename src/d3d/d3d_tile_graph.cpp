@@ -2,7 +2,7 @@
 // restored, each piece's texture written under a lock or, when the texture
 // cannot be locked, through a system-memory work texture and the device's Load.
 #include "d3d/d3d_tile_graph.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_entries.h"

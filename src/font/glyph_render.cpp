@@ -1,5 +1,5 @@
 #include "font/glyph_render.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/routines.h"

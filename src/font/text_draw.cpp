@@ -1,5 +1,5 @@
 #include "font/text_draw.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "font/font_platform.h"
 #include "font/glyph_render.h"

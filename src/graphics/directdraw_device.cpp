@@ -1,7 +1,7 @@
 #include "graphics/directdraw_device.h"
 #include "core/core_state.h"
+#include "core/fatal_error.h"
 #include "core/kernel_settings.h"
-#include "core/library.h"
 #include "core/log.h"
 #include "core/platform_function.h"
 #include "core/routines.h"

@@ -1,7 +1,7 @@
 #include "graphics/display_mode.h"
 #include "core/clock.h"
 #include "core/core_state.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "graphics/dd_seam.h"
 #include "graphics/directdraw_device.h"

@@ -1,5 +1,5 @@
 #include "graphics/graph_table.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "graphics/renderer.h"

@@ -1,5 +1,5 @@
 #include "graphics/graphics_start.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "graphics/renderer.h"
 #include "file/file_access.h"

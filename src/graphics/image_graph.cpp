@@ -1,12 +1,12 @@
 #include "graphics/image_graph.h"
 #include "core/routines.h"
+#include "core/window_view.h"
 #include "file/file_access.h"
 #include "graphics/draw_setters.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
 #include "graphics/renderer.h"
 #include "image/dib_graph.h"
-#include "window/message_step.h"
 #include <string.h>
 
 int CornerPixelKeyColor;
@@ -90,7 +90,7 @@ int ConvertGraphImageToGraphDefault(GraphImage *image) { return ConvertSingleGra
 int CreateGraphForGraphImage(const GraphImage *image, const GraphImage *alphaImage, int texture)
 {
     Direct3DRenderer.EndScene();
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     if (alphaImage && (alphaImage->Width != image->Width || alphaImage->Height != image->Height)) return -1;
     bool hasAlpha = image->Format.AW != 0;
     int palette = image->Format.PixelByte == 1 && !hasAlpha && !alphaImage;

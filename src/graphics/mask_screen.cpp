@@ -1,6 +1,6 @@
 #include "graphics/mask_screen.h"
+#include "core/fatal_error.h"
 #include "core/handle.h"
-#include "core/library.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "graphics/renderer.h"

@@ -1,6 +1,6 @@
 #include "graphics/screen_surfaces.h"
 #include "core/core_state.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_state.h"

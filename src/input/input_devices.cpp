@@ -1,5 +1,5 @@
 #include "input/input_devices.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "input/input_seam.h"
 #include "input/input_service.h"

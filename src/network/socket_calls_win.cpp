@@ -3,7 +3,6 @@
 #include "network/network_window.h"
 #include "core/clock.h"
 #include "window/message_step.h"
-#include "window/system_state.h"
 #include <windows.h>
 #include <winsock.h>
 
@@ -86,7 +85,7 @@ int PumpWindow(void *window)
 int OnWindowThread(void *window) { return GetWindowThreadProcessId((HWND)window, nullptr) == GetCurrentThreadId(); }
 int Milliseconds() { return GetMillisecondCount(); }
 int WindowClosing() { return IsWindowClosing(); }
-int CharsetIndex() { return Sys.CharsetMode; }
+int CharsetIndex() { return GetCharsetMode(); }
 
 int WriteToFile(void *file, const void *data, int size)
 {

@@ -1,6 +1,6 @@
 #include "window/char_input.h"
 #include "core/clock.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/routines.h"

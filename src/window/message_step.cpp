@@ -1,6 +1,7 @@
 #include "window/message_step.h"
 #include "core/core_state.h"
 #include "core/lock.h"
+#include "core/window_view.h"
 #include "graphics/display.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"
@@ -9,17 +10,16 @@
 #include "graphics/image_graph.h"
 #include "graphics/present.h"
 #include "graphics/screen_state.h"
-#include "input/input_service.h"
-#include "network/network_service.h"
-#include "sound/sound_service.h"
 #include "window/char_input.h"
 #include "window/menu_cursor.h"
 #include "window/restore_steps.h"
 #include "window/system_state.h"
 #include "window/window_mode.h"
+#include "window/window_services.h"
 
 void (*MessagePassHook)() = nullptr;
 void (*MessageServicesHook)(DWORD threadId) = nullptr;
+WindowViewCalls WindowView = {IsWindowMode, WaitWhileInactive};
 
 // How deep the application thread is inside ProcessMessage. The inactive wait
 // must not park a draw made from a handler that the step dispatched.
@@ -75,9 +75,9 @@ static void RunMessagePasses(bool onMain)
             if (!took) break;
         }
         if (!Sys.WindowActive) {
-            PumpNetWorkWindow(1);
-            StepAllDownloads();
-            RefillStreamSounds();
+            WindowServices.PumpNetWorkWindow(1);
+            WindowServices.StepAllDownloads();
+            WindowServices.RefillStreamSounds();
             Sleep(1);
         }
         if (Sys.QuitRequested || !onMain) break;
@@ -102,11 +102,11 @@ int ProcessMessage()
             if (onMain) MessageStepDepth--;
         }
     }
-    RefillStreamSounds();
-    UpdateMusicStates();
-    UpdateJoypadVibrationTimers();
-    PumpNetWorkWindow(1);
-    StepAllDownloads();
+    WindowServices.RefillStreamSounds();
+    WindowServices.UpdateMusicStates();
+    WindowServices.UpdateJoypadVibrationTimers();
+    WindowServices.PumpNetWorkWindow(1);
+    WindowServices.StepAllDownloads();
     InKeyInputStep = 1;
     StepKeyInput();
     InKeyInputStep = 0;
@@ -209,4 +209,5 @@ int IsMouseShown() { return Sys.MouseShownSetting; }
 int IsMmxUsed() { return Core.CpuHasMmx; }
 int IsWindowClosing() { return Sys.CloseRequested; }
 int IsWindowRegionSet() { return Sys.WindowRegion ? 1 : 0; }
+int GetCharsetMode() { return Sys.CharsetMode; }
 SystemReport *GetSystemReport() { return &Core.Report; }

@@ -21,6 +21,7 @@ int IsMouseShown();
 int IsMmxUsed();
 int IsWindowClosing();
 int IsWindowRegionSet();
+int GetCharsetMode();
 SystemReport *GetSystemReport();
 
 // The message thread's sleep after each step.

@@ -13,10 +13,9 @@
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
-#include "input/input_service.h"
-#include "movie/movie_service.h"
 #include "window/screen_log.h"
 #include "window/system_state.h"
+#include "window/window_services.h"
 
 // Rows that only bind arguments or read a condition.
 static int DestroyAllGraphsLogged() { return DestroyAllGraphs(1); }
@@ -29,6 +28,13 @@ static int MenuHidden() { return GetScreenMenuShown() == 0; }
 static int DirectDrawStarted() { return Screen.DirectDrawStarted != 0; }
 static int Direct3DWanted() { return !Screen.GdiOutput && !Screen.SoftwareForced && !Screen.SoftwareRendering; }
 
+// Rows of the subsystems above the window, through its service table.
+static int ServiceDropDirectShowMovies() { return WindowServices.DropDirectShowMovies(); }
+static int ServiceReopenDirectShowMovies() { return WindowServices.ReopenDirectShowMovies(); }
+static int ServiceResumeAllMovies() { return WindowServices.ResumeAllMovies(); }
+static int ServiceEndInput() { return WindowServices.EndInput(); }
+static int ServiceReacquireInputDevices() { return WindowServices.ReacquireInputDevices(); }
+
 // Short names for the trigger sets the rows share.
 enum {
     Mode = TriggerModeChange,
@@ -40,12 +46,13 @@ enum {
 };
 
 #define STEP(part, f, triggers, graphics, when, stops) {part, #f, f, triggers, graphics, when, stops}
+#define SERVICE_STEP(part, f, triggers, graphics, when, stops) {part, #f, Service##f, triggers, graphics, when, stops}
 
 // A mode change ends graph management and Direct3D and deletes the 2D
 // surfaces (the mode change makes them new); a lost device keeps every record
 // and releases only what the system took back.
 static const RestoreStep ReleaseTable[] = {
-    STEP("movies", DropDirectShowMovies, Display, 0, nullptr, 0),
+    SERVICE_STEP("movies", DropDirectShowMovies, Display, 0, nullptr, 0),
     STEP("screens", ReadScreenPixelFormat, Display, 0, nullptr, 0),
     STEP("fonts", KeepBaseFontSize, Mode, 0, nullptr, 0),
     STEP("graphs", DestroyAllGraphsLogged, Mode, 0, nullptr, 0),
@@ -55,7 +62,7 @@ static const RestoreStep ReleaseTable[] = {
     STEP("mask screen", ReleaseMaskScreenObjects, Lost, 1, nullptr, 0),
     STEP("screens", ReleaseScreenPalette, Mode, 0, nullptr, 0),
     STEP("screens", ReleaseScreenSurfaces, Mode | Lost, 1, nullptr, 0),
-    STEP("input", EndInput, Lost, 0, nullptr, 0),
+    SERVICE_STEP("input", EndInput, Lost, 0, nullptr, 0),
     STEP("2D surfaces", ReleaseAllSurface2DData, Lost, 1, nullptr, 0),
     STEP("2D surfaces", DeleteAllSurface2D, Mode, 0, DirectDrawStarted, 0),
     STEP("DirectDraw object", ReleaseScreenClipper, Lost, 1, nullptr, 0),
@@ -85,15 +92,16 @@ static const RestoreStep RestoreTable[] = {
     STEP("screens", ClearDrawTarget, Lost, 1, nullptr, 0),
     STEP("screens", FlipScreen, Lost, 1, nullptr, 0),
     STEP("graph contents, the program's restore handler, fonts", ReloadLostGraphs, Lost, 1, nullptr, 0),
-    STEP("movies", ReopenDirectShowMovies, Lost, 1, nullptr, 0),
+    SERVICE_STEP("movies", ReopenDirectShowMovies, Lost, 1, nullptr, 0),
     STEP("mask screen", RebuildMaskScreen, Lost, 1, nullptr, 0),
     STEP("transforms", ReapplyDrawTransforms, Lost, 1, nullptr, 0),
     STEP("screens, graph surfaces and movie surfaces", RestoreAllGraphSurfaces, WaitEnd, 0, nullptr, 0),
-    STEP("movies", ResumeAllMovies, Active | Display, 0, nullptr, 0),
-    STEP("input", ReacquireInputDevices, Active, 0, nullptr, 0),
+    SERVICE_STEP("movies", ResumeAllMovies, Active | Display, 0, nullptr, 0),
+    SERVICE_STEP("input", ReacquireInputDevices, Active, 0, nullptr, 0),
 };
 
 #undef STEP
+#undef SERVICE_STEP
 
 void (*RestoreStepHook)(const char *step) = nullptr;
 

@@ -6,10 +6,6 @@
 #include "graphics/display.h"
 #include "graphics/image_graph.h"
 #include "image/image_loader.h"
-#include "input/input_service.h"
-#include "movie/movie_service.h"
-#include "network/network_service.h"
-#include "sound/sound_service.h"
 #include "window/char_input.h"
 #include "window/menu_cursor.h"
 #include "window/message_step.h"
@@ -17,6 +13,7 @@
 #include "window/step_trace.h"
 #include "window/system_state.h"
 #include "window/window_mode.h"
+#include "window/window_services.h"
 #include <mmsystem.h>
 #include <shellapi.h>
 
@@ -72,10 +69,10 @@ static void HandleActivation(HWND window, WPARAM wParam)
                 RequestClose();
                 return;
             }
-            MV_STEP(SuspendAllMovies)();
+            MV_SERVICE_STEP(SuspendAllMovies)();
         } else {
-            MV_STEP(SuspendAllMovies)();
-            MV_STEP(ReacquireInputDevices)();
+            MV_SERVICE_STEP(SuspendAllMovies)();
+            MV_SERVICE_STEP(ReacquireInputDevices)();
         }
         HDC dc = GetDC(window);
         if (dc) {
@@ -83,7 +80,7 @@ static void HandleActivation(HWND window, WPARAM wParam)
             ReleaseDC(window, dc);
         }
     }
-    MV_STEP(ApplyJoypadVibration)();
+    MV_SERVICE_STEP(ApplyJoypadVibration)();
     if (Sys.ActivateCallback) Sys.ActivateCallback(Sys.WindowActive, Sys.ActivateCallbackParam);
     if (Sys.SystemKeysOff == 1) UpdateSystemKeysHook();
 }
@@ -335,18 +332,18 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         HandleDroppedFiles((HDROP)wParam);
         break;
     case MM_MCINOTIFY:
-        MV_STEP(UpdateMciMusic)();
+        MV_SERVICE_STEP(UpdateMciMusic)();
         break;
     case WM_USER + 111:
-        if (wParam == 1) SetInputHookFlag1();
-        else ClearInputHookFlag1();
+        if (wParam == 1) WindowServices.SetInputHookFlag1();
+        else WindowServices.ClearInputHookFlag1();
         break;
     case WM_USER + 112:
-        if (wParam == 1) SetInputHookFlag2();
-        else ClearInputHookFlag2();
+        if (wParam == 1) WindowServices.SetInputHookFlag2();
+        else WindowServices.ClearInputHookFlag2();
         break;
     case WM_USER + 261:
-        return DispatchSocketEvent(window, message, wParam, lParam);
+        return WindowServices.DispatchSocketEvent(window, message, wParam, lParam);
     }
     return byDefault();
 }

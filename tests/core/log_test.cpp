@@ -1,5 +1,5 @@
 #include "core/core_state.h"
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "core/routines.h"
 #include "child_process.h"

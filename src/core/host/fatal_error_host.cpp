@@ -1,6 +1,6 @@
 // Host form of the end on a fatal error for the native build: there is no
 // library to end, so the text goes to stderr and the process exits.
-#include "core/library.h"
+#include "core/fatal_error.h"
 #include <stdio.h>
 #include <stdlib.h>
 
