@@ -24,6 +24,16 @@ static HRESULT AskOut(DDCallId id, const void *object, uint32_t flags, void *out
     return Ask(id, object, flags, done, out, w, h, depth, refresh);
 }
 
+// Asks the hook, and makes the call unless the hook answered.
+template <class Call>
+static HRESULT AskOutThen(Call call, DDCallId id, const void *object, uint32_t flags, void *out, int w = 0,
+                          int h = 0, int depth = 0, int refresh = 0)
+{
+    bool done;
+    HRESULT hr = AskOut(id, object, flags, out, &done, w, h, depth, refresh);
+    return done ? hr : call();
+}
+
 HRESULT DDCreateObject(IDirectDraw7 **out)
 {
     *out = nullptr;
@@ -35,30 +45,24 @@ HRESULT DDCreateObject(IDirectDraw7 **out)
 
 HRESULT DDInitialize(IDirectDraw7 *dd, GUID *guid)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallInitialize, dd, 0, nullptr, &done);
-    return done ? hr : dd->Initialize(guid);
+    return AskOutThen([&] { return dd->Initialize(guid); }, DDCallInitialize, dd, 0, nullptr);
 }
 
 HRESULT DDSetCooperativeLevel(IDirectDraw7 *dd, HWND window, DWORD flags)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallSetCooperativeLevel, dd, flags, nullptr, &done);
-    return done ? hr : dd->SetCooperativeLevel(window, flags);
+    return AskOutThen([&] { return dd->SetCooperativeLevel(window, flags); },
+                      DDCallSetCooperativeLevel, dd, flags, nullptr);
 }
 
 HRESULT DDSetDisplayMode(IDirectDraw7 *dd, int width, int height, int depth, int refresh)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallSetDisplayMode, dd, 0, nullptr, &done, width, height, depth, refresh);
-    return done ? hr : dd->SetDisplayMode(width, height, depth, refresh, 0);
+    return AskOutThen([&] { return dd->SetDisplayMode(width, height, depth, refresh, 0); },
+                      DDCallSetDisplayMode, dd, 0, nullptr, width, height, depth, refresh);
 }
 
 HRESULT DDRestoreDisplayMode(IDirectDraw7 *dd)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallRestoreDisplayMode, dd, 0, nullptr, &done);
-    return done ? hr : dd->RestoreDisplayMode();
+    return AskOutThen([&] { return dd->RestoreDisplayMode(); }, DDCallRestoreDisplayMode, dd, 0, nullptr);
 }
 
 HRESULT DDGetDisplayMode(IDirectDraw7 *dd, DDSURFACEDESC2 *desc)
@@ -84,38 +88,29 @@ HRESULT DDCreateSurface(IDirectDraw7 *dd, DDSURFACEDESC2 *desc, IDirectDrawSurfa
 HRESULT DDCreateClipper(IDirectDraw7 *dd, IDirectDrawClipper **out)
 {
     *out = nullptr;
-    bool done;
-    HRESULT hr = AskOut(DDCallCreateClipper, dd, 0, nullptr, &done);
-    return done ? hr : dd->CreateClipper(0, out, nullptr);
+    return AskOutThen([&] { return dd->CreateClipper(0, out, nullptr); }, DDCallCreateClipper, dd, 0, nullptr);
 }
 
 HRESULT DDCreatePalette(IDirectDraw7 *dd, DWORD flags, PALETTEENTRY *entries, IDirectDrawPalette **out)
 {
     *out = nullptr;
-    bool done;
-    HRESULT hr = AskOut(DDCallCreatePalette, dd, flags, nullptr, &done);
-    return done ? hr : dd->CreatePalette(flags, entries, out, nullptr);
+    return AskOutThen([&] { return dd->CreatePalette(flags, entries, out, nullptr); },
+                      DDCallCreatePalette, dd, flags, nullptr);
 }
 
 HRESULT DDGetCaps(IDirectDraw *dd, DDCAPS *caps)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallGetCaps, dd, 0, caps, &done);
-    return done ? hr : dd->GetCaps(caps, nullptr);
+    return AskOutThen([&] { return dd->GetCaps(caps, nullptr); }, DDCallGetCaps, dd, 0, caps);
 }
 
 HRESULT DDGetCaps(IDirectDraw7 *dd, DDCAPS *caps)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallGetCaps, dd, 0, caps, &done);
-    return done ? hr : dd->GetCaps(caps, nullptr);
+    return AskOutThen([&] { return dd->GetCaps(caps, nullptr); }, DDCallGetCaps, dd, 0, caps);
 }
 
 HRESULT DDGetDeviceIdentifier(IDirectDraw7 *dd, DDDEVICEIDENTIFIER2 *id)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallGetDeviceIdentifier, dd, 0, id, &done);
-    return done ? hr : dd->GetDeviceIdentifier(id, 0);
+    return AskOutThen([&] { return dd->GetDeviceIdentifier(id, 0); }, DDCallGetDeviceIdentifier, dd, 0, id);
 }
 
 HRESULT DDGetAvailableVidMem(IDirectDraw7 *dd, DWORD caps, DWORD *total, DWORD *free)
@@ -130,9 +125,7 @@ HRESULT DDGetAvailableVidMem(IDirectDraw7 *dd, DWORD caps, DWORD *total, DWORD *
 
 HRESULT DDFlip(IDirectDrawSurface7 *s, DWORD flags)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallFlip, s, flags, nullptr, &done);
-    return done ? hr : s->Flip(nullptr, flags);
+    return AskOutThen([&] { return s->Flip(nullptr, flags); }, DDCallFlip, s, flags, nullptr);
 }
 
 HRESULT DDBlt(IDirectDrawSurface7 *dst, RECT *dstRect, IDirectDrawSurface7 *src, RECT *srcRect, DWORD flags,
@@ -146,9 +139,8 @@ HRESULT DDBlt(IDirectDrawSurface7 *dst, RECT *dstRect, IDirectDrawSurface7 *src,
 
 HRESULT DDBltFast(IDirectDrawSurface7 *dst, int x, int y, IDirectDrawSurface7 *src, RECT *srcRect, DWORD flags)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallBltFast, dst, flags, nullptr, &done, x, y);
-    return done ? hr : dst->BltFast(x, y, src, srcRect, flags);
+    return AskOutThen([&] { return dst->BltFast(x, y, src, srcRect, flags); },
+                      DDCallBltFast, dst, flags, nullptr, x, y);
 }
 
 HRESULT DDLock(IDirectDrawSurface7 *s, RECT *rect, DDSURFACEDESC2 *desc, DWORD flags)
@@ -160,30 +152,22 @@ HRESULT DDLock(IDirectDrawSurface7 *s, RECT *rect, DDSURFACEDESC2 *desc, DWORD f
 
 HRESULT DDIsLost(IDirectDrawSurface7 *s)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallIsLost, s, 0, nullptr, &done);
-    return done ? hr : s->IsLost();
+    return AskOutThen([&] { return s->IsLost(); }, DDCallIsLost, s, 0, nullptr);
 }
 
 HRESULT DDRestore(IDirectDrawSurface7 *s)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallRestore, s, 0, nullptr, &done);
-    return done ? hr : s->Restore();
+    return AskOutThen([&] { return s->Restore(); }, DDCallRestore, s, 0, nullptr);
 }
 
 HRESULT DDIsLost(IDirectDrawSurface4 *s)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallIsLost, s, 0, nullptr, &done);
-    return done ? hr : s->IsLost();
+    return AskOutThen([&] { return s->IsLost(); }, DDCallIsLost, s, 0, nullptr);
 }
 
 HRESULT DDRestore(IDirectDrawSurface4 *s)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallRestore, s, 0, nullptr, &done);
-    return done ? hr : s->Restore();
+    return AskOutThen([&] { return s->Restore(); }, DDCallRestore, s, 0, nullptr);
 }
 
 HRESULT DDGetAttachedSurface(IDirectDrawSurface7 *s, DWORD caps, IDirectDrawSurface7 **out)
@@ -199,52 +183,41 @@ HRESULT DDGetAttachedSurface(IDirectDrawSurface7 *s, DWORD caps, IDirectDrawSurf
 
 HRESULT DDAddAttachedSurface(IDirectDrawSurface7 *s, IDirectDrawSurface7 *attach)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallAddAttachedSurface, s, 0, nullptr, &done);
-    return done ? hr : s->AddAttachedSurface(attach);
+    return AskOutThen([&] { return s->AddAttachedSurface(attach); }, DDCallAddAttachedSurface, s, 0, nullptr);
 }
 
 HRESULT DDGetVerticalBlankStatus(IDirectDraw7 *dd, BOOL *inBlank)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallGetVerticalBlankStatus, dd, 0, inBlank, &done);
-    return done ? hr : dd->GetVerticalBlankStatus(inBlank);
+    return AskOutThen([&] { return dd->GetVerticalBlankStatus(inBlank); },
+                      DDCallGetVerticalBlankStatus, dd, 0, inBlank);
 }
 
 HRESULT DDGetScanLine(IDirectDraw7 *dd, DWORD *line)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallGetScanLine, dd, 0, line, &done);
-    return done ? hr : dd->GetScanLine(line);
+    return AskOutThen([&] { return dd->GetScanLine(line); }, DDCallGetScanLine, dd, 0, line);
 }
 
 HRESULT DDWaitForVerticalBlank(IDirectDraw7 *dd, DWORD flags)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallWaitForVerticalBlank, dd, flags, nullptr, &done);
-    return done ? hr : dd->WaitForVerticalBlank(flags, nullptr);
+    return AskOutThen([&] { return dd->WaitForVerticalBlank(flags, nullptr); },
+                      DDCallWaitForVerticalBlank, dd, flags, nullptr);
 }
 
 HRESULT DDFlipToGDISurface(IDirectDraw7 *dd)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallFlipToGDISurface, dd, 0, nullptr, &done);
-    return done ? hr : dd->FlipToGDISurface();
+    return AskOutThen([&] { return dd->FlipToGDISurface(); }, DDCallFlipToGDISurface, dd, 0, nullptr);
 }
 
 HRESULT DDSurfaceGetDC(IDirectDrawSurface7 *s, HDC *dc)
 {
     *dc = nullptr;
-    bool done;
-    HRESULT hr = AskOut(DDCallSurfaceGetDC, s, 0, nullptr, &done);
-    return done ? hr : s->GetDC(dc);
+    return AskOutThen([&] { return s->GetDC(dc); }, DDCallSurfaceGetDC, s, 0, nullptr);
 }
 
 HRESULT DDSetColorKey(IDirectDrawSurface7 *s, DWORD flags, DDCOLORKEY *key)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallSetColorKey, s, flags, key, &done, (int)key->dwColorSpaceLowValue);
-    return done ? hr : s->SetColorKey(flags, key);
+    return AskOutThen([&] { return s->SetColorKey(flags, key); },
+                      DDCallSetColorKey, s, flags, key, (int)key->dwColorSpaceLowValue);
 }
 
 ULONG DDRelease(IUnknown *object)
@@ -264,73 +237,57 @@ HRESULT DDUnlock(IDirectDrawSurface7 *s, RECT *rect)
 
 HRESULT DDSurfaceReleaseDC(IDirectDrawSurface7 *s, HDC dc)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallSurfaceReleaseDC, s, 0, dc, &done);
-    return done ? hr : s->ReleaseDC(dc);
+    return AskOutThen([&] { return s->ReleaseDC(dc); }, DDCallSurfaceReleaseDC, s, 0, dc);
 }
 
 HRESULT DDSetClipper(IDirectDrawSurface7 *s, IDirectDrawClipper *clipper)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallSetClipper, s, 0, clipper, &done);
-    return done ? hr : s->SetClipper(clipper);
+    return AskOutThen([&] { return s->SetClipper(clipper); }, DDCallSetClipper, s, 0, clipper);
 }
 
 HRESULT DDSetClipperWindow(IDirectDrawClipper *clipper, HWND window)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallSetClipperWindow, clipper, 0, window, &done);
-    return done ? hr : clipper->SetHWnd(0, window);
+    return AskOutThen([&] { return clipper->SetHWnd(0, window); }, DDCallSetClipperWindow, clipper, 0, window);
 }
 
 HRESULT DDSetPalette(IDirectDrawSurface7 *s, IDirectDrawPalette *palette)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallSetPalette, s, 0, palette, &done);
-    return done ? hr : s->SetPalette(palette);
+    return AskOutThen([&] { return s->SetPalette(palette); }, DDCallSetPalette, s, 0, palette);
 }
 
 HRESULT DDSetPaletteEntries(IDirectDrawPalette *palette, int first, int count, PALETTEENTRY *entries)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallSetPaletteEntries, palette, 0, entries, &done, count);
-    return done ? hr : palette->SetEntries(0, first, count, entries);
+    return AskOutThen([&] { return palette->SetEntries(0, first, count, entries); },
+                      DDCallSetPaletteEntries, palette, 0, entries, count);
 }
 
 HRESULT DDGetPaletteEntries(IDirectDrawPalette *palette, int first, int count, PALETTEENTRY *entries)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallGetPaletteEntries, palette, 0, entries, &done, count);
-    return done ? hr : palette->GetEntries(0, first, count, entries);
+    return AskOutThen([&] { return palette->GetEntries(0, first, count, entries); },
+                      DDCallGetPaletteEntries, palette, 0, entries, count);
 }
 
 HRESULT DDQueryInterface(IUnknown *object, REFIID iid, void **out)
 {
     *out = nullptr;
-    bool done;
-    HRESULT hr = AskOut(DDCallQueryInterface, object, 0, nullptr, &done);
-    return done ? hr : object->QueryInterface(iid, out);
+    return AskOutThen([&] { return object->QueryInterface(iid, out); }, DDCallQueryInterface, object, 0, nullptr);
 }
 
 HRESULT DDGetSurfaceCaps(IDirectDrawSurface7 *s, DDSCAPS2 *caps)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallGetSurfaceCaps, s, 0, caps, &done);
-    return done ? hr : s->GetCaps(caps);
+    return AskOutThen([&] { return s->GetCaps(caps); }, DDCallGetSurfaceCaps, s, 0, caps);
 }
 
 HRESULT DDDeleteAttachedSurface(IDirectDrawSurface7 *s, IDirectDrawSurface7 *attached)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallDeleteAttachedSurface, s, 0, attached, &done);
-    return done ? hr : s->DeleteAttachedSurface(0, attached);
+    return AskOutThen([&] { return s->DeleteAttachedSurface(0, attached); },
+                      DDCallDeleteAttachedSurface, s, 0, attached);
 }
 
 HRESULT DDEnumAttachedSurfaces(IDirectDrawSurface7 *s, LPDDENUMSURFACESCALLBACK7 callback, void *context)
 {
-    bool done;
-    HRESULT hr = AskOut(DDCallEnumAttachedSurfaces, s, 0, nullptr, &done);
-    return done ? hr : s->EnumAttachedSurfaces(context, callback);
+    return AskOutThen([&] { return s->EnumAttachedSurfaces(context, callback); },
+                      DDCallEnumAttachedSurfaces, s, 0, nullptr);
 }
 
 // A GDI call asked of the hook: true when the hook answered in its place,

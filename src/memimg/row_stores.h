@@ -26,6 +26,18 @@ void CopyLongRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes);
 inline void CopyLongRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes) { memcpy(dst, src, bytes); }
 #endif
 
+// Copies bytes, from one T to two T's worth, as one T from each end (the two
+// may overlap in the middle).
+template <class T>
+inline void CopyEnds(uint8_t *dst, const uint8_t *src, size_t bytes)
+{
+    T head, tail;
+    memcpy(&head, src, sizeof head);
+    memcpy(&tail, src + bytes - sizeof tail, sizeof tail);
+    memcpy(dst, &head, sizeof head);
+    memcpy(dst + bytes - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies a row of whole 2- or 4-byte pixels (the two rows do not overlap). A short
 // row's last move may cover bytes an earlier one wrote: it writes them again
 // with the same values.
@@ -58,17 +70,9 @@ inline void CopyRowBytes(uint8_t *dst, const uint8_t *src, size_t bytes)
 #endif
     // Under 16 bytes: a move of 8, 4 or 2 bytes from each end.
     if (bytes >= 8) {
-        uint64_t head, tail;
-        memcpy(&head, src, 8);
-        memcpy(&tail, src + bytes - 8, 8);
-        memcpy(dst, &head, 8);
-        memcpy(dst + bytes - 8, &tail, 8);
+        CopyEnds<uint64_t>(dst, src, bytes);
     } else if (bytes >= 4) {
-        uint32_t head, tail;
-        memcpy(&head, src, 4);
-        memcpy(&tail, src + bytes - 4, 4);
-        memcpy(dst, &head, 4);
-        memcpy(dst + bytes - 4, &tail, 4);
+        CopyEnds<uint32_t>(dst, src, bytes);
     } else if (bytes >= 2) {
         memcpy(dst, src, 2);
     }
