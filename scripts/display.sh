@@ -18,7 +18,11 @@ morva_start_display() {
     MORVA_XVFB_PID=$!
     local i
     for i in $(seq 1 100); do
+      # Two runs that start together can both find a number free; the one
+      # whose Xvfb lost the lock would reach the other's display and put its
+      # desktop over the other's. The lock file holds the owner's process.
       if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$MORVA_XVFB_PID" ] || break
         export DISPLAY=":$n"
         trap morva_stop_display EXIT
         return 0
