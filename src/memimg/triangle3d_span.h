@@ -497,6 +497,14 @@ struct Triangle3DSpanLoop {
         const int32_t stepU = ts.P[TriUQ].StepX, stepV = ts.P[TriVQ].StepX;
         int32_t uq = s[TriUQ], vq = s[TriVQ];
         if (Level && TexelCoordinate(vq, vw) >= height) return;
+        // Whether the pixel at (uq, vq) reaches its texel; then one step on.
+        auto reaches = [&]() {
+            bool in = TexelCoordinate(uq, uw) < width;
+            if (!Level) in = in && TexelCoordinate(vq, vw) < height;
+            uq = WrapAdd(uq, stepU);
+            if (!Level) vq = WrapAdd(vq, stepV);
+            return in;
+        };
         if constexpr (!VertexColour && Op::RowCopy) {
             // A plain copy of white texels: every bit of each pixel that reaches its texel set.
             const uint32_t ones = 0xFFFFFFFFu;
@@ -528,25 +536,14 @@ struct Triangle3DSpanLoop {
             uq = WrapAdd(uq, WrapMul(stepU, i));
             if (!Level) vq = WrapAdd(vq, WrapMul(stepV, i));
 #endif
-            for (; i < n; i++, dp += DstBytes) {
-                bool in = TexelCoordinate(uq, uw) < width;
-                if (!Level) in = in && TexelCoordinate(vq, vw) < height;
-                if (in) memcpy(dp, &ones, DstBytes);
-                uq = WrapAdd(uq, stepU);
-                if (!Level) vq = WrapAdd(vq, stepV);
-            }
+            for (; i < n; i++, dp += DstBytes)
+                if (reaches()) memcpy(dp, &ones, DstBytes);
             return;
         }
         for (int index = 0; index < n; index += Chunk, dp += (intptr_t)Chunk * DstBytes) {
             const int m = n - index < Chunk ? n - index : Chunk;
             uint64_t reach = 0;
-            for (int i = 0; i < m; i++) {
-                bool in = TexelCoordinate(uq, uw) < width;
-                if (!Level) in = in && TexelCoordinate(vq, vw) < height;
-                reach |= (uint64_t)in << i;
-                uq = WrapAdd(uq, stepU);
-                if (!Level) vq = WrapAdd(vq, stepV);
-            }
+            for (int i = 0; i < m; i++) reach |= (uint64_t)reaches() << i;
             WhiteRuns<Op>(k, ts, s, reach, index, dp, nullptr);
         }
     }
