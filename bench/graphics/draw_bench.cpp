@@ -12,10 +12,10 @@
 #include "graphics/image_graph.h"
 #include "graphics/surface2d.h"
 #include "graphics/surface_data.h"
-#include "graphics/window_link.h"
 #include "image/graph_image.h"
 #include "memimg/blit.h"
 #include "morva/morva.h"
+#include "window/message_step.h"
 #include "window/system_state.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "graphics/display.h"
 #include "graphics/display_mode.h"
 #include "graphics/screen_state.h"
-#include "graphics/window_link.h"
 #include "morva/morva.h"
+#include "window/message_step.h"
 #include "window/system_state.h"
 #include <ddraw.h>
 #include <emmintrin.h>

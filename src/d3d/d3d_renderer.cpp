@@ -58,6 +58,7 @@ const Renderer Direct3DRenderer = {
 
     nullptr,
     nullptr,
+    nullptr,
 
     G_D3D_InitGraphSystem,
     G_D3D_EndSystem,

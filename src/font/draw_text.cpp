@@ -1,6 +1,7 @@
 // The string draw: text through the font's texture cache on Direct3D (with
 // subtraction in two passes around it), else through the back end's text twin.
 #include "core/log.h"
+#include "core/window_view.h"
 #include "graphics/renderer.h"
 #include "font/font_entries.h"
 #include "graphics/draw_ops.h"
@@ -9,7 +10,6 @@
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/soft_bridge.h"
-#include "graphics/window_link.h"
 
 // Direct3D cannot subtract: the rectangle is inverted, the text added, and the
 // rectangle inverted back.
@@ -35,7 +35,7 @@ int DrawFontString(int x, int y, const char *text, uint32_t colour, int font, ui
     if (!text || !text[0] || Draw.GraphicsSuspended || Draw.DrawingOff) return 0;
     bool textureText = Draw.NewGraph.Texture && Draw.Direct3DUsable;
     if (!IsFontHandleValid(font)) return WriteLogText("フォントハンドル値が異常です\n");
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     bool subtract = Draw.BlendMode == BlendSubtract && textureText;
     bool softFront = Screen.SoftwareRendering && Draw.DrawScreen == DrawScreenFront;
     IntRect r = {0, 0, 0, 0};

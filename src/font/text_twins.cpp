@@ -31,7 +31,7 @@ static int DrawThroughWorkSurface(int x, int y, const char *text, uint32_t colou
                                           size, GetBlendGraphImage());
     if (WriteStringToWorkImage(work, text, colour, font, edgeColour, vertical, size) < 0) return -1;
     const WorkBlitState kept = BeginWorkBlit(x, y, size);
-    G_DD_DrawSurface2D(x, y, record->WorkSurface, 1);
+    SoftRenderer.DrawSurface2D(x, y, record->WorkSurface, 1);
     EndWorkBlit(kept);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "graphics/dd_backend.h"
+#include "core/window_view.h"
 #include "graphics/renderer.h"
 #include "graphics/dd_seam.h"
 #include "graphics/directdraw_device.h"
@@ -10,8 +11,6 @@
 #include "graphics/present.h"
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
-#include "graphics/window_link.h"
-#include "window/system_state.h"
 #include <string.h>
 
 int G_DD_SetViewportFromRect(const IntRect *) { return 0; }
@@ -49,7 +48,7 @@ static void PutTargetBack(const TargetFields &t)
     Screen.DrawingRefused = t.Refused;
 }
 
-static bool MenuOverScreen() { return Screen.ScreenMenuShown || IsMenuInUse(); }
+static bool MenuOverScreen() { return Screen.ScreenMenuShown || WindowView.IsMenuInUse(); }
 
 static int SelectGraphTarget(int screen)
 {
@@ -84,7 +83,7 @@ static int SelectGraphTarget(int screen)
     Screen.TargetZImage = d->ZImage.Magic == MemImgMagic ? SetupMEMIMGView(&GraphTargetZView, &d->ZImage, part->XInData,
                                                                            part->YInData, part->Width, part->Height)
                                                          : nullptr;
-    if (!Screen.GdiOutput && Screen.PrimarySurface && IsWindowMode() && MenuOverScreen() && Screen.Clipper)
+    if (!Screen.GdiOutput && Screen.PrimarySurface && WindowView.IsWindowMode() && MenuOverScreen() && Screen.Clipper)
         DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
     return 0;
 }
@@ -106,7 +105,7 @@ int G_DD_SelectDrawScreen(int screen, int previous)
         Screen.TargetZImage = nullptr;
         Screen.TargetOffsetX = Screen.TargetOffsetY = 0;
         if (ddOutput && Screen.PrimarySurface) {
-            if (IsWindowMode() && MenuOverScreen()) DDSetClipper(Screen.PrimarySurface, nullptr);
+            if (WindowView.IsWindowMode() && MenuOverScreen()) DDSetClipper(Screen.PrimarySurface, nullptr);
             if (Screen.UseTemporaryPrimary) {
                 if (Screen.Clipper) DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
                 RefreshTempPrimary();
@@ -119,7 +118,7 @@ int G_DD_SelectDrawScreen(int screen, int previous)
         Screen.TargetImage = &Screen.BackImage;
         Screen.TargetZImage = &Screen.ZImage;
         Screen.TargetOffsetX = Screen.TargetOffsetY = 0;
-        if (ddOutput && Screen.PrimarySurface && IsWindowMode() && MenuOverScreen() && Screen.Clipper)
+        if (ddOutput && Screen.PrimarySurface && WindowView.IsWindowMode() && MenuOverScreen() && Screen.Clipper)
             DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
     } else if (SelectGraphTarget(screen) == -1) {
         PutTargetBack(kept);
@@ -133,12 +132,16 @@ int G_DD_SelectDrawScreen(int screen, int previous)
 
 static uint32_t BackgroundScreenColor()
 {
-    return EncodeScreenColor(Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue);
+    int red, green, blue;
+    WindowView.GetBackgroundColor(&red, &green, &blue);
+    return EncodeScreenColor(red, green, blue);
 }
 
 static uint32_t BackgroundIn(const MEMIMG *img)
 {
-    return EncodePixel(img->Format, Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue, 255);
+    int red, green, blue;
+    WindowView.GetBackgroundColor(&red, &green, &blue);
+    return EncodePixel(img->Format, red, green, blue, 255);
 }
 
 // A colour fill, or with DDBLT_DEPTHFILL a depth fill.
@@ -190,7 +193,7 @@ int G_DD_ClearDrawTarget()
     if (Draw.DrawScreen != DrawScreenFront && Draw.DrawScreen != DrawScreenBack) return ClearGraphTarget();
     if (!Screen.TargetSurface) return 0;
     RECT r = {0, 0, Screen.Width, Screen.Height};
-    if (Draw.DrawScreen == DrawScreenFront && IsWindowMode()) GetScreenClientRect(&r);
+    if (Draw.DrawScreen == DrawScreenFront && WindowView.IsWindowMode()) GetScreenClientRect(&r);
     FillSurfaceRect(Screen.TargetSurface, r, DDBLT_COLORFILL, BackgroundScreenColor());
     if (Draw.DrawScreen == DrawScreenBack && Screen.ZSurface) {
         RECT whole = {0, 0, Screen.Width, Screen.Height};

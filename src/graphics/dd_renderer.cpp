@@ -78,6 +78,7 @@ const Renderer SoftRenderer = {
 
     G_DD_BeginMaskedDraw,
     G_DD_EndMaskedDraw,
+    G_DD_DrawSurface2D,
 
     nullptr,
     nullptr,

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/platform_function.h"
 #include "core/routines.h"
+#include "core/window_view.h"
 #include "file/file_access.h"
 #include "graphics/dd_seam.h"
 #include "graphics/default_palette.h"
@@ -15,7 +16,6 @@
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
-#include "graphics/window_link.h"
 #include "graphics/renderer.h"
 #include "memimg/blend_tables.h"
 #include "memimg/memimg_state.h"
@@ -99,7 +99,7 @@ int StartDirectDraw()
         StopDirectDraw();
         return -1;
     }
-    if (!IsWindowRegionSet()) {
+    if (!WindowView.IsWindowRegionSet()) {
         SelectDrawScreen(DrawScreenBack);
         ClearDrawTarget();
         SelectDrawScreen(DrawScreenFront);
@@ -242,7 +242,7 @@ int CreateScreenPalette()
         !Screen.Palette)
         return ExitWithError("パレットの作成に失敗しました");
     if (Screen.PrimarySurface) DDSetPalette(Screen.PrimarySurface, Screen.Palette);
-    if (IsWindowMode()) {
+    if (WindowView.IsWindowMode()) {
         if (Screen.BackSurface) DDSetPalette(Screen.BackSurface, Screen.Palette);
     } else if (Screen.PrimarySurface) {
         DDEnumAttachedSurfaces(Screen.PrimarySurface, SetPaletteOnAttachedSurface, nullptr);
@@ -343,7 +343,7 @@ int ReleaseDirectDrawObjects()
 
 int LeaveFullScreenDisplayMode()
 {
-    if (IsWindowMode() || Screen.DisplayModeChanged != 1) return 0;
+    if (WindowView.IsWindowMode() || Screen.DisplayModeChanged != 1) return 0;
     if (Screen.GdiOutput) {
         DDChangeDisplaySettings(nullptr, 0);
     } else if (Screen.DirectDraw) {
@@ -357,9 +357,9 @@ int LeaveFullScreenDisplayMode()
 int ReapplyDisplayMode()
 {
     int desktopWidth, desktopHeight;
-    GetDesktopMode(&desktopWidth, &desktopHeight, nullptr);
+    WindowView.GetDesktopMode(&desktopWidth, &desktopHeight, nullptr);
     SetCooperativeAndDisplayMode(Screen.DirectDraw, desktopWidth, desktopHeight, Screen.Width, Screen.Height,
-                                 Screen.ColorDepth, nullptr, &Screen.CooperativeLevel, IsWindowMode(),
+                                 Screen.ColorDepth, nullptr, &Screen.CooperativeLevel, WindowView.IsWindowMode(),
                                  &Screen.DisplayModeChanged, GetGraphicsWindow());
     return 0;
 }
@@ -368,7 +368,7 @@ int ReapplyDisplayMode()
 static RECT TempPrimaryScreenArea()
 {
     RECT client;
-    GetClientRectOnScreen(&client);
+    WindowView.GetClientRectOnScreen(&client);
     RECT r = {client.left, client.top, client.left + Screen.Width, client.top + Screen.Height};
     return r;
 }

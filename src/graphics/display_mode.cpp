@@ -3,6 +3,7 @@
 #include "core/core_state.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/window_view.h"
 #include "graphics/dd_seam.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/draw_screen.h"
@@ -13,7 +14,6 @@
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
-#include "graphics/window_link.h"
 #include "memimg/memimg_state.h"
 #include <string.h>
 
@@ -97,7 +97,7 @@ static int RunModeFallback(int oldWidth, int oldHeight, int oldDepth, int oldRef
 static int ChangeFullScreenMode(int oldWidth, int oldHeight, int oldDepth, int oldRefresh)
 {
     Screen.DisplayModeChanged = 0;
-    if (IsWindowMode()) return 0;
+    if (WindowView.IsWindowMode()) return 0;
     WriteLogText("画面解像度を変更します... ");
     int result = RunModeFallback(oldWidth, oldHeight, oldDepth, oldRefresh);
     Screen.DisplayModeChanged = 1;
@@ -119,7 +119,7 @@ static int ChangeModeAfterStart(int oldWidth, int oldHeight, int oldDepth, int o
     // Without an object nothing below could work: as fatal as at a restore.
     if (CreateDirectDrawObject(&Screen.DirectDraw) == -1)
         return ExitWithError("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
-    if (IsWindowMode()) {
+    if (WindowView.IsWindowMode()) {
         DWORD level = WithMultithread(DDSCL_NORMAL);
         if (FAILED(DDSetCooperativeLevel(Screen.DirectDraw, window, level)))
             return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
@@ -136,16 +136,16 @@ static int ChangeModeAfterStart(int oldWidth, int oldHeight, int oldDepth, int o
 static int ChangeFirstMode(int oldWidth, int oldHeight, int oldDepth, int oldRefresh)
 {
     HWND window = GetGraphicsWindow();
-    if (!IsWindowMode()) ApplyWindowStyle();
+    if (!WindowView.IsWindowMode()) WindowView.ApplyWindowStyle();
     int desktopWidth, desktopHeight;
-    GetDesktopMode(&desktopWidth, &desktopHeight, nullptr);
+    WindowView.GetDesktopMode(&desktopWidth, &desktopHeight, nullptr);
     if (Screen.Width == 0) Screen.Width = 640;
     if (Screen.Height == 0) Screen.Height = 480;
     if (Screen.ColorDepth == 0) Screen.ColorDepth = 16;
     int requestedWidth = Screen.Width, requestedHeight = Screen.Height, requestedDepth = Screen.ColorDepth;
     if (SetCooperativeAndDisplayMode(Screen.DirectDraw, desktopWidth, desktopHeight, Screen.Width, Screen.Height,
                                      Screen.ColorDepth, &Screen.ColorDepth, &Screen.CooperativeLevel,
-                                     IsWindowMode(), &Screen.DisplayModeChanged, window) != -1)
+                                     WindowView.IsWindowMode(), &Screen.DisplayModeChanged, window) != -1)
         return 0;
 
     int result = -1;
@@ -153,21 +153,21 @@ static int ChangeFirstMode(int oldWidth, int oldHeight, int oldDepth, int oldRef
     Screen.Height = oldHeight;
     Screen.ColorDepth = oldDepth;
     Screen.RefreshRate = oldRefresh;
-    if (!IsWindowMode()) ApplyWindowStyle();
+    if (!WindowView.IsWindowMode()) WindowView.ApplyWindowStyle();
     bool sameAsOld = requestedWidth == oldWidth && requestedHeight == oldHeight && requestedDepth == oldDepth &&
                      oldRefresh == 0;
     if (sameAsOld || SetCooperativeAndDisplayMode(Screen.DirectDraw, desktopWidth, desktopHeight, oldWidth,
                                                   oldHeight, oldDepth, &Screen.ColorDepth,
-                                                  &Screen.CooperativeLevel, IsWindowMode(),
+                                                  &Screen.CooperativeLevel, WindowView.IsWindowMode(),
                                                   &Screen.DisplayModeChanged, window) == -1) {
         result = -2;
         Screen.Width = 640;
         Screen.Height = 480;
         Screen.ColorDepth = 16;
         Screen.RefreshRate = 0;
-        if (IsWindowMode()) ApplyWindowStyle();
+        if (WindowView.IsWindowMode()) WindowView.ApplyWindowStyle();
         if (SetCooperativeAndDisplayMode(Screen.DirectDraw, desktopWidth, desktopHeight, 640, 480, 16,
-                                         &Screen.ColorDepth, &Screen.CooperativeLevel, IsWindowMode(),
+                                         &Screen.ColorDepth, &Screen.CooperativeLevel, WindowView.IsWindowMode(),
                                          &Screen.DisplayModeChanged, window) == -1)
             return ExitWithError("予期せぬ画面モード変更不能現象が起きました\n");
     }
@@ -214,7 +214,7 @@ int ApplyScreenMode(int width, int height, int depth, int force, int refresh, in
     Screen.LastModeChange = GetMillisecondCount();
 
     // The release and the restore are rows of the tables in window/restore_steps.cpp.
-    RunReleaseSteps(TriggerModeChange);
+    WindowView.RunReleaseSteps(TriggerModeChange);
 
     int result;
     uint32_t keptTransColor = Draw.NewGraph.TransColor;
@@ -224,9 +224,9 @@ int ApplyScreenMode(int width, int height, int depth, int force, int refresh, in
         result = ChangeFirstMode(oldWidth, oldHeight, oldDepth, oldRefresh);
 
     ReadScreenPixelFormat();
-    if (IsWindowMode() || Screen.GdiOutput) ApplyWindowStyle();
+    if (WindowView.IsWindowMode() || Screen.GdiOutput) WindowView.ApplyWindowStyle();
 
-    if (const RestoreStep *failed = RunRestoreSteps(TriggerModeChange)) {
+    if (const RestoreStep *failed = WindowView.RunRestoreSteps(TriggerModeChange)) {
         DecreaseLogIndent();
         if (failed->Run == CreateScreenSurfaces)
             WriteLogText("DirectDrawSurface の初期化に失敗しました\n");
@@ -242,7 +242,7 @@ int ApplyScreenMode(int width, int height, int depth, int force, int refresh, in
     if (Screen.DirectDrawStarted) Draw.NewGraph.TransColor = keptTransColor;
     DecreaseLogIndent();
     WriteLogText("画面モード変更処理は正常に終了しました\n");
-    ProcessMessage();
+    WindowView.ProcessMessage();
     ResetFlipCount();
     if (displayChanged) *displayChanged = ModeSets != modeSetsBefore;
     return result;
@@ -267,7 +267,7 @@ int SetCooperativeAndDisplayMode(IDirectDraw7 *dd, int desktopWidth, int desktop
             *modeChanged = 0;
         }
         int desktopDepth;
-        GetDesktopMode(nullptr, nullptr, &desktopDepth);
+        WindowView.GetDesktopMode(nullptr, nullptr, &desktopDepth);
         if (desktopDepth == 24) {
             DecreaseLogIndent();
             return -1;
@@ -390,7 +390,7 @@ int SetHardwareRendering(int hardware)
 
 int SetScreenMenuShown(int flag)
 {
-    int state = flag == 1 || IsMenuInUse();
+    int state = flag == 1 || WindowView.IsMenuInUse();
     if (state == Screen.MenuShownState) return 0;
     Screen.ScreenMenuShown = flag;
     if (!Screen.DirectDraw) return 0;

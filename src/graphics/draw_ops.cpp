@@ -1,11 +1,11 @@
 #include "graphics/draw_ops.h"
+#include "core/window_view.h"
 #include "graphics/renderer.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_clients.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_state.h"
 #include "graphics/soft_bridge.h"
-#include "graphics/window_link.h"
 #include <math.h>
 
 // 1 when the draw goes on; else the result to return (0 while drawing is
@@ -19,7 +19,7 @@ static int CheckGraphDraw(int graph, GraphDraw *d)
         GraphRecord *blend = GetGraphRecord(Draw.BlendGraph);
         if (!blend || blend->Width < d->Graph->Width || blend->Height < d->Graph->Height) return -1;
     }
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     d->SoftFront = Screen.SoftwareRendering && Draw.DrawScreen == DrawScreenFront;
     d->Subtract = Draw.BlendMode == BlendSubtract && d->Graph->Format.Texture;
     d->Rect = {0, 0, 0, 0};
@@ -181,7 +181,7 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph, int flag)
     if (Draw.GraphicsSuspended) return 0;
     GraphRecord *g = GetGraphRecord(graph);
     if (!g) return -1;
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     Direct3DRenderer.EndScene();
     return GraphRenderer(g)->CaptureDrawScreen(x1, y1, x2, y2, g, flag);
 }

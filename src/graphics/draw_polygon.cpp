@@ -2,6 +2,7 @@
 // parameter, cut into triangles and handed to a back end; the thick line as a
 // strip of two triangles.
 #include "core/memory.h"
+#include "core/window_view.h"
 #include "graphics/renderer.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
@@ -10,7 +11,6 @@
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/soft_bridge.h"
-#include "graphics/window_link.h"
 #include <math.h>
 #include <stdint.h>
 
@@ -29,7 +29,7 @@ int DrawPolygonPrimitive(const PolygonVertex *vertices, int count, int kind, int
     int triangles = PolygonTriangleCount(count, kind);
     // The triangle list holds up to three vertices for each one given.
     if (triangles < 0 || !vertices || (int64_t)count * 3 * (int64_t)sizeof(ScreenVertex) > INT32_MAX) return -1;
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     if (g && g->Movie != -1) GraphMovies->RefreshFrame(graph, 0);
 
     GraphDraw d = {g, {0, 0, 0, 0}, Screen.SoftwareRendering && Draw.DrawScreen == DrawScreenFront,

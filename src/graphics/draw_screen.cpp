@@ -1,13 +1,12 @@
 #include "graphics/draw_screen.h"
 #include "core/log.h"
+#include "core/window_view.h"
 #include "graphics/renderer.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"
 #include "graphics/graphics_start.h"
 #include "graphics/mask_screen.h"
 #include "graphics/screen_state.h"
-#include "graphics/window_link.h"
-#include "window/system_state.h"
 #include <math.h>
 
 // The camera under which 3D coordinates map onto the target's pixels: the eye
@@ -31,7 +30,7 @@ int SelectDrawScreen(int screen)
 {
     if (!IsGraphManagementStarted()) return -1;
     if (Draw.GraphicsSuspended) return 0;
-    if (!IsWindowActive()) WaitWhileInactive();
+    if (!WindowView.IsWindowActive()) WindowView.WaitWhileInactive();
 
     int keptMaskUse = Draw.MaskUse;
     SetMaskEnabled(0);
@@ -43,10 +42,10 @@ int SelectDrawScreen(int screen)
     Draw.DrawScreen = screen;
 
     IntRect offset = {0, 0, 0, 0};
-    if (screen == DrawScreenFront && !Screen.UseTemporaryPrimary && IsWindowMode() &&
+    if (screen == DrawScreenFront && !Screen.UseTemporaryPrimary && WindowView.IsWindowMode() &&
         !(Mask.MaskCreated && Draw.MaskUse) && !Screen.MemImgScreens) {
         RECT client;
-        GetClientRectOnScreen(&client);
+        WindowView.GetClientRectOnScreen(&client);
         offset = {client.left, client.top, client.right, client.bottom};
     }
     Draw.DrawOffsetRect = offset;
@@ -80,10 +79,7 @@ int SelectDrawScreen(int screen)
 int SetDrawClipRect(int x1, int y1, int x2, int y2)
 {
     if (Draw.GraphicsSuspended) return 0;
-    Sys.DrawClipRectCopy[0] = x1;
-    Sys.DrawClipRectCopy[1] = y1;
-    Sys.DrawClipRectCopy[2] = x2;
-    Sys.DrawClipRectCopy[3] = y2;
+    WindowView.KeepDrawClipRect(x1, y1, x2, y2);
 
     int w, h;
     const char *name;
@@ -91,9 +87,9 @@ int SetDrawClipRect(int x1, int y1, int x2, int y2)
         name = "Front Buffer";
         GetScreenSize(&w, &h);
         RECT client;
-        GetClientRectOnScreen(&client);
+        WindowView.GetClientRectOnScreen(&client);
         int desktopWidth, desktopHeight;
-        GetDesktopMode(&desktopWidth, &desktopHeight, nullptr);
+        WindowView.GetDesktopMode(&desktopWidth, &desktopHeight, nullptr);
         int c = client.left, t = client.top;
         // Drawing on the front screen stays inside the visible desktop; a
         // caller's larger edge is kept, and no limit goes below 0.
@@ -143,7 +139,7 @@ int SetDrawClipRect(int x1, int y1, int x2, int y2)
 int ClearDrawTarget()
 {
     if (Draw.GraphicsSuspended) return 0;
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     if (Draw.Direct3DUsable) Direct3DRenderer.ClearDrawTarget();
     SoftRenderer.ClearDrawTarget();
     if (Screen.MemImgScreens && Draw.DrawScreen == DrawScreenFront) {

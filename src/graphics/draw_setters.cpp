@@ -1,10 +1,10 @@
 #include "graphics/draw_setters.h"
+#include "core/window_view.h"
 #include "graphics/renderer.h"
 #include "graphics/blend_graph_table.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_surfaces.h"
 #include "graphics/screen_state.h"
-#include "graphics/window_link.h"
 #include <math.h>
 #include <string.h>
 
@@ -18,7 +18,7 @@ int ChangeBlendMode(int mode, int parameter)
 {
     if (Draw.GraphicsSuspended) return 0;
     if (Draw.BlendMode == mode && Draw.BlendParam == parameter) return 0;
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     Draw.BlendMode = mode;
     Draw.BlendParam = ClampBlendParam(parameter);
     DrawSettingsChanged();
@@ -103,7 +103,7 @@ int SelectBlendGraph(int graph, int borderParam, int borderRange)
         if (!g) return -1;
     }
     Draw.BlendGraph = graph;
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     Draw.BorderParam = ClampBlendParam(borderParam);
     Draw.BorderRange = ClampBlendParam(borderRange);
     if (Draw.Direct3DUsable) Direct3DRenderer.SetBlendGraphTexture(g, Draw.BorderParam, Draw.BorderRange);

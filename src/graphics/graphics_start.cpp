@@ -1,6 +1,7 @@
 #include "graphics/graphics_start.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/window_view.h"
 #include "graphics/renderer.h"
 #include "file/file_access.h"
 #include "graphics/directdraw_device.h"
@@ -12,9 +13,7 @@
 #include "graphics/mask_screen.h"
 #include "graphics/screen_state.h"
 #include "graphics/surface2d.h"
-#include "graphics/window_link.h"
 #include "image/image_loader.h"
-#include "window/system_state.h"
 #include <string.h>
 
 // Graph management's own state; the handler survives every clear.
@@ -201,8 +200,8 @@ int DefaultGraphRestoreHandler()
 // window/restore_steps.cpp.
 int RestoreGraphicsDevice()
 {
-    RunReleaseSteps(TriggerLostDevice);
-    RunRestoreSteps(TriggerLostDevice);
+    WindowView.RunReleaseSteps(TriggerLostDevice);
+    WindowView.RunRestoreSteps(TriggerLostDevice);
     return 0;
 }
 

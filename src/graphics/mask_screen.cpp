@@ -3,6 +3,7 @@
 #include "core/handle.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/window_view.h"
 #include "graphics/renderer.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_geometry.h"
@@ -10,7 +11,6 @@
 #include "graphics/present.h"
 #include "graphics/screen_state.h"
 #include "graphics/soft_bridge.h"
-#include "graphics/window_link.h"
 #include "image/convert_blt.h"
 #include "image/graph_image.h"
 #include "memimg/memimg_copy.h"
@@ -81,7 +81,7 @@ static void FreeMaskObjects()
 
 int DestroyMaskScreen()
 {
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     if (Draw.MaskUse) SetMaskEnabled(0);
     FreeMaskObjects();
     Mask.MaskImageMode = 0;
@@ -111,10 +111,10 @@ int SetMaskEnabled(int flag)
     Draw.MaskActive = flag && Mask.MaskCreated;
     // While the mask is on, draws go into the screen-sized work surface at
     // their draw coordinates; the write-back adds the window's position.
-    if (!Draw.MaskActive && Draw.DrawScreen == DrawScreenFront && !Screen.UseTemporaryPrimary && IsWindowMode() &&
+    if (!Draw.MaskActive && Draw.DrawScreen == DrawScreenFront && !Screen.UseTemporaryPrimary && WindowView.IsWindowMode() &&
         !Screen.MemImgScreens) {
         RECT client;
-        GetClientRectOnScreen(&client);
+        WindowView.GetClientRectOnScreen(&client);
         Draw.DrawOffsetRect = {client.left, client.top, client.right, client.bottom};
     } else {
         Draw.DrawOffsetRect = {0, 0, Draw.DrawScreenWidth, Draw.DrawScreenHeight};

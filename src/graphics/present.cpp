@@ -2,12 +2,12 @@
 #include "core/clock.h"
 #include "core/core_state.h"
 #include "core/log.h"
+#include "core/window_view.h"
 #include "graphics/renderer.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/screen_state.h"
-#include "graphics/window_link.h"
 #include <string.h>
 
 int ResetFlipCount()
@@ -24,20 +24,20 @@ int CountFlip()
 
 uint64_t GetFlipCount() { return Screen.FlipCount; }
 
-static bool IsVSyncOn() { return Screen.VSyncWait && CanWaitVSync(); }
+static bool IsVSyncOn() { return Screen.VSyncWait && WindowView.CanWaitVSync(); }
 
 // The on-screen log goes into the frame with the whole screen as clip and no
 // blending; the draw state is put back after it.
 static void DrawScreenLogIntoFrame()
 {
-    if (!IsScreenLogVisible()) return;
+    if (!WindowView.IsScreenLogVisible()) return;
     IntRect clip = Draw.DrawClipRect;
     int mode = Draw.BlendMode, parameter = Draw.BlendParam;
     uint32_t bright = Draw.Bright;
     SetDrawClipRect(0, 0, Screen.Width, Screen.Height);
     ChangeBlendMode(0, 0);
     SetBrightPacked(0xFFFFFF);
-    DrawScreenLog();
+    WindowView.DrawScreenLog();
     SetDrawClipRect(clip.left, clip.top, clip.right, clip.bottom);
     ChangeBlendMode(mode, parameter);
     SetBrightPacked(bright);
@@ -46,9 +46,9 @@ static void DrawScreenLogIntoFrame()
 int FlipScreen()
 {
     if (!Screen.GdiOutput && !Screen.DirectDraw) return -1;
-    WaitWhileInactive();
-    if (Screen.SoftwareRendering || Screen.ScreenMenuShown || Screen.GdiOutput || IsWindowMode() ||
-        IsMenuInUse() || Screen.Mode320x240)
+    WindowView.WaitWhileInactive();
+    if (Screen.SoftwareRendering || Screen.ScreenMenuShown || Screen.GdiOutput || WindowView.IsWindowMode() ||
+        WindowView.IsMenuInUse() || Screen.Mode320x240)
         return CopyBackBufferToScreen();
     DrawScreenLogIntoFrame();
     if (Draw.DrawScreen == DrawScreenFront && Screen.VSyncWait) {
@@ -86,7 +86,7 @@ static void PresentSoftwareWithGdi(const RECT &dst, bool doubled)
     if (IsVSyncOn()) WaitVerticalBlankTimed();
     ScreenBitmapInfo info;
     DescribeScreenImage(&info, img);
-    HWND window = GetMainWindow();
+    HWND window = WindowView.GetMainWindow();
     HDC dc = DDGetWindowDC(window);
     if (!dc) return;
     const BITMAPINFO *bi = (const BITMAPINFO *)&info;
@@ -116,10 +116,10 @@ int CopyBackBufferToScreen()
     bool doubled = Screen.Mode320x240 && w == 640 && h == 480;
     if (doubled) src = {0, 0, 320, 240};
     RECT dst = src;
-    if (IsWindowMode()) {
+    if (WindowView.IsWindowMode()) {
         RECT client;
-        GetClientRectOnScreen(&client);
-        double scale = GetWindowScale();
+        WindowView.GetClientRectOnScreen(&client);
+        double scale = WindowView.GetWindowScale();
         dst = {client.left, client.top, client.left + (int)(w * scale), client.top + (int)(h * scale)};
     }
 
@@ -137,7 +137,7 @@ int CopyBackBufferToScreen()
     Direct3DRenderer.EndScene();
     IDirectDrawSurface7 *primary = Screen.PrimarySurface, *back = Screen.BackSurface;
     if (!primary || !back) return 0;
-    if (IsWindowMode()) {
+    if (WindowView.IsWindowMode()) {
         if (IsVSyncOn()) WaitVerticalBlankTimed();
         DDBlt(primary, &dst, back, &src, DDBLT_WAIT, nullptr);
     } else if (Core.OsVersionCode == 0x108 && doubled && Screen.SmallPrimarySurface) {
@@ -145,7 +145,7 @@ int CopyBackBufferToScreen()
         DDBlt(Screen.SmallPrimarySurface, nullptr, back, &src, DDBLT_WAIT, nullptr);
         DDBlt(back, nullptr, Screen.SmallPrimarySurface, &small, DDBLT_WAIT, nullptr);
         DDFlip(primary, DDFLIP_WAIT | (IsVSyncOn() ? 0 : DDFLIP_NOVSYNC));
-    } else if (Screen.ScreenMenuShown == 1 || IsMenuInUse() || doubled) {
+    } else if (Screen.ScreenMenuShown == 1 || WindowView.IsMenuInUse() || doubled) {
         if (IsVSyncOn()) WaitVerticalBlankTimed();
         DDBlt(primary, nullptr, back, &src, DDBLT_WAIT, nullptr);
         // On Vista a shown menu needs the GDI surface in front.
@@ -163,11 +163,11 @@ int WaitVerticalBlanks(int count)
 {
     if (!Screen.DirectDraw) return -1;
     if (Draw.GraphicsSuspended) return 0;
-    WaitWhileInactive();
+    WindowView.WaitWhileInactive();
     BOOL blank = FALSE;
     if (count == 0) {
         do {
-            if (ProcessMessage() != 0) break;
+            if (WindowView.ProcessMessage() != 0) break;
             DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
         } while (!blank);
         return 0;
@@ -175,7 +175,7 @@ int WaitVerticalBlanks(int count)
     for (int i = 0; i < count; i++) {
         bool quit = false;
         do {  // out of the blank that may be on now
-            if (ProcessMessage() != 0) {
+            if (WindowView.ProcessMessage() != 0) {
                 quit = true;
                 break;
             }
@@ -183,13 +183,13 @@ int WaitVerticalBlanks(int count)
             DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
         } while (blank);
         while (!quit) {  // into the next one
-            if (ProcessMessage() != 0) break;
+            if (WindowView.ProcessMessage() != 0) break;
             blank = FALSE;
             DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
             if (blank) break;
         }
     }
-    if (ProcessMessage() < 0) return -1;
+    if (WindowView.ProcessMessage() < 0) return -1;
     return 0;
 }
 
@@ -238,7 +238,7 @@ int GetScreenClientRect(RECT *out)
     *out = {0, 0, Screen.Width, Screen.Height};
     if (!Screen.UseTemporaryPrimary) {
         RECT client;
-        GetClientRectOnScreen(&client);
+        WindowView.GetClientRectOnScreen(&client);
         OffsetRect(out, client.left, client.top);
     }
     return 0;

@@ -65,9 +65,12 @@ struct Renderer {
     int (*EndScene)();
 
     // The software renderer's own (null in Direct3D's record): the mask
-    // screen's capture and write-back around a draw on the current target.
+    // screen's capture and write-back around a draw on the current target,
+    // and one 2D surface drawn unscaled with its top-left at (x, y) (a font's
+    // work surface, which is no graph).
     int (*BeginMaskedDraw)(int x1, int y1, int x2, int y2);
     int (*EndMaskedDraw)(int x1, int y1, int x2, int y2);
+    int (*DrawSurface2D)(int x, int y, int surface, int transparent);
 
     // Direct3D's own (null in the software record): graph management's start
     // (-1: not usable), the end of Direct3D, a filled box in the current blend

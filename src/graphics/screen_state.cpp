@@ -1,5 +1,5 @@
 #include "graphics/screen_state.h"
-#include "graphics/window_link.h"
+#include "core/window_view.h"
 #include <string.h>
 
 ScreenState Screen = [] {
@@ -103,7 +103,7 @@ IDirectDrawSurface7 *GetWorkSurface() { return Screen.WorkSurface1; }
 
 int IsDrawingToWindowPrimary()
 {
-    return IsWindowMode() && Screen.TargetSurface && Screen.TargetSurface == Screen.PrimarySurface;
+    return WindowView.IsWindowMode() && Screen.TargetSurface && Screen.TargetSurface == Screen.PrimarySurface;
 }
 
 int IsDirectDrawOutput() { return Screen.GdiOutput == 0; }

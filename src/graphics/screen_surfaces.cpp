@@ -2,12 +2,11 @@
 #include "core/core_state.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/window_view.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_start.h"
 #include "graphics/screen_state.h"
-#include "graphics/window_link.h"
-#include "window/system_state.h"
 #include <string.h>
 
 uint32_t EncodeScreenColor(int red, int green, int blue)
@@ -54,7 +53,9 @@ static void FillWithBackground(IDirectDrawSurface7 *s)
     DDBLTFX fx;
     memset(&fx, 0, sizeof fx);
     fx.dwSize = sizeof fx;
-    fx.dwFillColor = EncodeScreenColor(Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue);
+    int red, green, blue;
+    WindowView.GetBackgroundColor(&red, &green, &blue);
+    fx.dwFillColor = EncodeScreenColor(red, green, blue);
     DDBlt(s, nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
@@ -107,10 +108,10 @@ static void SetUpSoftwareScreens()
         ExitWithError("バックサーフェス用の MEMIMG の作成に失敗しました\n");
     if (SetupDepthMEMIMG(&Screen.ZImage, Screen.Width, Screen.Height) != 0)
         ExitWithError("Ｚバッファサーフェス用の MEMIMG の作成に失敗しました\n");
+    int red, green, blue;
+    WindowView.GetBackgroundColor(&red, &green, &blue);
     MEMIMG *images[2] = {&Screen.FrontImage, &Screen.BackImage};
-    for (MEMIMG *img : images)
-        FillMEMIMGRaw(img, nullptr,
-                      EncodePixel(img->Format, Sys.BackgroundRed, Sys.BackgroundGreen, Sys.BackgroundBlue, 255));
+    for (MEMIMG *img : images) FillMEMIMGRaw(img, nullptr, EncodePixel(img->Format, red, green, blue, 255));
 }
 
 // 0, or -1 when the Z buffer is refused.
@@ -118,7 +119,7 @@ static int SetUpDirectDrawScreens()
 {
     Screen.GraphColorDepth = Screen.ColorDepth;
     int w = Screen.Width, h = Screen.Height;
-    if (IsWindowMode()) {
+    if (WindowView.IsWindowMode()) {
         Screen.PrimarySurface = MakeSurface(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE, 0, 0,
                                             "プライマリサーフェスの作成に失敗しました");
         Screen.BackSurface = MakeOffscreen(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, w, h,
@@ -189,7 +190,7 @@ static const char *MemoryName(IDirectDrawSurface7 *s)
 
 int CreateScreenSurfaces()
 {
-    if (Sys.NoGraphics) return 0;
+    if (WindowView.IsGraphicsOff()) return 0;
     if (!Screen.GdiOutput && (!Screen.DirectDraw || Screen.PrimarySurface)) return -1;
     WriteLogText("出力画面用の DirectDrawSurface を作成します\n");
     IncreaseLogIndent();

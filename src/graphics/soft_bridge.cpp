@@ -1,4 +1,5 @@
 #include "graphics/soft_bridge.h"
+#include "core/window_view.h"
 #include "graphics/dd_seam.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
@@ -7,7 +8,6 @@
 #include "graphics/screen_state.h"
 #include "graphics/surface2d.h"
 #include "graphics/surface_data.h"
-#include "graphics/window_link.h"
 #include "image/convert_blt.h"
 #include <string.h>
 
@@ -274,7 +274,7 @@ int PresentSoftFrontRect(const IntRect *rect)
     if (!Screen.GdiOutput || !HasMEMIMGPixels(&Screen.FrontImage)) return 0;
     ScreenBitmapInfo info;
     DescribeScreenImage(&info, &Screen.FrontImage);
-    HWND window = GetMainWindow();
+    HWND window = WindowView.GetMainWindow();
     HDC dc = DDGetWindowDC(window);
     if (!dc) return 0;
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -290,7 +290,7 @@ int RefreshSoftFrontImage()
     if (!HasMEMIMGPixels(&Screen.FrontImage) || !HasMEMIMGPixels(&Screen.BackImage)) return 0;
     ScreenBitmapInfo info;
     DescribeScreenImage(&info, &Screen.BackImage);
-    HWND window = GetMainWindow();
+    HWND window = WindowView.GetMainWindow();
     HDC dc = DDGetWindowDC(window);
     if (!dc) return -1;
     HDC memory = DDCreateCompatibleDC(dc);

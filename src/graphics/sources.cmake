@@ -34,6 +34,5 @@ list(APPEND MORVA_WIN_SOURCES
   graphics/surface2d_write.cpp
   graphics/surface_data.cpp
   graphics/win_records_check.cpp
-  graphics/screen_log_link.cpp
 )
 list(APPEND MORVA_WIN_LIBS ddraw dxguid ole32 uuid gdi32)

@@ -1,7 +1,6 @@
 #include "window/message_step.h"
 #include "core/core_state.h"
 #include "core/lock.h"
-#include "core/window_view.h"
 #include "graphics/display.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"
@@ -19,7 +18,6 @@
 
 void (*MessagePassHook)() = nullptr;
 void (*MessageServicesHook)(DWORD threadId) = nullptr;
-WindowViewCalls WindowView = {IsWindowMode, WaitWhileInactive};
 
 // How deep the application thread is inside ProcessMessage. The inactive wait
 // must not park a draw made from a handler that the step dispatched.

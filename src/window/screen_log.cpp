@@ -3,6 +3,7 @@
 #include "font/font_entries.h"
 #include "graphics/draw_ops.h"
 #include "graphics/screen_state.h"
+#include "graphics/screen_surfaces.h"
 #include "window/system_state.h"
 #include <string.h>
 
@@ -131,5 +132,17 @@ int ClearScreenLog()
     log.ScreenLogLine = 0;
     log.ScreenLogLineBytes = 0;
     log.ScreenLogLineWidth = 0;
+    return 0;
+}
+
+int IsScreenLogVisible() { return Log().ScreenLogVisible; }
+
+int DrawScreenLog()
+{
+    if (PrepareScreenLog() < 0) return 0;
+    const ScreenLogState &log = Log();
+    uint32_t white = EncodeScreenColor(255, 255, 255), black = EncodeScreenColor(0, 0, 0);
+    for (int i = 0, lines = ScreenLogUsableLines(); i < lines; i++)
+        ScreenLogText.Draw(0, i * log.ScreenLogLineHeight, log.ScreenLogLines[i], white, log.ScreenLogFont, black, 0);
     return 0;
 }

@@ -31,3 +31,9 @@ int AddScreenLogText(const char *text);
 int ClearScreenLog();
 // The lines that fit the screen: its height over the line height, at most 80.
 int ScreenLogUsableLines();
+// Whether the log is shown (0 or 1); nothing in the library shows it.
+int IsScreenLogVisible();
+// The log's lines from the top-left of the draw target, white edged black,
+// once the log is made ready (nothing when it cannot be). 0. The presentation
+// calls it for each frame while the log is shown.
+int DrawScreenLog();

@@ -10,6 +10,7 @@ list(APPEND MORVA_WIN_SOURCES
   window/system_state.cpp
   window/window_mode.cpp
   window/window_proc.cpp
+  window/window_view.cpp
 )
 list(APPEND MORVA_WIN_LIBS winmm shell32 imm32 ole32 comctl32)
 list(APPEND MORVA_PURE_SOURCES

@@ -16,7 +16,7 @@
 #include "graphics/screen_surfaces.h"
 #include "graphics/surface2d.h"
 #include "graphics/surface_data.h"
-#include "graphics/window_link.h"
+#include "window/message_step.h"
 #include <d3d.h>
 #include <string>
 #include <string.h>

@@ -6,7 +6,7 @@
 #include "graphics/display_mode.h"
 #include "morva/morva.h"
 #include "graphics/graphics_start.h"
-#include "graphics/window_link.h"
+#include "window/message_step.h"
 #include <string.h>
 
 SeamTrace Seam;

@@ -12,7 +12,6 @@
 #include "graphics/graphics_start.h"
 #include "graphics/present.h"
 #include "graphics/screen_surfaces.h"
-#include "graphics/window_link.h"
 #include "fake_clock.h"
 #include <math.h>
 #include <string>

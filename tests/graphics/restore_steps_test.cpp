@@ -5,7 +5,7 @@
 #include "graphics/display_mode.h"
 #include "graphics/graph_table.h"
 #include "graphics/graphics_start.h"
-#include "graphics/window_link.h"
+#include "window/message_step.h"
 #include "window/restore_steps.h"
 #include "window/step_trace.h"
 #include <string>
