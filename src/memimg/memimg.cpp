@@ -57,12 +57,6 @@ void MakeWholePixelFormat(PixelFormat *f, int depth)
     f->NM = 0;
 }
 
-// Owned blocks carry no source name and line 0.
-uint8_t *AllocImageBlock(int bytes)
-{
-    return (uint8_t *)(MemImgAllocHook ? MemImgAllocHook(bytes) : AllocTrackedMemory(bytes, nullptr, 0));
-}
-
 int BytesPerPixel(int kind, int paletteFlag, int alphaFlag)
 {
     if (paletteFlag == 1) return 1;
@@ -75,6 +69,12 @@ int BytesPerPixel(int kind, int paletteFlag, int alphaFlag)
 }
 
 }  // namespace
+
+// Owned blocks carry no source name and line 0.
+uint8_t *AllocImageBlock(int bytes)
+{
+    return (uint8_t *)(MemImgAllocHook ? MemImgAllocHook(bytes) : AllocTrackedMemory(bytes, nullptr, 0));
+}
 
 const PixelFormat *GetStandardPixelFormat(int kind, int alphaFlag, int paletteFlag)
 {

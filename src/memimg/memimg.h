@@ -68,3 +68,6 @@ void FillMEMIMGRaw(MEMIMG *img, const IntRect *rect, uint32_t value);
 
 // Test seam: allocates the owned blocks in place of the tracked allocator when set.
 extern void *(*MemImgAllocHook)(int bytes);
+// An owned block of an image: from the seam when set, else the tracked
+// allocator (FreeTrackedMemory frees it); null when there is no memory.
+uint8_t *AllocImageBlock(int bytes);

@@ -2,11 +2,11 @@
 // untextured triangle, the set-up, the choice of one span loop and the exit.
 #include "memimg/triangle3d.h"
 #include "core/kernel_settings.h"
+#include "core/memory.h"
 #include "core/routines.h"
 #include "memimg/memimg_state.h"
 #include "memimg/triangle3d_decision.h"
 #include "memimg/triangle3d_loops.h"
-#include <stddef.h>
 
 void (*Triangle3DLoopTrace)(int keyIndex);
 void (*Triangle3DPieceTrace)(int depth, const ScreenVertex *piece);
@@ -41,6 +41,33 @@ void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const Sc
     else (untextured ? Triangle3DUntexturedLoop(key) : Triangle3DLoop(key))(ts, zBuffer != nullptr, zWrite != 0);
 }
 
+// An untextured triangle draws on a white texture of its own, made and
+// freed per call: 8 × 8 texels of the destination's kind with every bit set,
+// key 0, no palette and no alpha channel, in rows of 16 or 32 bytes (the
+// pitch an image set up for its width computes). Its record lives in the call
+// with the fields the draw reads set in place; its pixels come from the image
+// allocator, as any image's do, and a triangle whose texture cannot be made
+// (no memory) draws nothing. Destinations of the other kinds never draw, so
+// they make none.
+void DrawUntextured(MEMIMG *dest, MEMIMG *zBuffer, const ScreenVertex *v, int trans, const MEMIMG *blendGraph,
+                    int zWrite, int vertexColour)
+{
+    if (dest->Kind != MemImgColor16 && dest->Kind != MemImgColor32) return;
+    MEMIMG white;
+    white.Width = white.Height = 8;
+    white.Pitch = dest->Kind == MemImgColor16 ? 16 : 32;
+    white.TransColor = 0;
+    white.Kind = dest->Kind;
+    white.PaletteFlag = white.AlphaFlag = 0;
+    white.Palette = white.PaletteStore;
+    white.Pixels = AllocImageBlock(white.Pitch * white.Height);
+    if (!white.Pixels) return;
+    // Every bit of every texel set: the whole block, rows and their padding at once.
+    FillBytes(white.Pixels, 0xFF, white.Pitch * white.Height);
+    DrawTextured(dest, zBuffer, &white, v, trans, blendGraph, zWrite, vertexColour, 1);
+    FreeTrackedMemory(white.Pixels);
+}
+
 }  // namespace
 
 void DrawTriangle3DAtDepth(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const ScreenVertex *v, int trans,
@@ -53,19 +80,8 @@ void DrawTriangle3DAtDepth(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture,
     if (zBuffer && (zBuffer->Width != dest->Width || zBuffer->Height != dest->Height || zBuffer->Pitch < 2 * zBuffer->Width))
         return;
 
-    // An untextured triangle draws on a white texture of its own, made and
-    // freed per call.
-    MEMIMG white;
     if (!texture) {
-        // A zeroed record but for its palette store, a kilobyte that a
-        // direct texture never reads.
-        FillBytes(&white, 0, offsetof(MEMIMG, PaletteStore));
-        white.Pixels = white.Premultiplied = white.RunCodes = nullptr;
-        if (SetupMEMIMG(&white, 8, 8, -1, 0, dest->Kind, 0, 0, 0) != 0) return;
-        // Every bit of every texel set: the whole block, rows and their padding at once.
-        FillBytes(white.Pixels, 0xFF, white.Pitch * white.Height);
-        DrawTextured(dest, zBuffer, &white, v, trans, blendGraph, zWrite, vertexColour, 1);
-        FreeMEMIMG(&white);
+        DrawUntextured(dest, zBuffer, v, trans, blendGraph, zWrite, vertexColour);
         return;
     }
     DrawTextured(dest, zBuffer, texture, v, trans, blendGraph, zWrite, vertexColour, 0);

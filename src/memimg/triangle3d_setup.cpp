@@ -108,41 +108,65 @@ void MakePlanesScalar(TriangleSetup *ts, const ScreenVertex &a, const double va[
 }
 
 #if defined(__SSE2__)
-// Two planes to a register. Each lane performs the scalar planes' operations
-// in the same order, every one correctly rounded (no contraction into fused
-// multiply-adds), and the truncating conversion gives INT_MIN out of range
-// as the scalar one does: the fixed-point values agree bit for bit, while
-// the two chains of dependent operations run side by side.
-void MakePlanesPaired(TriangleSetup *ts, const ScreenVertex &a, const double va[], const double vb[],
-                      const double vc[], const PlaneBasis &e, int planes)
+// The values of the interpolants at a vertex, two to a register, the lower
+// interpolant in the low lane: as VertexValues gives them.
+template <int Planes>
+inline void VertexPairs(const ScreenVertex &p, __m128d out[Planes / 2])
 {
+    out[0] = _mm_set_pd((double)p.u * p.rhw, p.rhw);
+    out[1] = _mm_set_pd(p.z, (double)p.v * p.rhw);
+    if (Planes > TriR) out[2] = _mm_set_pd(p.g, p.r), out[3] = _mm_set_pd(p.a, p.b);
+}
+
+// Two planes to a register, every pair in straight-line code. Each lane
+// performs the scalar planes' operations in the same order, every one
+// correctly rounded (no contraction into fused multiply-adds), and the
+// truncating conversion gives INT_MIN out of range as the scalar one does:
+// the fixed-point values agree bit for bit, while the chains of dependent
+// operations run side by side. The edges and the inverse determinant are the
+// basis's in float arithmetic: a float difference or quotient of floats is
+// the double one rounded to float (a double holds more than twice a float's
+// digits), one rounding shorter on the path every plane waits for.
+template <int Planes>
+int MakePlanesPaired(TriangleSetup *ts, const ScreenVertex &a, const ScreenVertex &b, const ScreenVertex &c)
+{
+    const float exB = b.x - a.x, eyB = b.y - a.y, exC = c.x - a.x, eyC = c.y - a.y;
+    const float det = (float)((double)exB * eyC - (double)exC * eyB);
+    if (!(det != 0.0f)) return 0;
+    const float einv = 1.0f / det;
+
     auto toFloat = [](__m128d x) { return _mm_cvtps_pd(_mm_cvtpd_ps(x)); };
-    const __m128d xB = _mm_set1_pd(e.xB), yB = _mm_set1_pd(e.yB), xC = _mm_set1_pd(e.xC), yC = _mm_set1_pd(e.yC);
-    const __m128d inv = _mm_set1_pd(e.inv), ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y);
+    const __m128d xB = _mm_set1_pd(exB), yB = _mm_set1_pd(eyB), xC = _mm_set1_pd(exC), yC = _mm_set1_pd(eyC);
+    const __m128d inv = _mm_set1_pd(einv), ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y);
     const __m128d low = _mm_set1_pd(-2147483649.0), high = _mm_set1_pd(2147483648.0);
-    for (int i = 0; i < planes; i += 2) {
-        const __m128d pa = _mm_loadu_pd(va + i), scale = _mm_load_pd(PlaneScales + i);
-        const __m128d d1 = toFloat(_mm_sub_pd(_mm_loadu_pd(vb + i), pa));
-        const __m128d d2 = toFloat(_mm_sub_pd(_mm_loadu_pd(vc + i), pa));
+    __m128d va[Planes / 2], vb[Planes / 2], vc[Planes / 2];
+    VertexPairs<Planes>(a, va);
+    VertexPairs<Planes>(b, vb);
+    VertexPairs<Planes>(c, vc);
+    for (int k = 0; k < Planes / 2; k++) {
+        const int i = 2 * k;
+        const __m128d pa = va[k], scale = _mm_load_pd(PlaneScales + i);
+        const __m128d d1 = toFloat(_mm_sub_pd(vb[k], pa));
+        const __m128d d2 = toFloat(_mm_sub_pd(vc[k], pa));
         const __m128d gx = toFloat(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, yC), _mm_mul_pd(d2, yB)), inv));
         const __m128d gy = toFloat(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, xB), _mm_mul_pd(d1, xC)), inv));
         const __m128d v0 = toFloat(_mm_sub_pd(_mm_sub_pd(pa, _mm_mul_pd(gx, ax)), _mm_mul_pd(gy, ay)));
-        alignas(16) int32_t stepX[4], stepY[4];
-        _mm_store_si128((__m128i *)stepX, _mm_cvttpd_epi32(_mm_mul_pd(gx, scale)));
-        _mm_store_si128((__m128i *)stepY, _mm_cvttpd_epi32(_mm_mul_pd(gy, scale)));
+        const __m128i stepX = _mm_cvttpd_epi32(_mm_mul_pd(gx, scale));
+        const __m128i stepY = _mm_cvttpd_epi32(_mm_mul_pd(gy, scale));
         const __m128d origin = _mm_mul_pd(v0, scale);
-        ts->P[i].StepX = stepX[0], ts->P[i + 1].StepX = stepX[1];
-        ts->P[i].StepY = stepY[0], ts->P[i + 1].StepY = stepY[1];
+        ts->P[i].StepX = _mm_cvtsi128_si32(stepX), ts->P[i + 1].StepX = _mm_cvtsi128_si32(_mm_srli_si128(stepX, 4));
+        ts->P[i].StepY = _mm_cvtsi128_si32(stepY), ts->P[i + 1].StepY = _mm_cvtsi128_si32(_mm_srli_si128(stepY, 4));
         // The origin's value wraps from the int32 range on: those lanes alone take the long way.
-        if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(origin, low), _mm_cmplt_pd(origin, high))) == 3) {
-            alignas(16) int32_t row[4];
-            _mm_store_si128((__m128i *)row, _mm_cvttpd_epi32(origin));
-            ts->P[i].Row = row[0], ts->P[i + 1].Row = row[1];
+        if (__builtin_expect(_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(origin, low), _mm_cmplt_pd(origin, high))) == 3, 1)) {
+            const __m128i row = _mm_cvttpd_epi32(origin);
+            ts->P[i].Row = _mm_cvtsi128_si32(row), ts->P[i + 1].Row = _mm_cvtsi128_si32(_mm_srli_si128(row, 4));
         } else {
             ts->P[i].Row = WrapTruncDouble(_mm_cvtsd_f64(origin));
             ts->P[i + 1].Row = WrapTruncDouble(_mm_cvtsd_f64(_mm_unpackhi_pd(origin, origin)));
         }
     }
+    for (int i = Planes; i < TriInterpolants; i++) ts->P[i] = Triangle3DPlane{};
+    return 1;
 }
 #endif
 
@@ -152,6 +176,10 @@ void MakePlanesPaired(TriangleSetup *ts, const ScreenVertex &a, const double va[
 int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3], int paired, int planes)
 {
     const ScreenVertex &a = v[xOrder[0]], &b = v[xOrder[1]], &c = v[xOrder[2]];
+#if defined(__SSE2__)
+    if (paired) return planes > TriR ? MakePlanesPaired<TriInterpolants>(ts, a, b, c) : MakePlanesPaired<TriR>(ts, a, b, c);
+#endif
+    (void)paired;
     PlaneBasis e;
     e.xB = (float)((double)b.x - a.x), e.yB = (float)((double)b.y - a.y);
     e.xC = (float)((double)c.x - a.x), e.yC = (float)((double)c.y - a.y);
@@ -159,18 +187,11 @@ int MakePlanes(TriangleSetup *ts, const ScreenVertex *v, const int xOrder[3], in
     if (!(det != 0.0f)) return 0;
     e.inv = (float)(1.0 / det);
 
-    alignas(16) double va[TriInterpolants], vb[TriInterpolants], vc[TriInterpolants];
+    double va[TriInterpolants], vb[TriInterpolants], vc[TriInterpolants];
     VertexValues(a, planes, va);
     VertexValues(b, planes, vb);
     VertexValues(c, planes, vc);
     for (int i = planes; i < TriInterpolants; i++) ts->P[i].Row = ts->P[i].StepX = ts->P[i].StepY = 0;
-#if defined(__SSE2__)
-    if (paired) {
-        MakePlanesPaired(ts, a, va, vb, vc, e, planes);
-        return 1;
-    }
-#endif
-    (void)paired;
     MakePlanesScalar(ts, a, va, vb, vc, e, planes);
     return 1;
 }
