@@ -7,8 +7,8 @@
 // Every socket call costs a trip through the system. Small messages therefore
 // move in bulk: one peek shows which whole messages wait, one receive takes
 // them all and their bodies are copied into the ring; a new message's word
-// leaves in the same send as the start of its body. Larger messages are
-// received straight into the ring. The bytes on the wire are the same.
+// leaves in the same send as its body. Larger messages are received straight
+// into the ring. The bytes on the wire are the same.
 #include "network/network.h"
 #include "core/log.h"
 #include "core/routines.h"
@@ -176,14 +176,17 @@ int SendPass(NetWorkRecord *r)
     RingBuffer *ring = WrapRingBufferPositions(&r->SendRing);
     if (r->OutgoingLeft == 0) {
         // Everything queued so far forms one message, up to the largest a
-        // receiver accepts. The word goes with the start of the body when that
-        // fits the stage.
+        // receiver accepts. The word goes with the whole body when that fits
+        // the stage, also when the body wraps at the end of the ring (a wrapped
+        // body would otherwise cost a second send); a longer body follows the
+        // word straight from the ring.
         r->OutgoingLeft = ring->Stored <= NetWorkMaxMessage ? ring->Stored : NetWorkMaxMessage;
+        int piece = r->OutgoingLeft <= StageSize - 4 ? r->OutgoingLeft : 0;
         int room = ring->Capacity - ring->ReadPos;
-        int piece = r->OutgoingLeft <= room ? r->OutgoingLeft : room;
-        if (piece > StageSize - 4) piece = 0;
+        int first = piece <= room ? piece : room;
         CopyBytes(SendStage, &r->OutgoingLeft, 4);
-        CopyBytes(SendStage + 4, ring->Storage + ring->ReadPos, piece);
+        CopyBytes(SendStage + 4, ring->Storage + ring->ReadPos, first);
+        CopyBytes(SendStage + 4 + first, ring->Storage, piece - first);
         int k = NetCalls.Send(r->Socket, SendStage, 4 + piece);
         if (k < 0) {
             r->OutgoingLeft = 0;
@@ -195,6 +198,7 @@ int SendPass(NetWorkRecord *r)
         }
         int body = k - 4;
         ring->ReadPos += body;
+        if (ring->ReadPos > ring->Capacity) ring->ReadPos -= ring->Capacity;
         ring->Stored -= body;
         r->OutgoingLeft -= body;
         sent += k;
@@ -232,7 +236,11 @@ static int Receive(NetWorkHandle handle, bool pumped)
                 result = -1;
                 break;
             }
-            if (took == 0) break;
+            // A pass that emptied the socket stops without a pump: its receive
+            // armed FD_READ only for bytes yet to come, which the pump that
+            // runs next (the one that delivered this notification, or the
+            // next operation's) delivers anyway.
+            if (took == 0 || !r->MayRead) break;
             PumpNetWorkWindow(0);
             if (!complete) break;
         }

@@ -74,6 +74,9 @@ int Start() { return InitNetWork(nullptr); }
 
 int PumpWindow(void *window)
 {
+    // Right after a message pass that emptied the queue, a look would find it
+    // empty again.
+    if (TakeEmptiedQueueMark()) return 0;
     MSG m;
     while (PeekMessageA(&m, (HWND)window, 0, 0, PM_REMOVE)) {
         TranslateMessage(&m);

@@ -23,19 +23,38 @@ void (*MessageServicesHook)(DWORD threadId) = nullptr;
 // must not park a draw made from a handler that the step dispatched.
 static int MessageStepDepth;
 
+// 1 from the moment a message pass finds this thread's queue empty until the
+// network pump that follows it: that pump would find the same empty queue, and
+// under Wine every look costs a trip to the server.
+static int QueueJustEmptied;
+
+int TakeEmptiedQueueMark()
+{
+    int mark = QueueJustEmptied;
+    QueueJustEmptied = 0;
+    return mark;
+}
+
 static bool OnApplicationThread() { return GetCurrentThreadId() == Sys.MainThreadId; }
 
-// Takes the messages that wait for the dialog and the extra windows.
-static void PumpDialogAndExtraWindows()
+// Takes the messages that wait for the dialog and the extra windows; whether
+// there was one.
+static bool PumpDialogAndExtraWindows()
 {
     MSG m;
-    if (Sys.DialogWindow && PeekMessageA(&m, Sys.DialogWindow, 0, 0, PM_REMOVE)) IsDialogMessageA(Sys.DialogWindow, &m);
+    bool took = false;
+    if (Sys.DialogWindow && PeekMessageA(&m, Sys.DialogWindow, 0, 0, PM_REMOVE)) {
+        IsDialogMessageA(Sys.DialogWindow, &m);
+        took = true;
+    }
     for (int i = 0; i < Sys.ExtraWindowCount && i < 100; i++) {
         if (PeekMessageA(&m, Sys.ExtraWindows[i], 0, 0, PM_REMOVE)) {
             TranslateMessage(&m);
             DispatchMessageA(&m);
+            took = true;
         }
     }
+    return took;
 }
 
 // The message passes: drains the queue, parks the application thread while the
@@ -45,6 +64,7 @@ static void RunMessagePasses(bool onMain)
 {
     int dispatched = 0, idle = 0;
     while ((!Sys.CloseRequested && !Sys.WindowActive && !Sys.AlwaysRun) || (!idle && !Sys.QuitRequested)) {
+        QueueJustEmptied = 0;
         if (MessagePassHook) MessagePassHook();
         idle = 1;
         if (!Sys.WindowActive && !Sys.AlwaysRun) Sleep(1);
@@ -69,11 +89,15 @@ static void RunMessagePasses(bool onMain)
                     idle = 0;
                 }
             }
-            PumpDialogAndExtraWindows();
-            if (!took) break;
+            bool other = PumpDialogAndExtraWindows();
+            if (!took) {
+                QueueJustEmptied = !other;
+                break;
+            }
         }
         if (!Sys.WindowActive) {
             WindowServices.PumpNetWorkWindow(1);
+            QueueJustEmptied = 0;
             WindowServices.StepAllDownloads();
             WindowServices.RefillStreamSounds();
             Sleep(1);
@@ -104,6 +128,7 @@ int ProcessMessage()
     WindowServices.UpdateMusicStates();
     WindowServices.UpdateJoypadVibrationTimers();
     WindowServices.PumpNetWorkWindow(1);
+    QueueJustEmptied = 0;
     WindowServices.StepAllDownloads();
     InKeyInputStep = 1;
     StepKeyInput();

@@ -24,6 +24,11 @@ int IsWindowRegionSet();
 int GetCharsetMode();
 SystemReport *GetSystemReport();
 
+// 1 once when this step's message pass has just found the thread's queue empty
+// and nothing has pumped since (the mark is then cleared): the network pump
+// that follows has nothing to look for.
+int TakeEmptiedQueueMark();
+
 // The message thread's sleep after each step.
 const int MessageThreadSleepMs = 17;
 

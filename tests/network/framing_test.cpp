@@ -177,6 +177,26 @@ TEST_F(FramingTest, ABodyThatWrapsInTheSendRingGoesOnFromTheNextUnsentByte)
     EXPECT_EQ(Sent(h), (std::vector<std::vector<uint8_t>>{a, b}));
 }
 
+TEST_F(FramingTest, ASmallBodyThatWrapsInTheSendRingLeavesWithItsWordInOneSend)
+{
+    NetWorkHandle h = Open();
+    Pump();
+    int sends = 0;
+    fake.OnTransfer = [&](NetSocket, const void *, int) { sends++; };
+    // 900 bytes leave the read position at 900 of 1900; the next 1500 wrap
+    // (1000 to the end, 500 from the start), and so do the 1600 after them.
+    std::vector<uint8_t> a = Pattern(900, 8), b = Pattern(1500, 9), c = Pattern(1600, 10);
+    ASSERT_EQ(NetWorkSend(h, a.data(), 900), 0);
+    ASSERT_EQ(Rec(h)->SendRing.Capacity, 1900);
+    for (const std::vector<uint8_t> *m : {&b, &c}) {
+        sends = 0;
+        ASSERT_EQ(NetWorkSend(h, m->data(), (int)m->size()), 0);
+        EXPECT_EQ(sends, 1) << m->size() << " bytes";
+    }
+    EXPECT_EQ(Rec(h)->SendRing.Stored, 0);
+    EXPECT_EQ(Sent(h), (std::vector<std::vector<uint8_t>>{a, b, c}));
+}
+
 TEST_F(FramingTest, AFailedGrowthKeepsAHalfSentMessageWhole)
 {
     NetWorkHandle h = Open();
