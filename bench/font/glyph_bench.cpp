@@ -20,10 +20,15 @@ const int Batch = 250;
 // Args: height, type.
 void RunMisses(benchmark::State &state, int height, int type)
 {
+    // Put back when the case ends, so that no later case runs on this one's set-up.
+    const FontPlatformCalls saved = FontPlatform;
     FontPlatform.OutputUnavailable = [] { return 0; };
     FakeWorkSurfaces::Install();  // no library start: the fonts' work surfaces are stand-ins
     const int font = CreateFontToHandle(nullptr, height, 6, type, -1, type & 1 ? 1 : 0, 0, -1, -1);
-    if (font < 0) return state.SkipWithError("no font");
+    if (font < 0) {
+        FontPlatform = saved;
+        return state.SkipWithError("no font");
+    }
     auto units = std::make_shared<std::vector<CharUnit>>();
     const std::vector<unsigned> codes = BenchKanji();
     for (unsigned code : codes) units->push_back({(uint8_t)(code >> 8), (uint8_t)code, 0});
@@ -57,6 +62,7 @@ void RunMisses(benchmark::State &state, int height, int type)
     };
     benchcompare::RunSides(state, sides, 1000);
     DestroyFontHandle(font);
+    FontPlatform = saved;
 }
 
 const bool Registered = [] {

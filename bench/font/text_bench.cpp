@@ -30,32 +30,48 @@ const char Text[] = "\x95\x5c\x8e\xa6\x83\x65\x83\x58\x83\x67\x82\xcc\x95\xb6\x8
                     "\x8f\x5c\x8e\x9a\x82\xc5\x95\x60\x89\xe6\x82\xb5\x82\xdc\x82\xb7\x81\x42";
 const int ScreenW = 640, ScreenH = 480, X = 37, Y = 100;
 
-// The font: GDI's under Wine, a record with a cache of 24-pixel cells over
+// The font platform of one case, set up by the case itself so that any order
+// of cases works: GDI's glyphs under Wine, with colours and depth of the
+// case's memory-image screen and stand-in work surfaces (without a library
+// start no real one can be made, and the software path draws without them);
 // made-up glyphs natively.
-int MakeBenchFont(int type)
-{
+struct BenchFontPlatform {
+    FontPlatformCalls Saved = FontPlatform;
 #if defined(MORVA_HOST)
-    static FakeFontPlatform platform;
-    static bool installed = (platform.Install(), true);
-    (void)installed;
-    platform.Glyphs.Make = [](unsigned code) {
-        std::vector<int> levels(14 * 15);
-        uint32_t s = code | 1;
-        for (int &l : levels) l = (s ^= s << 13, s ^= s >> 17, s ^= s << 5) % 5 < 2 ? 16 : (int)(s % 9);
-        return MakeFakeGlyph(14, 15, levels, 1, 13, 16);
-    };
-    return MakeTestFont(type, type & 1, 24, 16);
+    FakeFontPlatform Fake;
+#endif
+
+    void Install(int is32)
+    {
+#if defined(MORVA_HOST)
+        Fake.Install();
+        Fake.Glyphs.Make = [](unsigned code) {
+            std::vector<int> levels(14 * 15);
+            uint32_t s = code | 1;
+            for (int &l : levels) l = (s ^= s << 13, s ^= s >> 17, s ^= s << 5) % 5 < 2 ? 16 : (int)(s % 9);
+            return MakeFakeGlyph(14, 15, levels, 1, 13, 16);
+        };
 #else
-    static bool ready = [] {
         FontPlatform.OutputUnavailable = [] { return 0; };
         FontPlatform.EncodeColor = [](int r, int g, int b) { return EncodePixel(FakeFontPlatform::Format(), r, g, b, 255); };
         FontPlatform.DecodeColor = [](uint32_t v, int *r, int *g, int *b) {
             return DecodePixel(FakeFontPlatform::Format(), v, r, g, b, nullptr);
         };
         FontPlatform.ScreenColorDepth = [] { return FakeFontPlatform::Depth(); };
-        return true;
-    }();
-    (void)ready;
+        FakeWorkSurfaces::Install();
+#endif
+        FakeFontPlatform::Depth() = is32 ? 32 : 16;
+    }
+    void Remove() { FontPlatform = Saved; }
+};
+
+// The font: GDI's under Wine, a record with a cache of 24-pixel cells over
+// made-up glyphs natively.
+int MakeBenchFont(int type)
+{
+#if defined(MORVA_HOST)
+    return MakeTestFont(type, type & 1, 24, 16);
+#else
     return CreateFontToHandle(nullptr, 16, 6, type, -1, type & 1 ? -1 : 0, 0, -1, -1);
 #endif
 }
@@ -70,6 +86,7 @@ void DestroyBenchFont(int font)
 }
 
 struct Setup {
+    BenchFontPlatform Platform;
     int Font = -1;
     MEMIMG Screen = {}, Plain = {}, Work = {};
     std::vector<MEMIMG> Glyphs;
@@ -79,9 +96,9 @@ struct Setup {
     // type: the font type (0 mono, 2 anti-aliased, 3 anti-aliased and edged).
     bool Make(int type, int is32)
     {
+        Platform.Install(is32);
         Font = MakeBenchFont(type);
         if (Font < 0) return false;
-        FakeFontPlatform::Depth() = is32 ? 32 : 16;
         ResetDrawState();
         Draw.DrawClipRect = {0, 0, ScreenW, ScreenH};
         const int kind = is32 ? MemImgColor32 : MemImgColor16, alpha = type >= 2;
@@ -119,6 +136,7 @@ struct Setup {
         FreeMEMIMG(&Plain);
         FreeMEMIMG(&Work);
         if (Font >= 0) DestroyBenchFont(Font);
+        Platform.Remove();
     }
 };
 
