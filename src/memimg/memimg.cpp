@@ -70,6 +70,8 @@ int BytesPerPixel(int kind, int paletteFlag, int alphaFlag)
 
 }  // namespace
 
+int DefaultImagePitch(int width, int bytesPerPixel) { return (width * bytesPerPixel + 15) & ~15; }
+
 // Owned blocks carry no source name and line 0.
 uint8_t *AllocImageBlock(int bytes)
 {
@@ -128,7 +130,7 @@ int SetupMEMIMG(MEMIMG *img, int width, int height, int pitch, uint32_t transCol
     int imageBytes, blockBytes, runCodeBytes = 0;
     if (CheckedImageSize(width, height, b, &imageBytes) < 0) return -1;
     if (pitch == -1) {
-        pitch = (width * b + 15) & ~15;
+        pitch = DefaultImagePitch(width, b);
     } else if (pitch < width * b || pitch % b != 0) {
         // A row must hold its pixels, and every pixel must start on its own
         // size: the loops read whole pixels from each row's start.

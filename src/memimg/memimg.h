@@ -68,6 +68,8 @@ void FillMEMIMGRaw(MEMIMG *img, const IntRect *rect, uint32_t value);
 
 // Test seam: allocates the owned blocks in place of the tracked allocator when set.
 extern void *(*MemImgAllocHook)(int bytes);
+// The row pitch of an image set up without one: its pixels rounded up to 16 bytes.
+int DefaultImagePitch(int width, int bytesPerPixel);
 // An owned block of an image: from the seam when set, else the tracked
 // allocator (FreeTrackedMemory frees it); null when there is no memory.
 uint8_t *AllocImageBlock(int bytes);

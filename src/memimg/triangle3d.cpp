@@ -43,8 +43,8 @@ void DrawTextured(MEMIMG *dest, MEMIMG *zBuffer, const MEMIMG *texture, const Sc
 
 // An untextured triangle draws on a white texture of its own, made and
 // freed per call: 8 × 8 texels of the destination's kind with every bit set,
-// key 0, no palette and no alpha channel, in rows of 16 or 32 bytes (the
-// pitch an image set up for its width computes). Its record lives in the call
+// key 0, no palette and no alpha channel, in rows of the pitch an image set
+// up for its width has. Its record lives in the call
 // with the fields the draw reads set in place; its pixels come from the image
 // allocator, as any image's do, and a triangle whose texture cannot be made
 // (no memory) draws nothing. Destinations of the other kinds never draw, so
@@ -55,7 +55,7 @@ void DrawUntextured(MEMIMG *dest, MEMIMG *zBuffer, const ScreenVertex *v, int tr
     if (dest->Kind != MemImgColor16 && dest->Kind != MemImgColor32) return;
     MEMIMG white;
     white.Width = white.Height = 8;
-    white.Pitch = dest->Kind == MemImgColor16 ? 16 : 32;
+    white.Pitch = DefaultImagePitch(8, dest->Kind == MemImgColor16 ? 2 : 4);
     white.TransColor = 0;
     white.Kind = dest->Kind;
     white.PaletteFlag = white.AlphaFlag = 0;
