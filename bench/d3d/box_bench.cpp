@@ -4,10 +4,10 @@
 // vertices (bench/compare.h). Frames of 10,000 boxes of one state, sent at
 // the end of the scene.
 #include "compare.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_vertex.h"
 #include "frame_boxes.h"
 #include "idle_device.h"

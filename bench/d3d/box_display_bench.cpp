@@ -5,7 +5,7 @@
 // (1,000 or 10,000 boxes) ends with a lock of the back screen, so that the GL
 // thread's work is inside it. Rates are boxes per second.
 #include "compare.h"
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_vertex.h"
 #include "display_bench.h"
 #include "frame_boxes.h"

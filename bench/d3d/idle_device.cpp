@@ -1,7 +1,7 @@
 #include "idle_device.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "graphics/draw_state.h"
 #include <benchmark/benchmark.h>
 

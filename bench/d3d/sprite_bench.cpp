@@ -6,7 +6,7 @@
 // the graph and its piece are the benchmark's own.
 #ifdef MORVA_HOST
 #include "compare.h"
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_tiles.h"
 #include "d3d/d3d_vertex.h"

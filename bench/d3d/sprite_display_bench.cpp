@@ -7,7 +7,7 @@
 // screen, so that the GL thread's work is inside it; plain, and through the
 // image's alpha channel. Rates are sprites per second.
 #include "compare.h"
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_vertex.h"
 #include "display_bench.h"

@@ -7,6 +7,7 @@
 #include "compare.h"
 #include "core/core_state.h"
 #include "file/archive_cache.h"
+#include "file/file.h"
 #include "file/file_access.h"
 #include "mixed_data.h"
 #include "mva_writer.h"

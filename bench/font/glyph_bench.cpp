@@ -2,8 +2,8 @@
 // font's emptied cache at heights 16 and 32 for each font type, beside the
 // bare pair of GetGlyphOutlineA calls per glyph (size, then bitmap), in one
 // run; glyphs per second. Under Wine with IPAGothic.
-#include "font/font_entries.h"
 #include "fake_glyphs.h"
+#include "font/font.h"
 #include "font/font_platform.h"
 #include "font/glyph_render.h"
 #include "font/text_cache.h"

@@ -9,6 +9,7 @@
 // IPAGothic's from GDI at height 16; natively they are made up at the same
 // sizes, so the native figures show the loops only.
 #include "fake_glyphs.h"
+#include "font/font.h"
 #include "font/text_draw.h"
 #include "font/soft_text.h"
 #include "font/text_work.h"
@@ -20,7 +21,6 @@
 #include <memory>
 #include <vector>
 #if !defined(MORVA_HOST)
-#include "font/font_entries.h"
 #endif
 
 namespace {

@@ -6,9 +6,9 @@
 #include "file/archive_cache.h"
 #include "file/file_access.h"
 #include "file/stream.h"
+#include "sound/sound.h"
 #include "sound/sound_format.h"
 #include "sound/sound_handle.h"
-#include "sound/sound_service.h"
 #include "sound/sound_state.h"
 #include <benchmark/benchmark.h>
 #include <windows.h>

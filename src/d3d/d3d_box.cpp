@@ -1,10 +1,10 @@
 // The Direct3D filled box: six ColorVertexes in the batch, on the clipped
 // rectangle's edges, coloured by the box colour through the diffuse colour, so
 // that the bright and the blend parameter reach it.
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_links.h"
 #include "d3d/d3d_run.h"
 #include "graphics/draw_state.h"

@@ -4,10 +4,10 @@
 // graph's texture, which the blend state compiles into a second stage.
 #include "d3d/d3d_graph_draw.h"
 #include "core/routines.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_links.h"
 #include "d3d/d3d_run.h"
 #include "d3d/d3d_tiles.h"

@@ -3,11 +3,11 @@
 // a quad through one is drawn as two affine triangles per piece, at once;
 // without one each piece is mapped bilinearly and drawn as a quad.
 #include "core/log.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_graph_draw.h"
 #include "d3d/d3d_tiles.h"
 #include "graphics/draw_state.h"

@@ -45,3 +45,10 @@ int PieceScreenWidth();
 // A scene ended on the window's primary surface: what Direct3D drew there is
 // shown in the window (Wine shows it only once DirectDraw writes the primary).
 void ShowDirect3DFront();
+
+// Around a lost device (G_D3D_ReleaseDevice and G_D3D_RecreateDevice in
+// d3d_start.cpp, the rows of window/restore_steps.cpp): every piece's texture
+// is released, then made again (empty) with its colour key. After an
+// activation RestoreAllSurface3DData (here too) restores the lost ones.
+void ReleaseAllPieceTextures();
+void RecreateAllPieceTextures();

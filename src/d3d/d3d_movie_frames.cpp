@@ -2,7 +2,7 @@
 // at its source position. A Theora movie with a YUV surface is blitted from
 // it (the display converts the colours); any other frame goes through the
 // piece transfer, with the frame's right half as alpha for halved movies.
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_tile_graph.h"
 #include "d3d/d3d_tiles.h"
 #include "graphics/dd_seam.h"

@@ -1,6 +1,6 @@
 // Direct3D's record of the renderer operations: the texture graphs' twins and
 // what the rest of the library asks of Direct3D.
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_texture_format.h"
 #include "d3d/d3d_tiles.h"
 #include "graphics/graph_table.h"

@@ -1,9 +1,9 @@
 // The device kept in step with the draw state: the viewport from the clip
 // rectangle, the transforms, the Z settings, the filter and the diffuse
 // colour of the draws, and the end of the scene.
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_links.h"
 #include "graphics/draw_state.h"
 

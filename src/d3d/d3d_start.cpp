@@ -1,10 +1,10 @@
 // Direct3D start, end and restore, on the DirectDraw objects of the display.
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
-#include "d3d/d3d_tile_link.h"
+#include "d3d/d3d_links.h"
 #include "d3d/d3d_tiles.h"
 #include "d3d/d3d_start.h"
 #include "d3d/d3d_texture_format.h"

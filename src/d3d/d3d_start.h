@@ -1,5 +1,5 @@
 // Direct3D start, end and restore (the entries the display calls are in
-// d3d_entries.h): the device enumeration's callback, and one device slot's
+// d3d.h): the device enumeration's callback, and one device slot's
 // interface released and made again around a lost device.
 #pragma once
 #include "d3d/d3d_records.h"

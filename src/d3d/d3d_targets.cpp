@@ -1,8 +1,8 @@
 // The device's render target follows the draw screen; the two flags that every
 // Direct3D draw reads are set here.
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "core/log.h"
 #include "graphics/draw_state.h"
 #include "d3d/d3d_tiles.h"
@@ -27,6 +27,8 @@ static IDirectDrawSurface7 *GraphRenderSurface(const GraphRecord *g)
     SurfaceData *d = part ? GetSurfaceData(part->Data) : nullptr;
     return d && !d->Format.SystemMemory ? d->Surface : nullptr;
 }
+
+int IsDrawScreenUnrenderable() { return D3D.NotRenderable; }
 
 int G_D3D_SelectDrawScreen(int screen)
 {

@@ -5,8 +5,8 @@
 //   4 16-bit alpha test  5 32-bit alpha test
 //   6 16-bit target      7 32-bit target      8 target with alpha
 #pragma once
+#include "d3d/d3d.h"
 #include "d3d/d3d_calls.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 
 // The entry for a graph's alpha-channel, alpha-test and drawable bytes and its

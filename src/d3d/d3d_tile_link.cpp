@@ -1,6 +1,5 @@
-#include "d3d/d3d_tile_link.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_links.h"
-#include "d3d/d3d_service.h"
 #include "d3d/d3d_tiles.h"
 #include "d3d/d3d_state.h"
 #include "graphics/draw_state.h"

@@ -2,6 +2,7 @@
 #include "file/archive_cache.h"
 #include "core/memory.h"
 #include "file/archive_open.h"
+#include "file/file.h"
 #include <windows.h>
 #include <string.h>
 

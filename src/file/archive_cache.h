@@ -32,10 +32,6 @@ struct ArchiveState {
 
 extern ArchiveState Archives;
 
-int InitArchives();
-// Closes the archives that nothing references any more.
-int EndArchives();
-
 // The full, upper-cased path against the current directory (ArchivePathSize
 // bytes of output): 0, or -1 when it does not fit.
 int BuildUpperFullPath(const char *path, char *out);

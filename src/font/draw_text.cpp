@@ -2,8 +2,8 @@
 // subtraction in two passes around it), else through the back end's text twin.
 #include "core/log.h"
 #include "core/window_view.h"
+#include "font/font.h"
 #include "graphics/renderer.h"
-#include "font/font_entries.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_table.h"

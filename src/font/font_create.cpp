@@ -1,7 +1,7 @@
 // Font handles: a Windows font and its metrics, the cache of its glyphs, and
 // the record's slot in the font table.
 #include "core/log.h"
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "font/font_gdi.h"
 #include "font/font_platform.h"
 #include "font/text_cache.h"

@@ -1,6 +1,6 @@
 // The font system: start, end and restore, and the default font with its
 // settings.
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "core/log.h"
 #include "font/font_platform.h"
 #include <string.h>

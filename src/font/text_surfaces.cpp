@@ -1,5 +1,5 @@
 // The surfaces a font's cache draws through, made again when they were lost.
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "font/font_platform.h"
 #include "font/text_cache.h"
 

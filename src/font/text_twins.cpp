@@ -4,9 +4,8 @@
 // into the target. On Direct3D the glyphs of a font's texture cache are drawn
 // through the graph draws; a font without a texture cache goes to the back
 // end's twin.
-#include "d3d/d3d_entries.h"
-#include "d3d/d3d_state.h"
-#include "font/font_entries.h"
+#include "d3d/d3d.h"
+#include "font/font.h"
 #include "font/text_work.h"
 #include "graphics/dd_draw.h"
 #include "graphics/draw_state.h"
@@ -70,7 +69,7 @@ int DrawTextureFontString(int x, int y, const char *text, uint32_t colour, int f
 {
     const FontRecord *f = LookupFontRecord(font);
     if (!f || !f->UsesTextureCache) return SoftRenderer.DrawFontString(x, y, text, colour, font, edgeColour, vertical);
-    if (D3D.NotRenderable) return -1;
+    if (IsDrawScreenUnrenderable()) return -1;
     PrepareTextCacheSurfaces(font);
     const IntRect clip = Draw.DrawClipRect;
     // The draw itself may fail (graphics suspended): the string is still taken as drawn.

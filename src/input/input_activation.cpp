@@ -2,9 +2,9 @@
 // the cooperative level that suits its activity, the effects started and stopped
 // to match each pad's request (all stopped while the window is inactive), the
 // vibration timers, and the two flags of the window's private messages.
+#include "input/input.h"
 #include "input/input_devices.h"
 #include "input/input_seam.h"
-#include "input/input_service.h"
 #include "window/message_step.h"
 #include <stdint.h>
 

@@ -1,8 +1,8 @@
 #include "input/input_devices.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "input/input.h"
 #include "input/input_seam.h"
-#include "input/input_service.h"
 #include "window/message_step.h"
 #include <string.h>
 

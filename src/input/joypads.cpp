@@ -1,6 +1,6 @@
 #include "core/log.h"
+#include "input/input.h"
 #include "input/input_devices.h"
-#include "input/input_service.h"
 #include "window/message_step.h"
 #include <initializer_list>
 #include <string.h>

@@ -1,7 +1,7 @@
 // What the movie files share among themselves.
 #pragma once
 #include "graphics/graph_clients.h"
-#include "movie/movie_service.h"
+#include "movie/movie.h"
 
 struct GraphRecord;
 

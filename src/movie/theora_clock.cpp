@@ -2,7 +2,7 @@
 // time is taken from. Both follow one rule in double, and the frame number is
 // compared with the range before it becomes an int.
 #include "movie/theora_clock.h"
-#include "movie/movie_service.h"
+#include "movie/movie.h"
 #include "movie/theora_player.h"
 #include <math.h>
 

@@ -1,9 +1,14 @@
+// What the rest of the library may call of the network (downloads: http.h).
 // TCP connections named by NetWorkHandles: 4-byte length-prefixed messages over
 // the connection's rings, or raw bytes. Every operation runs under the library
 // lock; notifications reach the records through the network window's pump.
 #pragma once
 #include "network/network_state.h"
 #include <stdint.h>
+
+// Closes every connection, the network window and Windows Sockets
+// (network_window.cpp; its start, InitNetWork, is there too). 0.
+int EndNetWork();
 
 // The socket layer: the pump (closeLost 1 closes lost and failed connections
 // first), the notification handler of the network window and of the main

@@ -7,7 +7,6 @@
 // given window or of the library's main window; 0, or -1 after a failure that
 // leaves nothing started.
 int InitNetWork(HWND parent);
-int EndNetWork();
 LRESULT CALLBACK WinSockProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A seam for tests: a start step fails when this returns non-zero for its

@@ -1,8 +1,8 @@
 #include "sound/music_handle.h"
 #include "core/memory.h"
 #include "core/routines.h"
+#include "sound/sound.h"
 #include "sound/sound_handle.h"
-#include "sound/sound_service.h"
 #include "sound/sound_state.h"
 #include "window/message_step.h"
 #include <dmusici.h>

@@ -3,9 +3,9 @@
 // buffer that keeps the output open, and the report of the hardware in the log.
 #include "core/log.h"
 #include "core/platform_function.h"
+#include "sound/sound.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_seam.h"
-#include "sound/sound_service.h"
 #include "sound/sound_state.h"
 #include "sound/voice_buffer.h"
 #include <mmsystem.h>

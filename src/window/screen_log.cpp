@@ -1,6 +1,6 @@
 #include "window/screen_log.h"
 #include "core/routines.h"
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "graphics/draw_ops.h"
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"

@@ -3,9 +3,9 @@
 // soft borders, what a draw's needs turn into, and the order of what a
 // compile sends.
 #include "d3d/d3d_batch.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d_fixture.h"
 
 using Lines = std::vector<std::string>;

@@ -2,7 +2,7 @@
 // diffuse colour, the clip, the runs that stay one draw, and the targets that
 // send the box elsewhere.
 #include "d3d/d3d_batch.h"
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_vertex.h"
 #include "graphics/filled_box.h"
 #include "d3d_fixture.h"

@@ -1,6 +1,6 @@
 #include "capture_entry.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_capture.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 
 // The methods' numbers in the table's try order.

@@ -3,9 +3,9 @@
 // forced, the dispatcher's search and memory, and the failures through the
 // DirectDraw seam and the Direct3D call table.
 #include "capture_entry.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_capture.h"
 #include "d3d/d3d_calls.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_tiles.h"
 #include "display_fixture.h"

@@ -2,9 +2,9 @@
 // in window mode and full screen, boxes read back from the back screen against
 // the pixel rules, the front screen, the viewport, and a lost device.
 #include "core/memory.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_calls.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
 #include "display_fixture.h"
 #include "draw_primitive_count.h"

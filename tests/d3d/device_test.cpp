@@ -2,8 +2,8 @@
 // the cache that keeps equal values from being sent twice, and the setters'
 // odd but kept answers.
 #include "d3d/d3d_batch.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d_fixture.h"
 
 using Lines = std::vector<std::string>;

@@ -4,9 +4,9 @@
 // a run never outlives its piece, its device or its texture.
 #include "d3d_fixture.h"
 #ifdef MORVA_HOST
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_run.h"
 #include "d3d/d3d_tiles.h"
 #include "d3d/host/d3d_host.h"

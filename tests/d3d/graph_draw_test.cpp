@@ -2,9 +2,9 @@
 // pieces of the test's own: what reaches the batch and the device.
 #include "d3d_fixture.h"
 #ifdef MORVA_HOST
+#include "d3d/d3d.h"
 #include "d3d/d3d_batch.h"
 #include "d3d/d3d_blend.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_graph_draw.h"
 #include "d3d/d3d_tiles.h"
 #include "d3d/host/d3d_host.h"

@@ -2,7 +2,7 @@
 // from the clip, the Z settings that send what is pending, the filter and the
 // diffuse colour of the draws.
 #include "d3d/d3d_batch.h"
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "d3d_fixture.h"
 
 using Lines = std::vector<std::string>;

@@ -2,8 +2,8 @@
 // the report, every failure with its log line, the limits, and release and
 // re-acquire around a lost device.
 #include "d3d/d3d_batch.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_start.h"
 #include "fake_d3d.h"
 #include "graphics/draw_state.h"

@@ -3,7 +3,7 @@
 // piece borders, derived graphs sharing textures, a failed texture, and the
 // pieces around a lost device.
 #include "core/lock.h"
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_tiles.h"
 #include "display_fixture.h"

@@ -6,6 +6,7 @@
 #include "core/core_state.h"
 #include "core/memory.h"
 #include "file/archive_cache.h"
+#include "file/file.h"
 #include "file/file_access.h"
 #include "file/stream.h"
 #include "file/virtual_file.h"

@@ -5,12 +5,12 @@
 // draw; the draw state is put back after vertical text; the string draw's
 // own cases (no texture cache, a screen that cannot be drawn on, a draw that
 // fails); and edged text read back from the back screen.
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_tiles.h"
 #include "display_fixture.h"
 #include "draw_primitive_count.h"
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "font/font_gdi.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"

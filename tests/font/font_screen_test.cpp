@@ -5,7 +5,7 @@
 // screens of every depth over a desktop of another.
 #include "core/routines.h"
 #include "draw_fixture.h"
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
 #include "graphics/draw_screen.h"

@@ -3,7 +3,7 @@
 // work surfaces stand-ins), and
 // every change to the GDI call table undone afterwards.
 #pragma once
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "font/font_gdi.h"
 #include "font/font_platform.h"
 #include "fake_glyphs.h"

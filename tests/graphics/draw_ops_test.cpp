@@ -2,10 +2,10 @@
 // and the triangle renderers, and the mends, in software rendering unless a
 // case needs DirectDraw screens.
 #include "core/memory.h"
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_state.h"
 #include "draw_fixture.h"
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "font/font_state.h"
 #include "graphics/dd_draw.h"
 #include "graphics/draw_ops.h"

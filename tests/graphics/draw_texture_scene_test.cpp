@@ -1,8 +1,8 @@
 // One table of scenes drawn with the public draws twice: with texture graphs
 // through Direct3D and in software rendering. Both pictures agree within 2
 // per channel, pixel for pixel.
-#include "d3d/d3d_entries.h"
 #include "d3d/d3d_state.h"
+#include "d3d/d3d.h"
 #include "draw_fixture.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"

@@ -1,6 +1,6 @@
 #include "graph_fixture.h"
 #include "core/lock.h"
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/dd_seam.h"

@@ -5,7 +5,7 @@
 #include "core/core_state.h"
 #include "core/log.h"
 #include "core/memory.h"
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "graph_fixture.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"

@@ -2,8 +2,8 @@
 // rectangle transfers that start outside the part, derived graphs as draw
 // screens, surface data locks, fills, Z buffers, colour keys and loss, forced
 // 16-bit and 8-bit screen formats, and movie frames copied into graphs.
-#include "d3d/d3d_entries.h"
 #include "graph_fixture.h"
+#include "d3d/d3d.h"
 #include "graphics/dd_graph.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"

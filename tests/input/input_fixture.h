@@ -6,8 +6,8 @@
 #pragma once
 #include "../window/window_fixture.h"
 #include "fake_dinput.h"
+#include "input/input.h"
 #include "input/input_seam.h"
-#include "input/input_service.h"
 #include "input/input_state.h"
 #include "vibration_entry.h"
 #include <string.h>

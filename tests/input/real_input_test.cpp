@@ -5,7 +5,7 @@
 #include "core/core_state.h"
 #include "core/lock.h"
 #include "core/memory.h"
-#include "input/input_service.h"
+#include "input/input.h"
 #include "input/input_state.h"
 #include "log_capture.h"
 #include "log_text.h"

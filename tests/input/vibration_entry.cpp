@@ -1,6 +1,6 @@
 #include "vibration_entry.h"
+#include "input/input.h"
 #include "input/input_seam.h"
-#include "input/input_service.h"
 #include "input/input_state.h"
 
 int StartJoypadVibration(int padNumber, int power, int durationMs)

@@ -1,7 +1,7 @@
 #include "movie_library.h"
 #include "core/core_state.h"
 #include "core/lock.h"
-#include "d3d/d3d_entries.h"
+#include "d3d/d3d.h"
 #include "graphics/display_mode.h"
 #include "graphics/screen_state.h"
 #include "graphics/surface2d.h"

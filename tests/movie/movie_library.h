@@ -3,8 +3,8 @@
 // it, the movie clocks through the seam, and the pixels of graphs read back.
 #pragma once
 #include "graphics/graph_table.h"
+#include "movie/movie.h"
 #include "movie/movie_seam.h"
-#include "movie/movie_service.h"
 #include "movie_test_support.h"
 #include <gtest/gtest.h>
 #include <string>

@@ -3,8 +3,8 @@
 // pause and the play that follows (suspend and resume take the same road),
 // and by a seek before play, at every frame rate; a movie that does not loop
 // ends also when its frame numbers pass the range of an int.
-#include "movie/movie_service.h"
 #include "movie/theora_clock.h"
+#include "movie/movie.h"
 #include "movie_test_support.h"
 #include <math.h>
 

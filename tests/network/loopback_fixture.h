@@ -2,10 +2,10 @@
 // its child), the library lock held as the public entries hold it, a peer's
 // Winsock, and the network ended after each test.
 #pragma once
+#include "network/http.h"
 #include "support/loopback.h"
 #include "../window/window_fixture.h"
 #include "core/memory.h"
-#include "network/network_service.h"
 #include "network/network_window.h"
 #include <gtest/gtest.h>
 #include <string>

@@ -6,7 +6,7 @@
 #include "sound_fixture.h"
 #include "core/core_state.h"
 #include "core/library.h"
-#include "file/archive_service.h"
+#include "file/file.h"
 #include "file/file_access.h"
 #include "file/stream.h"
 #include "sound/sound_buffers.h"

@@ -6,11 +6,11 @@
 #include "core/memory.h"
 #include "file/memory_stream.h"
 #include "file/stream.h"
+#include "sound/sound.h"
 #include "sound/sound_decoder.h"
 #include "sound/sound_format.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_record.h"
-#include "sound/sound_service.h"
 #include "sound/sound_state.h"
 #include "sound/voice_buffer.h"
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // (watched through the text calls) and the window showing the glyphs, in
 // software rendering and on DirectDraw screens.
 #include "draw_fixture.h"
-#include "font/font_entries.h"
+#include "font/font.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_setters.h"
 #include "graphics/present.h"

@@ -2,7 +2,7 @@
 // message and reading what it changed.
 #include "window_fixture.h"
 #include "core/memory.h"
-#include "input/input_service.h"
+#include "input/input.h"
 #include "window/char_input.h"
 #include "window/restore_steps.h"
 #include "window/step_trace.h"

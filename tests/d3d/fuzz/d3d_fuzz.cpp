@@ -6,10 +6,10 @@
 // reads only whole vertices of the buffers, every index names a vertex, and
 // the state cache equals what the device was last sent.
 #include "d3d/d3d_batch.h"
+#include "d3d/d3d.h"
 #include "d3d/d3d_blend.h"
 #include "d3d/d3d_calls.h"
 #include "d3d/d3d_device.h"
-#include "d3d/d3d_entries.h"
 #include "d3d/host/d3d_host.h"
 #include "fuzz_support.h"
 #include "graphics/draw_state.h"

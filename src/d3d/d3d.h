@@ -1,6 +1,8 @@
-// The Direct3D entries; the rest of the library reaches them through the
-// renderer record (d3d_renderer.cpp). Each answers -1 (or does nothing) while
-// Direct3D is not started, unless said otherwise.
+// What the rest of the library may call of Direct3D: its entries, which the
+// draw operations reach through the renderer record (d3d_renderer.cpp), and
+// the restore of the piece textures that the window's restore steps call.
+// Each entry answers -1 (or does nothing) while Direct3D is not started,
+// unless said otherwise.
 #pragma once
 #include "core/rect.h"
 #include "graphics/draw_state.h"
@@ -29,6 +31,8 @@ int G_D3D_EndScene();
 
 // The twins of the draw state's operations.
 int G_D3D_SelectDrawScreen(int screen);
+// 1 while the selected draw screen cannot be a render target (started or not).
+int IsDrawScreenUnrenderable();
 int G_D3D_ClearDrawTarget();
 int G_D3D_SetViewportFromRect(const IntRect *rect);
 int G_D3D_SetMaskTarget(int flag);
@@ -94,3 +98,6 @@ int G_D3D_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord *graph,
 int G_D3D_FillGraphColor(GraphRecord *graph, int red, int green, int blue, int alpha);
 int G_D3D_DrawFontString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
                          int vertical);
+
+// Restores every lost piece texture (empty, until the graphs are reloaded). 0.
+int RestoreAllSurface3DData();
