@@ -96,8 +96,11 @@ void BM_Download(benchmark::State &state)
         const std::string url = server.Url();
         const std::string request = "GET /body HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.peer.Port) +
                                     "\r\nConnection: close\r\n\r\n";
-        PlatformRecv = NetCalls.Recv;
-        NetCalls.Recv = CountingRecv;
+        const NetworkCallTable *kept = NetworkCalls;
+        NetworkCallTable counting = *kept;
+        PlatformRecv = counting.Recv;
+        counting.Recv = CountingRecv;
+        NetworkCalls = &counting;
         Receives = Peeks = 0;
         int64_t steps = 0, downloads = 0;
         bool failed = false;
@@ -119,7 +122,7 @@ void BM_Download(benchmark::State &state)
                                 {"plain_winsock",
                                  [&] { failed |= PlainDownload(server.peer.Port, request) < BodySize; }}},
                                BodySize);
-        NetCalls.Recv = PlatformRecv;
+        NetworkCalls = kept;
         LeaveLibraryLock();
         if (failed) state.SkipWithError("a download failed");
         // Where Morva's time goes: message steps, receives and peeks per download.

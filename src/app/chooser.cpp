@@ -1,4 +1,5 @@
 #include "app/chooser.h"
+#include "app/app_calls.h"
 #include "core/platform_function.h"
 #include <mmsystem.h>
 #include <stdlib.h>
@@ -6,7 +7,11 @@
 
 ChooserState Chooser = {-2, nullptr, 0, nullptr, nullptr};
 
-decltype(&joyGetPosEx) ChooserJoystickHook = joyGetPosEx;
+static const AppCallTable PlatformAppCalls = {
+    joyGetPosEx,
+};
+
+const AppCallTable *AppCalls = &PlatformAppCalls;
 
 static const char TextClass[] = "TEXT";
 static const char ChooserClass[] = "RadioButtonChooser";
@@ -122,7 +127,7 @@ void PollChooserJoystick()
     JOYINFOEX info = {};
     info.dwSize = 52;
     info.dwFlags = JOY_RETURNALL;
-    if (ChooserJoystickHook(0, &info) != JOYERR_NOERROR) return;
+    if (AppCalls->JoyGetPosEx(0, &info) != JOYERR_NOERROR) return;
     if (info.dwButtons & 1) SendMessageA(Chooser.StartButton, WM_KEYUP, VK_RETURN, 0);
     if (Chooser.Choice < 0) return;  // the button ended the dialog without a choice to move
     if (Chooser.JoystickDirection != 1 && info.dwYpos < 0x3FFF) MoveChoice(-1, 1);

@@ -36,7 +36,3 @@ LRESULT CALLBACK ChooserWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 LRESULT CALLBACK TextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK StartButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PollChooserJoystick();
-
-// The joystick reading, joyGetPosEx unless a test puts its own (a seam: there
-// may be no joystick to move).
-extern decltype(&joyGetPosEx) ChooserJoystickHook;

@@ -4,7 +4,7 @@
 // vibration timers, and the two flags of the window's private messages.
 #include "input/input.h"
 #include "input/input_devices.h"
-#include "input/input_seam.h"
+#include "input/input_calls.h"
 #include "window/message_step.h"
 #include <stdint.h>
 
@@ -62,7 +62,7 @@ int ApplyJoypadVibration()
 int UpdateJoypadVibrationTimers()
 {
     if (!DirectInputRuns()) return 0;
-    int now = ReadInputClock();
+    int now = InputCalls->Milliseconds();
     for (int i = 0; i < Input.PadCount; i++) {
         JoypadRecord &pad = Input.Pads[i];
         if (!pad.VibrationRequested || !pad.Device || pad.VibrationDuration < 0 || pad.LastTimerTime == now)

@@ -2,7 +2,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "input/input.h"
-#include "input/input_seam.h"
+#include "input/input_calls.h"
 #include "window/message_step.h"
 #include <string.h>
 
@@ -93,8 +93,8 @@ static bool StartDirectInput()
     WriteLogText("DirectInput関係初期化処理\n");
     IncreaseLogIndent();
     WriteLogText("DirectInput7 の取得中... ");
-    void *object;
-    HRESULT hr = CreateDirectInputObject(CLSID_DirectInput, IID_IDirectInput7A, &object);
+    void *object = nullptr;
+    HRESULT hr = InputCalls->CreateObject(CLSID_DirectInput, IID_IDirectInput7A, &object);
     if (SUCCEEDED(hr)) {
         WriteLogText("成功\n");
         if (InitializeObject(object, false)) return true;
@@ -103,7 +103,8 @@ static bool StartDirectInput()
         WriteLogFormat("エラーコード 0x%x\n", (unsigned)hr);
     }
     WriteLogText("DirectInput8 の取得を試みます...");
-    hr = CreateDirectInputObject(CLSID_DirectInput8, IID_IDirectInput8A, &object);
+    object = nullptr;
+    hr = InputCalls->CreateObject(CLSID_DirectInput8, IID_IDirectInput8A, &object);
     if (SUCCEEDED(hr)) {
         WriteLogText("成功\n");
         if (InitializeObject(object, true)) return true;
@@ -125,7 +126,7 @@ static void CountMultimediaJoysticks()
     for (; answered < MaxJoypads; answered++) {
         JOYCAPSA caps;
         memset(&caps, 0, sizeof caps);
-        if (GetJoystickCaps(answered, &caps) != JOYERR_NOERROR) break;
+        if (InputCalls->JoystickCaps(answered, &caps) != JOYERR_NOERROR) break;
         const UINT zAndR = JOYCAPS_HASZ | JOYCAPS_HASR;
         Input.Pads[answered].HasZAndR = (caps.wCaps & zAndR) == zAndR;
     }
@@ -145,7 +146,7 @@ static int OpenMouse(HWND window)
     if (FAILED(Input.Mouse->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)))
         return FailFatally("マウスデバイスの協調レベルの設定に失敗しました");
     WriteLogText("初期化成功\n");
-    Input.SetupTime = ReadInputClock();
+    Input.SetupTime = InputCalls->Milliseconds();
     return 0;
 }
 
@@ -173,7 +174,7 @@ static int OpenKeyboard(HWND window)
     if (FAILED(keyboard->Acquire()) && FAILED(keyboard->Acquire()))
         return FailFatally("キーボードデバイスの取得に失敗しました");
     WriteLogText("初期化成功\n");
-    Input.SetupTime = ReadInputClock();
+    Input.SetupTime = InputCalls->Milliseconds();
     return 0;
 }
 

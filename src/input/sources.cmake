@@ -1,7 +1,7 @@
 list(APPEND MORVA_WIN_SOURCES
   input/input_activation.cpp
+  input/input_calls_win.cpp
   input/input_devices.cpp
-  input/input_seam.cpp
   input/input_state.cpp
   input/joypads.cpp
 )

@@ -15,6 +15,7 @@
 #include "image/pixel_format.h"
 #include "memimg/memimg.h"
 #include "morva/morva.h"
+#include "movie/movie_calls.h"
 #include "movie/movie_internal.h"
 #include "movie/movie_seam.h"
 #include <ddraw.h>
@@ -109,11 +110,11 @@ HRESULT OpenStreamFile(IAMMultiMediaStream *stream, const char *name)
 const char *OpenStream(IDirectDraw7 *directDraw, MovieRecord *r, const char *fileName, IAMMultiMediaStream **stream,
                        bool *madeCopy, char *text, size_t textSize)
 {
-    if (FAILED(CreateMovieObject(CLSID_FilterGraph, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IGraphBuilder,
-                                 (void **)&r->FilterGraph)))
+    if (FAILED(MovieCalls->CreateObject(CLSID_FilterGraph, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                        IID_IGraphBuilder, (void **)&r->FilterGraph)))
         return "CLSID_FilterGraph の作成に失敗しました";
-    if (FAILED(CreateMovieObject(CLSID_AMMultiMediaStream, CLSCTX_INPROC_SERVER, IID_IAMMultiMediaStream,
-                                 (void **)stream)))
+    if (FAILED(MovieCalls->CreateObject(CLSID_AMMultiMediaStream, CLSCTX_INPROC_SERVER, IID_IAMMultiMediaStream,
+                                        (void **)stream)))
         return "IAMMultimediaインターフェイスを取得できませんでした！";
     if (FAILED((*stream)->Initialize(STREAMTYPE_READ, AMMSF_NOGRAPHTHREAD, r->FilterGraph)))
         return "ストリームを読み取り用にセットアップできませんでした！";

@@ -3,14 +3,6 @@
 #include "graphics/present.h"
 #include "sound/sound_handle.h"
 
-HRESULT (*MovieObjectFactoryHook)(REFCLSID clsid, DWORD context, REFIID iid, void **out);
-
-HRESULT CreateMovieObject(REFCLSID clsid, DWORD context, REFIID iid, void **out)
-{
-    if (MovieObjectFactoryHook) return MovieObjectFactoryHook(clsid, context, iid, out);
-    return CoCreateInstance(clsid, nullptr, context, iid, out);
-}
-
 static uint64_t Microseconds() { return GetMicrosecondCount(); }
 static int Milliseconds() { return GetMillisecondCount(); }
 

@@ -13,6 +13,7 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|x86_64|AMD64|i.86)$")
 endif()
 list(APPEND MORVA_WIN_SOURCES
   movie/directshow_movie.cpp
+  movie/movie_calls_win.cpp
   movie/movie_control.cpp
   movie/movie_handle.cpp
   movie/movie_seam.cpp

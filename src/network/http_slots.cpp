@@ -82,7 +82,7 @@ int FinishDownload(int index, int result, int detail)
         s->PostData = nullptr;
     }
     if (s->File) {
-        NetCalls.CloseFile(s->File);
+        NetworkCalls->CloseFile(s->File);
         s->File = nullptr;
     }
     if (s->Result == -1) s->Result = result;

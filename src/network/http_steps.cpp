@@ -187,7 +187,7 @@ void TakeBody(int index, HttpSlot *s, unsigned char *fileBuffer, bool oneReceive
         int n;
         if (s->Destination == HttpToFile) {
             n = NetWorkRecv(s->Connection, fileBuffer, HttpFileBufferSize);
-            if (n > 0) NetCalls.WriteFile(s->File, fileBuffer, n);  // a failed write is not looked at
+            if (n > 0) NetworkCalls->WriteFile(s->File, fileBuffer, n);  // a failed write is not looked at
         } else {
             int room = MemoryRoom(index, s);
             if (room < 0) return;

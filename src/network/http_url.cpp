@@ -80,7 +80,7 @@ int EncodeStep(const char *p, int mode, int charset, char *out, int *taken)
 
 int EncodeUrl(char *text, int mode, int measureOnly)
 {
-    const int charset = NetCalls.CharsetIndex();
+    const int charset = NetworkCalls->CharsetIndex();
     int length = 0, taken;
     for (const char *p = text; *p; p += taken) length += EncodeStep(p, mode, charset, nullptr, &taken);
     if (measureOnly) return length;

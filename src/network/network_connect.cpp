@@ -8,13 +8,13 @@ int ResolveHostAddress(const char *name, uint8_t *address)
     if (!EnsureNetWorkStarted()) return -1;
     NetHostEntry entry;
     int found;
-    uint32_t dotted = NetCalls.InetAddr(name);
+    uint32_t dotted = NetworkCalls->InetAddr(name);
     if (dotted != NetAddressNone) {
         uint8_t octets[4];
         CopyBytes(octets, &dotted, 4);
-        found = NetCalls.HostByAddr(octets, &entry);
+        found = NetworkCalls->HostByAddr(octets, &entry);
     } else {
-        found = NetCalls.HostByName(name, &entry);
+        found = NetworkCalls->HostByName(name, &entry);
     }
     if (found != 0) return -1;
     if (entry.AddressType != NetAddressFamilyInet || entry.AddressLength != 4) return -2;
@@ -52,24 +52,24 @@ static NetWorkHandle Connect(const uint8_t *address, int port, bool reuse)
     CopyBytes(r->PeerAddress, address, 4);
     r->PeerPort = portNet;
 
-    NetSocket s = NetCalls.Socket();
+    NetSocket s = NetworkCalls->Socket();
     if (s == NetInvalidSocket) {
         LogNetWorkError("WINSOCK.DLLが動作していません、ソケットの作成に失敗しました");
         return UndoNetWorkRecord(r);
     }
     IndexNetWorkSocket(r, s);
     const long events = NetEventRead | NetEventWrite | NetEventConnect | NetEventClose;
-    if (NetCalls.AsyncSelect(s, Net.Window, NetSocketMessage, events) != 0) {
+    if (NetworkCalls->AsyncSelect(s, Net.Window, NetSocketMessage, events) != 0) {
         LogNetWorkError("WSAAsyncSelectでエラーが発生しました");
         return UndoNetWorkRecord(r);
     }
     const char *failed = "%d.%d.%d.%d への接続に失敗しました。\n";
-    if (NetCalls.Connect(s, address, portNet) != 0 && NetCalls.LastError() != NetWouldBlock) {
+    if (NetworkCalls->Connect(s, address, portNet) != 0 && NetworkCalls->LastError() != NetWouldBlock) {
         LogNetWorkError(failed, address[0], address[1], address[2], address[3]);
         return UndoNetWorkRecord(r);
     }
     // FD_CONNECT arrives through the pump; the wait does not sleep.
-    int start = NetCalls.Milliseconds();
+    int start = NetworkCalls->Milliseconds();
     if (Net.ConnectTimeout == 0) Net.ConnectTimeout = NetWorkDefaultTimeout;
     while (NetWorkElapsed(start) < Net.ConnectTimeout && !r->Connected) PumpNetWorkWindow(0);
     if (!r->Connected) {
@@ -96,14 +96,14 @@ int AcceptNetWork()
     r->Connected = 1;
     r->ByAccept = 1;
     uint16_t portNet = 0;
-    NetSocket s = NetCalls.Accept(listener->Socket, r->PeerAddress, &portNet);
+    NetSocket s = NetworkCalls->Accept(listener->Socket, r->PeerAddress, &portNet);
     r->PeerPort = portNet;
     if (s == NetInvalidSocket) {
         LogNetWorkError("acceptに失敗しました");
         return UndoNetWorkRecord(r);
     }
     IndexNetWorkSocket(r, s);
-    if (NetCalls.AsyncSelect(s, Net.Window, NetSocketMessage, NetEventRead | NetEventWrite | NetEventClose) != 0) {
+    if (NetworkCalls->AsyncSelect(s, Net.Window, NetSocketMessage, NetEventRead | NetEventWrite | NetEventClose) != 0) {
         LogNetWorkError("WSAAsyncSelectのエラー in AcceptNetWork");
         return UndoNetWorkRecord(r);
     }
@@ -122,13 +122,13 @@ int CloseNetWorkHandle(NetWorkHandle handle)
     // sends what the socket takes, and the rest is dropped rather than waited
     // for, so that a dead peer does not stall the message step.
     if (r->LengthPrefixed && !r->Error) {
-        int start = NetCalls.Milliseconds();
+        int start = NetworkCalls->Milliseconds();
         while (r->IncomingLeft != 0 && NetWorkElapsed(start) < NetWorkDrainMs) {
             PumpNetWorkWindow(0);
             RecvSocket(handle);
             if (!r->Connected) break;
         }
-        start = NetCalls.Milliseconds();
+        start = NetworkCalls->Milliseconds();
         while (r->SendRing.Stored > 0 && NetWorkElapsed(start) < NetWorkDrainMs) {
             PumpNetWorkWindow(0);
             SendSocket(handle);

@@ -13,8 +13,8 @@ int PumpNetWorkWindow(int closeLost)
             n = next;
         }
     }
-    NetCalls.PumpWindow(Net.Window);
-    if (Net.PendingCount > 0 && NetCalls.OnWindowThread(Net.Window)) ClosePendingNetWorkSockets();
+    NetworkCalls->PumpWindow(Net.Window);
+    if (Net.PendingCount > 0 && NetworkCalls->OnWindowThread(Net.Window)) ClosePendingNetWorkSockets();
     return 0;
 }
 

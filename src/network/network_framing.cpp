@@ -83,7 +83,7 @@ int WholeMessages(const unsigned char *bytes, int n)
 // or -1 when the connection went into error.
 int TakeWholeMessages(NetWorkRecord *r, int whole, bool *complete)
 {
-    int k = NetCalls.Recv(r->Socket, ReceiveStage, whole, 0);
+    int k = NetworkCalls->Recv(r->Socket, ReceiveStage, whole, 0);
     if (k <= 0) return Emptied(r);
     for (int at = 0; at < k;) {
         if (k - at < 4) {
@@ -112,7 +112,7 @@ int ReceivePass(NetWorkRecord *r, bool *complete)
     int took = 0;
     *complete = false;
     if (r->IncomingLeft == 0) {
-        int n = NetCalls.Recv(r->Socket, ReceiveStage, StageSize, NetRecvPeek);
+        int n = NetworkCalls->Recv(r->Socket, ReceiveStage, StageSize, NetRecvPeek);
         if (n <= 0) return Emptied(r);
         if (n < 4) return 0;  // a partial length word stays in the socket
         int whole = WholeMessages(ReceiveStage, n);
@@ -127,7 +127,7 @@ int ReceivePass(NetWorkRecord *r, bool *complete)
             return k;
         }
         int32_t word;
-        n = NetCalls.Recv(r->Socket, &word, 4, 0);
+        n = NetworkCalls->Recv(r->Socket, &word, 4, 0);
         if (n < 0) return Emptied(r);
         if (n < 4) {
             r->Error = 1;
@@ -141,13 +141,13 @@ int ReceivePass(NetWorkRecord *r, bool *complete)
     if (r->IncomingLeft > 0) {
         int room = ring->Capacity - ring->WritePos;
         int first = r->IncomingLeft <= room ? r->IncomingLeft : room;
-        int n = NetCalls.Recv(r->Socket, ring->Storage + ring->WritePos, first, 0);
+        int n = NetworkCalls->Recv(r->Socket, ring->Storage + ring->WritePos, first, 0);
         if (n <= 0) return Emptied(r) + took;
         got = n;
         ring->WritePos += n;
         if (n == first && first < r->IncomingLeft) {
             // The piece reached the end of the storage: the rest goes to its start.
-            int m = NetCalls.Recv(r->Socket, ring->Storage, r->IncomingLeft - first, 0);
+            int m = NetworkCalls->Recv(r->Socket, ring->Storage, r->IncomingLeft - first, 0);
             ring->WritePos = m > 0 ? m : 0;
             if (m > 0) got += m;
         }
@@ -167,7 +167,7 @@ int SendPass(NetWorkRecord *r)
     int sent = 0;
     if (r->LengthBytesUnsent > 0) {
         int n = r->LengthBytesUnsent;
-        int k = NetCalls.Send(r->Socket, (const char *)&r->OutgoingLeft + 4 - n, n);
+        int k = NetworkCalls->Send(r->Socket, (const char *)&r->OutgoingLeft + 4 - n, n);
         if (k < 0) return 0;
         r->LengthBytesUnsent -= k;
         if (r->LengthBytesUnsent > 0) return k;
@@ -187,7 +187,7 @@ int SendPass(NetWorkRecord *r)
         CopyBytes(SendStage, &r->OutgoingLeft, 4);
         CopyBytes(SendStage + 4, ring->Storage + ring->ReadPos, first);
         CopyBytes(SendStage + 4 + first, ring->Storage, piece - first);
-        int k = NetCalls.Send(r->Socket, SendStage, 4 + piece);
+        int k = NetworkCalls->Send(r->Socket, SendStage, 4 + piece);
         if (k < 0) {
             r->OutgoingLeft = 0;
             return sent;
@@ -207,12 +207,12 @@ int SendPass(NetWorkRecord *r)
     }
     int room = ring->Capacity - ring->ReadPos;
     int first = r->OutgoingLeft <= room ? r->OutgoingLeft : room;
-    int n = NetCalls.Send(r->Socket, ring->Storage + ring->ReadPos, first);
+    int n = NetworkCalls->Send(r->Socket, ring->Storage + ring->ReadPos, first);
     if (n < 0) return sent;
     int body = n;
     ring->ReadPos += n;
     if (n == first && first < r->OutgoingLeft) {
-        int m = NetCalls.Send(r->Socket, ring->Storage, r->OutgoingLeft - first);
+        int m = NetworkCalls->Send(r->Socket, ring->Storage, r->OutgoingLeft - first);
         ring->ReadPos = m > 0 ? m : 0;
         if (m > 0) body += m;
     }

@@ -128,18 +128,18 @@ void DestroyNetWorkRecord(NetWorkRecord *r)
 
 void ClosePendingNetWorkSockets()
 {
-    for (int i = 0; i < Net.PendingCount; i++) NetCalls.CloseSocket(Net.PendingClose[i]);
+    for (int i = 0; i < Net.PendingCount; i++) NetworkCalls->CloseSocket(Net.PendingClose[i]);
     Net.PendingCount = 0;
 }
 
 void ShutNetWorkSocket(NetWorkRecord *r)
 {
     if (r->Socket == NetInvalidSocket) return;
-    NetCalls.AsyncSelect(r->Socket, Net.Window, NetSocketMessage, 0);
-    if (NetCalls.OnWindowThread(Net.Window) || Net.PendingCount == NetWorkPendingLimit) {
+    NetworkCalls->AsyncSelect(r->Socket, Net.Window, NetSocketMessage, 0);
+    if (NetworkCalls->OnWindowThread(Net.Window) || Net.PendingCount == NetWorkPendingLimit) {
         // Notifications queued before the cancel reach this record, still listed.
-        NetCalls.PumpWindow(Net.Window);
-        NetCalls.CloseSocket(r->Socket);
+        NetworkCalls->PumpWindow(Net.Window);
+        NetworkCalls->CloseSocket(r->Socket);
     } else {
         Net.PendingClose[Net.PendingCount++] = r->Socket;
     }
@@ -152,7 +152,7 @@ int LogNetWorkError(const char *format, ...)
     va_start(args, format);
     FormatStringV(text, sizeof text, format, args);
     va_end(args);
-    return WriteLogFormat("ネットワークログ。%s[%d]", text, NetCalls.LastError());
+    return WriteLogFormat("ネットワークログ。%s[%d]", text, NetworkCalls->LastError());
 }
 
 int WriteNetWorkLog(const char *text) { return WriteLogText(text); }
@@ -162,9 +162,9 @@ int DecreaseNetWorkLogIndent() { return DecreaseLogIndent(); }
 int EnsureNetWorkStarted()
 {
     if (Net.Started) return 1;
-    if (NetCalls.WindowClosing()) return 0;
-    NetCalls.Start();
+    if (NetworkCalls->WindowClosing()) return 0;
+    NetworkCalls->Start();
     return Net.Started;
 }
 
-int NetWorkElapsed(int start) { return (int)((unsigned)NetCalls.Milliseconds() - (unsigned)start); }
+int NetWorkElapsed(int start) { return (int)((unsigned)NetworkCalls->Milliseconds() - (unsigned)start); }

@@ -4,7 +4,7 @@
 #pragma once
 #include "core/handle.h"
 #include "network/ring_buffer.h"
-#include "network/socket_calls.h"
+#include "network/network_calls.h"
 #include <stdint.h>
 
 typedef ResourceHandle NetWorkHandle;

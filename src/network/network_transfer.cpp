@@ -29,7 +29,7 @@ int Receive(NetWorkHandle handle, void *buffer, int size, bool peek, const char 
     NetWorkRecord *r = CheckRecord(handle, name);
     if (!r) return -1;
     if (RecvSocketAfterPump(handle) == -1) return -1;
-    if (!r->LengthPrefixed) return NetCalls.Recv(r->Socket, buffer, size, peek ? NetRecvPeek : 0);
+    if (!r->LengthPrefixed) return NetworkCalls->Recv(r->Socket, buffer, size, peek ? NetRecvPeek : 0);
     if (r->Completed < size) return -1;
     ReadRingBuffer(&r->Recv, buffer, size, peek);
     if (!peek) {
@@ -84,7 +84,7 @@ int NetWorkSend(NetWorkHandle handle, const void *data, int length)
     const char *notQueued = "送信データ %d byte の追加に失敗しました in NewWorkSend";
     if (length < 0) return r->LengthPrefixed ? WriteLogFormat(notQueued, length) : -1;
     SendSocketAfterPump(handle);  // bytes queued earlier go first
-    if (!r->LengthPrefixed) return NetCalls.Send(r->Socket, data, length);
+    if (!r->LengthPrefixed) return NetworkCalls->Send(r->Socket, data, length);
     if (WriteRingBuffer(&r->SendRing, data, length) < 0) return WriteLogFormat(notQueued, length);
     SendSocketAfterPump(handle);
     return 0;

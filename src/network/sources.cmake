@@ -11,10 +11,10 @@ list(APPEND MORVA_PURE_SOURCES
   network/ring_buffer.cpp
 )
 list(APPEND MORVA_WIN_SOURCES
+  network/network_calls_win.cpp
   network/network_window.cpp
-  network/socket_calls_win.cpp
 )
 list(APPEND MORVA_WIN_LIBS wsock32)
 list(APPEND MORVA_HOST_SOURCES
-  network/host/socket_calls_host.cpp
+  network/host/network_calls_host.cpp
 )

@@ -2,18 +2,11 @@
 #include "core/memory.h"
 #include "core/routines.h"
 #include "sound/sound.h"
+#include "sound/sound_calls.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_state.h"
 #include "window/message_step.h"
 #include <dmusici.h>
-
-decltype(&mciSendCommandA) MciSendHook;
-
-static MCIERROR SendMci(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR parameters)
-{
-    if (MciSendHook) return MciSendHook(device, message, flags, parameters);
-    return mciSendCommandA(device, message, flags, parameters);
-}
 
 MusicRecord *GetMusicRecord(int handle)
 {
@@ -101,10 +94,10 @@ int UpdateMciMusic()
         MCI_PLAY_PARMS play = {};
         play.dwCallback = (DWORD_PTR)GetMainWindow();
         play.dwFrom = 0;
-        SendMci(SoundSys.MciDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM, (DWORD_PTR)&play);
+        SoundCalls->MciSendCommand(SoundSys.MciDeviceId, MCI_PLAY, MCI_NOTIFY | MCI_FROM, (DWORD_PTR)&play);
         SoundSys.MciPlaying = 1;
     } else if (SoundSys.MciPlaying) {
-        SendMci(SoundSys.MciDeviceId, MCI_CLOSE, 0, 0);
+        SoundCalls->MciSendCommand(SoundSys.MciDeviceId, MCI_CLOSE, 0, 0);
         SoundSys.MciPlaying = 0;
     }
     return 0;

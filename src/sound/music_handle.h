@@ -23,7 +23,3 @@ MusicRecord *GetMusicRecord(int handle);
 int DeleteMusicHandle(int handle);
 int StopMusicHandle(int handle);
 int IsMusicHandlePlaying(int handle);
-
-// The MCI calls go through this seam (mciSendCommandA when null); a test's
-// stand-in has mciSendCommandA's own type.
-extern decltype(&mciSendCommandA) MciSendHook;

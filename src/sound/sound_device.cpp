@@ -4,8 +4,8 @@
 #include "core/log.h"
 #include "core/platform_function.h"
 #include "sound/sound.h"
+#include "sound/sound_calls.h"
 #include "sound/sound_handle.h"
-#include "sound/sound_seam.h"
 #include "sound/sound_state.h"
 #include "sound/voice_buffer.h"
 #include <mmsystem.h>
@@ -28,7 +28,7 @@ int OpenDirectSound()
     WriteLogText("DirectSound の初期化を行います\n");
     WriteLogText("DirectSound インターフェースの取得を行います....  ");
     IDirectSound *ds = nullptr;
-    if (FAILED(CreateSoundObject(CLSID_DirectSound, CLSCTX_ALL, IID_IDirectSound, (void **)&ds)) || !ds) {
+    if (FAILED(SoundCalls->CreateObject(CLSID_DirectSound, CLSCTX_ALL, IID_IDirectSound, (void **)&ds)) || !ds) {
         WriteLogText("DirectSoundインターフェースの作成に失敗しました\n");
         return -1;
     }
@@ -78,7 +78,8 @@ void ReleaseMusicObjects()
 int LogMusicPorts()
 {
     IDirectMusic *dm = nullptr;
-    if (FAILED(CreateSoundObject(CLSID_DirectMusic, CLSCTX_INPROC_SERVER, IID_IDirectMusic, (void **)&dm)) || !dm) {
+    if (FAILED(SoundCalls->CreateObject(CLSID_DirectMusic, CLSCTX_INPROC_SERVER, IID_IDirectMusic, (void **)&dm)) ||
+        !dm) {
         WriteLogText("DirectMusic オブジェクトの取得に失敗しました\n");
         return -1;
     }
@@ -107,8 +108,8 @@ int LogMusicPorts()
 int OpenDirectMusic()
 {
     WriteLogText("DirectSound8 の初期化を行います\n");
-    if (FAILED(CreateSoundObject(CLSID_DirectMusicLoader, CLSCTX_INPROC, IID_IDirectMusicLoader8,
-                                 (void **)&SoundSys.MusicLoader)) ||
+    if (FAILED(SoundCalls->CreateObject(CLSID_DirectMusicLoader, CLSCTX_INPROC, IID_IDirectMusicLoader8,
+                                        (void **)&SoundSys.MusicLoader)) ||
         !SoundSys.MusicLoader) {
         SoundSys.MusicLoader = nullptr;
         WriteLogText("DirectMusicLoader8 オブジェクトの作成に失敗しました\n");
@@ -116,8 +117,8 @@ int OpenDirectMusic()
         SoundSys.DeviceMode = SoundDeviceDirectSound;
         return 1;
     }
-    if (FAILED(CreateSoundObject(CLSID_DirectMusicPerformance, CLSCTX_INPROC, IID_IDirectMusicPerformance8,
-                                 (void **)&SoundSys.Performance)) ||
+    if (FAILED(SoundCalls->CreateObject(CLSID_DirectMusicPerformance, CLSCTX_INPROC, IID_IDirectMusicPerformance8,
+                                        (void **)&SoundSys.Performance)) ||
         !SoundSys.Performance) {
         SoundSys.Performance = nullptr;
         WriteLogText("DirectMusicPerformance オブジェクトの作成に失敗しました\n");

@@ -15,9 +15,9 @@ list(APPEND MORVA_PURE_SOURCES
 list(APPEND MORVA_WIN_SOURCES
   sound/acm_win.cpp
   sound/music_handle.cpp
+  sound/sound_calls_win.cpp
   sound/sound_device.cpp
   sound/sound_platform.cpp
-  sound/sound_seam.cpp
 )
 list(APPEND MORVA_HOST_SOURCES
   sound/host/acm_host.cpp

@@ -1,6 +1,7 @@
 // The mode chooser, run on a thread of its own and driven from the test: its
-// layout, the start button, the close box and the joystick (through a seam).
+// layout, the start button, the close box and the joystick (through the launcher's call table).
 #include "app/chooser.h"
+#include "app/app_calls.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -62,9 +63,17 @@ MMRESULT WINAPI ScriptedStick(UINT, JOYINFOEX *info)
 }
 MMRESULT WINAPI NoJoystick(UINT, JOYINFOEX *) { return JOYERR_UNPLUGGED; }
 
+// A copy of the launcher's call table in place for each test, with no joystick
+// unless the test scripts one; the table that was in place comes back at the end.
 struct ChooserTest : testing::Test {
-    void SetUp() override { ChooserJoystickHook = NoJoystick; }
-    void TearDown() override { ChooserJoystickHook = NoJoystick; }
+    AppCallTable Calls = *AppCalls;
+    const AppCallTable *Kept = AppCalls;
+    void SetUp() override
+    {
+        Calls.JoyGetPosEx = NoJoystick;
+        AppCalls = &Calls;
+    }
+    void TearDown() override { AppCalls = Kept; }
 };
 
 }  // namespace
@@ -122,7 +131,7 @@ TEST_F(ChooserTest, TheStickMovesTheChoiceOnEverySecondPollAndWraps)
     Script = {{up, 0}, {up, 0}, {up, 0}, {up, 0}, {up, 0}, {down, 0}, {down, 0}, {down, 0},
               {down, 0}, {down, 0}, {up, 1}};
     AfterPoll.clear();
-    ChooserJoystickHook = ScriptedStick;
+    Calls.JoyGetPosEx = ScriptedStick;
     RunningChooser c("m", 0, 3);
     ASSERT_NE(c.Dialog, nullptr);
     EXPECT_EQ(c.Join(), 2);

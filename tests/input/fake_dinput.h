@@ -1,10 +1,11 @@
 // Fake DirectInput for the input tests, handed out through the input module's
-// factory seam: version-7 and version-8 objects, the system mouse and keyboard,
+// call table: version-7 and version-8 objects, the system mouse and keyboard,
 // any number of attached controllers, and their effects. Every object records
 // its calls, can be told to fail any of them, and counts its references; the
 // objects live until the next Reset, so that a test can read the counts after
 // the library let go of them.
 #pragma once
+#include "input/input_calls.h"
 #include "input/input_state.h"
 #include <map>
 #include <memory>
@@ -61,5 +62,16 @@ struct FakeDirectInput {
 
 extern FakeDirectInput Fake;
 
-// The factory hook that hands out the fakes (install it as DirectInputCreateHook).
+// The factory that hands out the fakes (the CreateObject slot of the input calls).
 HRESULT CreateFakeDirectInput(REFCLSID clsid, REFIID iid, void **out);
+
+// A copy of the input call table in place while it lives, for a test to replace
+// slots of; the table that was in place comes back at the end.
+struct InputCallsInPlace {
+    InputCallTable Table = *InputCalls;
+    const InputCallTable *Kept = InputCalls;
+    InputCallsInPlace() { InputCalls = &Table; }
+    ~InputCallsInPlace() { InputCalls = Kept; }
+    InputCallsInPlace(const InputCallsInPlace &) = delete;
+    InputCallsInPlace &operator=(const InputCallsInPlace &) = delete;
+};

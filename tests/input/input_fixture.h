@@ -1,13 +1,13 @@
 // Input tests over the fake DirectInput: the main window open (its activity
 // real, through its window procedure) for the whole suite, the library lock
-// held, the fakes handed out by the factory seam, and a clock of the test's
+// held, the fakes handed out through the input calls, and a clock of the test's
 // own. After each test, input is ended and every fake object must have been
 // let go of.
 #pragma once
 #include "../window/window_fixture.h"
 #include "fake_dinput.h"
 #include "input/input.h"
-#include "input/input_seam.h"
+#include "input/input_calls.h"
 #include "input/input_state.h"
 #include "vibration_entry.h"
 #include <string.h>
@@ -21,6 +21,8 @@ extern int ClockReads;
 
 struct FakeInputTest : testing::Test {
     static std::unique_ptr<LogCapture> log;
+    // The platform calls of the test; the real ones come back after TearDown.
+    InputCallsInPlace calls;
 
     // One window for the suite: opening and closing one per test costs a second.
     static void SetUpTestSuite()
@@ -43,8 +45,8 @@ struct FakeInputTest : testing::Test {
     {
         memset(&Input, 0, sizeof Input);
         Fake.Reset();
-        DirectInputCreateHook = CreateFakeDirectInput;
-        InputClockHook = FakeClock;
+        calls.Table.CreateObject = CreateFakeDirectInput;
+        calls.Table.Milliseconds = FakeClock;
         FakeNow = 1000;
         ClockReads = 0;
         if (!Sys.WindowActive) Activate(true);
@@ -55,9 +57,6 @@ struct FakeInputTest : testing::Test {
     {
         EndInput();
         EXPECT_EQ(Fake.Live(), std::vector<std::string>{});
-        DirectInputCreateHook = nullptr;
-        JoyGetDevCapsHook = nullptr;
-        InputClockHook = nullptr;
         memset(&Input, 0, sizeof Input);
     }
 

@@ -223,7 +223,7 @@ TEST_F(FakeInputTest, TheMultimediaModeNotesWhichJoysticksHaveZAndR)
 {
     Input.NoDirectInput = 1;
     JoysticksAsked.clear();
-    JoyGetDevCapsHook = ThreeJoysticks;
+    calls.Table.JoystickCaps = ThreeJoysticks;
     ASSERT_EQ(InitInput(), 0);
     EXPECT_EQ(JoysticksAsked, (std::vector<UINT>{0, 1, 2, 3}));
     EXPECT_TRUE(Has(Log(), "パッドの数は 3 個です\r\n"));
@@ -244,7 +244,8 @@ TEST(FatalInput, Child)
     Fake.LogReleases = true;
     Fake.Fail(call);
     Fake.Controllers = 1;
-    DirectInputCreateHook = CreateFakeDirectInput;
+    InputCallsInPlace calls;
+    calls.Table.CreateObject = CreateFakeDirectInput;
     InitInput();
     ADD_FAILURE() << "the start came back";
 }

@@ -1,6 +1,6 @@
 #include "vibration_entry.h"
 #include "input/input.h"
-#include "input/input_seam.h"
+#include "input/input_calls.h"
 #include "input/input_state.h"
 
 int StartJoypadVibration(int padNumber, int power, int durationMs)
@@ -13,6 +13,6 @@ int StartJoypadVibration(int padNumber, int power, int durationMs)
     pad.VibrationPower = power < 0 ? 0 : power > 10000 ? 10000 : power;
     pad.VibrationDuration = durationMs;
     pad.VibrationElapsed = 0;
-    pad.LastTimerTime = ReadInputClock();
+    pad.LastTimerTime = InputCalls->Milliseconds();
     return ApplyJoypadVibration();
 }

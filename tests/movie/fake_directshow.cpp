@@ -1,7 +1,6 @@
 #include "fake_directshow.h"
 #include "com_stubs.h"
 #include "fake_com.h"
-#include "movie/movie_seam.h"
 #include "movie_fixture.h"
 #include <uuids.h>
 #include <string.h>
@@ -263,12 +262,11 @@ HRESULT MakeFake(REFCLSID clsid, DWORD, REFIID, void **out)
 FakeDirectShow::FakeDirectShow()
 {
     FakeShow = this;
-    MovieObjectFactoryHook = MakeFake;
+    Platform.Table.CreateObject = MakeFake;
 }
 
 FakeDirectShow::~FakeDirectShow()
 {
-    MovieObjectFactoryHook = nullptr;
     FakeShow = nullptr;
 }
 

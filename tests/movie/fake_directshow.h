@@ -1,10 +1,11 @@
-// Fake DirectShow multimedia streaming behind the movie code's factory seam:
+// Fake DirectShow multimedia streaming behind the movie code's object factory:
 // a filter graph with its control, seeking and audio interfaces, a
 // multimedia stream, its primary video stream and a stream sample on the
 // real DirectDraw surfaces of the started library. Every step can be made to
 // fail; the objects count themselves, note their releases and the calls that
 // matter, and each successful update paints the sample with a frame tag.
 #pragma once
+#include "movie_library.h"
 #include <windows.h>
 #include <ddraw.h>
 #include <mmstream.h>
@@ -32,6 +33,7 @@ struct FakeDirectShow {
     std::vector<std::string> Calls;  // "OpenFile <name>", "SetState 1", "Seek <t>", "Pause", "Update <event?>", "release <object>"
     HANDLE LastEvent = nullptr;      // of the last asynchronous update
     DDSURFACEDESC SampleDesc = {};   // of the surface given to CreateSample (dwSize 0: none)
+    MovieCallsInPlace Platform;      // with the fakes' factory, while the fake lives
 
     FakeDirectShow();
     ~FakeDirectShow();

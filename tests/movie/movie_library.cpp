@@ -75,7 +75,6 @@ void MovieLibraryTest::TearDown()
     if (Running) DestroyAllGraphs(0);  // closes their movies
     EXPECT_EQ(TrackedBlockCount(), Blocks) << "tracked blocks left";
     MovieClock = PlatformMovieClock;
-    MovieObjectFactoryHook = nullptr;
     MovieSys.HalveWidthSetting = 0;
     LeaveLibraryLock();
     delete Log;

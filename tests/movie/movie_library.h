@@ -4,6 +4,7 @@
 #pragma once
 #include "graphics/graph_table.h"
 #include "movie/movie.h"
+#include "movie/movie_calls.h"
 #include "movie/movie_seam.h"
 #include "movie_test_support.h"
 #include <gtest/gtest.h>
@@ -27,6 +28,17 @@ uint32_t ReadGraphPixelAlpha(int graph, int x, int y);
 // The frame number the tag of the graph's picture shows, -1 for none.
 int ReadGraphTag(int graph, int width, int height);
 
+// A copy of the movie call table in place while it lives, for a test to replace
+// slots of; the table that was in place comes back at the end.
+struct MovieCallsInPlace {
+    MovieCallTable Table = *MovieCalls;
+    const MovieCallTable *Kept = MovieCalls;
+    MovieCallsInPlace() { MovieCalls = &Table; }
+    ~MovieCallsInPlace() { MovieCalls = Kept; }
+    MovieCallsInPlace(const MovieCallsInPlace &) = delete;
+    MovieCallsInPlace &operator=(const MovieCallsInPlace &) = delete;
+};
+
 class MovieLibraryTest : public ::testing::Test {
 protected:
     // Starts the library unless it runs already in this mode.
@@ -46,4 +58,6 @@ protected:
 
     MovieLog *Log = nullptr;
     int Blocks = 0;
+    // The test's platform calls; the real ones come back after TearDown.
+    MovieCallsInPlace Platform;
 };

@@ -21,13 +21,18 @@ int RecordedMilliseconds()
     return now;
 }
 struct ClockReadings {
+    NetworkCallTable Calls = *NetworkCalls;
+    const NetworkCallTable *Kept = NetworkCalls;
     ClockReadings()
     {
         Reads = 0;
-        RealMilliseconds = NetCalls.Milliseconds;
-        NetCalls.Milliseconds = RecordedMilliseconds;
+        RealMilliseconds = Calls.Milliseconds;
+        Calls.Milliseconds = RecordedMilliseconds;
+        NetworkCalls = &Calls;
     }
-    ~ClockReadings() { NetCalls.Milliseconds = RealMilliseconds; }
+    ~ClockReadings() { NetworkCalls = Kept; }
+    ClockReadings(const ClockReadings &) = delete;
+    ClockReadings &operator=(const ClockReadings &) = delete;
     // From the first reading to the last, and to the one before the last.
     int Span() const { return Reads ? LastRead - FirstRead : 0; }
     int SpanBeforeLast() const { return Reads > 1 ? PreviousRead - FirstRead : 0; }

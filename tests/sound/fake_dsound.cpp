@@ -1,7 +1,6 @@
 #include "fake_dsound.h"
 #include "dsound_rules.h"
 #include "fake_com.h"
-#include "sound/sound_seam.h"
 #include <algorithm>
 #include <string.h>
 
@@ -197,14 +196,22 @@ HRESULT FakeFactory(REFCLSID clsid, DWORD, REFIID, void **out)
 
 }  // namespace
 
+static SoundCallTable FakeCalls;
+static const SoundCallTable *KeptCalls;
+
 void InstallFakeSound(FakeSoundDevice *device)
 {
     FakeSound = device;
-    SoundObjectFactoryHook = FakeFactory;
+    if (SoundCalls != &FakeCalls) {
+        KeptCalls = SoundCalls;
+        FakeCalls = *SoundCalls;
+    }
+    FakeCalls.CreateObject = FakeFactory;
+    SoundCalls = &FakeCalls;
 }
 
 void UninstallFakeSound()
 {
-    SoundObjectFactoryHook = nullptr;
+    if (SoundCalls == &FakeCalls) SoundCalls = KeptCalls;
     FakeSound = nullptr;
 }

@@ -2,8 +2,9 @@
 // buffers live in memory, the play cursor moves only when the test moves it
 // (SetCurrentPosition), and any step can be made to fail. Secondary buffers
 // that DirectSound would refuse are refused (dsound_rules.h). Installed through the
-// sound object factory, so the library's own DirectSound code runs over it.
+// sound calls' object factory, so the library's own DirectSound code runs over it.
 #pragma once
+#include "sound/sound_calls.h"
 #include <windows.h>
 #include <mmsystem.h>
 #include <dsound.h>
@@ -44,7 +45,20 @@ struct FakeSoundDevice {
     int LiveObjects = 0;                                     // device and buffers not yet released
 };
 
-// The fake that the factory hands out, until UninstallFakeSound.
+// The fake that the factory hands out, until UninstallFakeSound. The install
+// puts a copy of the sound calls in place with the fake's factory in it; the
+// uninstall puts back the table that was in place.
 extern FakeSoundDevice *FakeSound;
 void InstallFakeSound(FakeSoundDevice *device);
 void UninstallFakeSound();
+
+// A copy of the sound call table in place while it lives, for a test to replace
+// slots of; the table that was in place comes back at the end.
+struct SoundCallsInPlace {
+    SoundCallTable Table = *SoundCalls;
+    const SoundCallTable *Kept = SoundCalls;
+    SoundCallsInPlace() { SoundCalls = &Table; }
+    ~SoundCallsInPlace() { SoundCalls = Kept; }
+    SoundCallsInPlace(const SoundCallsInPlace &) = delete;
+    SoundCallsInPlace &operator=(const SoundCallsInPlace &) = delete;
+};

@@ -33,20 +33,21 @@ int AddMusicForTests()
 }
 
 struct MusicTest : testing::Test {
+    // The MCI commands are recorded; the fake device's install copies this table.
+    SoundCallsInPlace Calls;
     SoundLog Log;
     SoundDeviceScope Device{SoundBackend::FakeDirectSound};
     int Blocks = 0;
     void SetUp() override
     {
         Blocks = TrackedBlockCount();
+        Calls.Table.MciSendCommand = RecordMci;
         ASSERT_TRUE(Device.Open());
-        MciSendHook = RecordMci;
         MciCalls.clear();
     }
     void TearDown() override
     {
         Device.Close();
-        MciSendHook = nullptr;
         SoundSys.MciPlaying = SoundSys.MciPlayRequest = 0;
         EXPECT_EQ(TrackedBlockCount(), Blocks);
     }

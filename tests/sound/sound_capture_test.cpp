@@ -11,7 +11,7 @@
 #include "morva/morva.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_record.h"
-#include "sound/sound_seam.h"
+#include "sound/sound_calls.h"
 #include "sound/stream_sound.h"
 #include "sound/voice_buffer.h"
 #include "window/system_state.h"
@@ -451,9 +451,12 @@ TEST(SoundCapture, CompressedSoundsPlayWholeAndStreamed)
 
 TEST(SoundCapture, WithoutADeviceTheLibraryStartsAndSoundRefuses)
 {
-    SoundObjectFactoryHook = NoDevice;
-    ScenarioRun run = RunScenario(NoDeviceScenario);
-    SoundObjectFactoryHook = nullptr;
+    ScenarioRun run;
+    {
+        SoundCallsInPlace calls;
+        calls.Table.CreateObject = NoDevice;
+        run = RunScenario(NoDeviceScenario);
+    }
     EXPECT_EQ(run.Result, 0);
     EXPECT_TRUE(SoundRefuses);
     EXPECT_NE(run.Log.find("DirectSoundインターフェースの作成に失敗しました\r\n"), std::string::npos);

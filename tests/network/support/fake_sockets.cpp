@@ -190,7 +190,7 @@ int CloseFile(void *file)
     return 0;
 }
 
-const NetWorkCalls FakeCalls = {
+const NetworkCallTable FakeCalls = {
     Socket, Connect, Recv, Send, AsyncSelect, Accept, CloseSocket, LastError, InetAddr, HostByName,
     HostByAddr, Start, PumpWindow, OnWindowThread, Milliseconds, WindowClosing, Charset,
     WriteFile, CloseFile,
@@ -268,7 +268,8 @@ FakeNetworkScope::FakeNetworkScope()
 {
     CurrentFake = &Fake;
     ResetNetWorkState();
-    NetCalls = FakeCalls;
+    Kept = NetworkCalls;
+    NetworkCalls = &FakeCalls;
     Start();
 }
 
@@ -284,7 +285,7 @@ void FakeNetworkScope::End()
 FakeNetworkScope::~FakeNetworkScope()
 {
     End();
-    NetCalls = PlatformNetWorkCalls;
+    NetworkCalls = Kept;
     CurrentFake = nullptr;
 }
 

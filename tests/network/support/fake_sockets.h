@@ -80,10 +80,11 @@ struct FakeNetwork {
 };
 
 // Installs a fake as the call table and a started module with a window; the
-// destructor ends the module (closing what is left) and puts the platform's
-// table back.
+// destructor ends the module (closing what is left) and puts the table that
+// was in place back.
 struct FakeNetworkScope {
     FakeNetwork Fake;
+    const NetworkCallTable *Kept = nullptr;
     FakeNetworkScope();
     ~FakeNetworkScope();
     // Ends the module as EndNetWork does, over the fake.

@@ -28,7 +28,7 @@ struct NetHostEntry {
     uint8_t First[4];
 };
 
-struct NetWorkCalls {
+struct NetworkCallTable {
     // Windows Sockets. Recv and Send answer the byte count or NetSocketError;
     // LastError is then the reason.
     NetSocket (*Socket)();  // a TCP socket
@@ -56,7 +56,6 @@ struct NetWorkCalls {
     int (*CloseFile)(void *file);
 };
 
-// The table in use, and the platform's own (the real calls on Windows; on the
-// host, calls that fail until a test fills the table).
-extern NetWorkCalls NetCalls;
-extern const NetWorkCalls PlatformNetWorkCalls;
+// The table in use: at first the platform's own (the real calls on Windows; on
+// the host, calls that fail until a test puts a table of its own in place).
+extern const NetworkCallTable *NetworkCalls;

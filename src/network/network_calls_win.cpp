@@ -1,5 +1,5 @@
 // The platform's calls behind the network's call table.
-#include "network/socket_calls.h"
+#include "network/network_calls.h"
 #include "network/network_window.h"
 #include "core/clock.h"
 #include "window/message_step.h"
@@ -100,9 +100,26 @@ int CloseFile(void *file) { return CloseHandle((HANDLE)file) ? 0 : -1; }
 
 }  // namespace
 
-const NetWorkCalls PlatformNetWorkCalls = {
-    TcpSocket, ConnectTo, Receive, Send, AsyncSelect, AcceptFrom, CloseSocket, LastError, InetAddr, HostByName,
-    HostByAddr, Start, PumpWindow, OnWindowThread, Milliseconds, WindowClosing, CharsetIndex,
-    WriteToFile, CloseFile,
+static const NetworkCallTable PlatformNetworkCalls = {
+    TcpSocket,
+    ConnectTo,
+    Receive,
+    Send,
+    AsyncSelect,
+    AcceptFrom,
+    CloseSocket,
+    LastError,
+    InetAddr,
+    HostByName,
+    HostByAddr,
+    Start,
+    PumpWindow,
+    OnWindowThread,
+    Milliseconds,
+    WindowClosing,
+    CharsetIndex,
+    WriteToFile,
+    CloseFile,
 };
-NetWorkCalls NetCalls = PlatformNetWorkCalls;
+
+const NetworkCallTable *NetworkCalls = &PlatformNetworkCalls;

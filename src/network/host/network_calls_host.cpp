@@ -1,6 +1,6 @@
 // Host form of the network's call table: no sockets, no window and no files. Native tests
-// and fuzz targets put scripted calls into NetCalls.
-#include "network/socket_calls.h"
+// and fuzz targets put a table of scripted calls in place.
+#include "network/network_calls.h"
 
 namespace {
 NetSocket NoSocket() { return NetInvalidSocket; }
@@ -24,8 +24,26 @@ int NoWrite(void *, const void *, int) { return -1; }
 int NoClose(void *) { return -1; }
 }  // namespace
 
-const NetWorkCalls PlatformNetWorkCalls = {
-    NoSocket, FailConnect, FailRecv, FailSend, FailSelect, FailAccept, CloseNothing, NoError, NotDotted,
-    NoHostByName, NoHostByAddr, Fail, NoWindow, OnlyThread, NoTime, NotClosing, CodePage932, NoWrite, NoClose,
+static const NetworkCallTable HostNetworkCalls = {
+    NoSocket,
+    FailConnect,
+    FailRecv,
+    FailSend,
+    FailSelect,
+    FailAccept,
+    CloseNothing,
+    NoError,
+    NotDotted,
+    NoHostByName,
+    NoHostByAddr,
+    Fail,
+    NoWindow,
+    OnlyThread,
+    NoTime,
+    NotClosing,
+    CodePage932,
+    NoWrite,
+    NoClose,
 };
-NetWorkCalls NetCalls = PlatformNetWorkCalls;
+
+const NetworkCallTable *NetworkCalls = &HostNetworkCalls;

@@ -1,4 +1,5 @@
-#include "sound/sound_seam.h"
+// The sound device's call tables over the real platform.
+#include "sound/sound_calls.h"
 #include "sound/sound_format.h"
 #include "sound/voice_buffer.h"
 #include <mmsystem.h>
@@ -19,14 +20,17 @@ static_assert(sizeof(DSBUFFERDESC) == (sizeof(void *) == 4 ? 36 : 40), "DSBUFFER
 static_assert(SoundRateMin == DSBFREQUENCY_MIN && SoundRateMax == DSBFREQUENCY_MAX, "DirectSound's rate range");
 static_assert(SoundBufferMinBytes == DSBSIZE_MIN, "DirectSound's smallest buffer");
 
-HRESULT (*SoundObjectFactoryHook)(REFCLSID clsid, DWORD context, REFIID iid, void **out);
-
-HRESULT CreateSoundObject(REFCLSID clsid, DWORD context, REFIID iid, void **out)
+static HRESULT CreateObject(REFCLSID clsid, DWORD context, REFIID iid, void **out)
 {
-    *out = nullptr;
-    if (SoundObjectFactoryHook) return SoundObjectFactoryHook(clsid, context, iid, out);
     return CoCreateInstance(clsid, nullptr, context, iid, out);
 }
+
+static const SoundCallTable PlatformSoundCalls = {
+    CreateObject,
+    mciSendCommandA,
+};
+
+const SoundCallTable *SoundCalls = &PlatformSoundCalls;
 
 namespace {
 
