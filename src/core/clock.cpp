@@ -1,23 +1,19 @@
 #include "core/clock.h"
+#include "core/core_calls.h"
 #include "core/core_state.h"
 #include "core/routines.h"
 #include <windows.h>
 #include <mmsystem.h>
 #include <x86intrin.h>
 
-static int PlatformMilliseconds() { return (int)timeGetTime(); }
-static void PlatformWait(int ms) { Sleep((DWORD)ms); }
-int (*MillisecondClockHook)() = PlatformMilliseconds;
-void (*MillisecondWaitHook)(int ms) = PlatformWait;
-
 int GetMillisecondCount(int)
 {
-    return MillisecondClockHook();
+    return (int)CoreCalls->Milliseconds();
 }
 
 void WaitMilliseconds(int ms)
 {
-    MillisecondWaitHook(ms);
+    CoreCalls->Wait((uint32_t)ms);
 }
 
 // ticks * 1000000 / frequency with an exact 128-bit intermediate.

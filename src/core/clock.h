@@ -9,12 +9,10 @@ struct DateTimeFields {
 
 // timeGetTime: milliseconds since Windows started, wrapping after about 49.7 days.
 int GetMillisecondCount(int unused = 0);
-// Sleeps for ms milliseconds of that count.
+// Sleeps for ms milliseconds of that count. Both go through the core's call
+// table, so that a rule about the time between two events can be checked with
+// a test's stand-ins, without real time.
 void WaitMilliseconds(int ms);
-// Where both come from: timeGetTime and Sleep, or a test's stand-ins, so that
-// a rule about the time between two events can be checked without real time.
-extern int (*MillisecondClockHook)();
-extern void (*MillisecondWaitHook)(int ms);
 // From the time-stamp counter (flag 1, once started), the performance counter,
 // or the millisecond count times 1000.
 uint64_t GetMicrosecondCount(int useTsc = 0);

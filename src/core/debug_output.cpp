@@ -1,10 +1,4 @@
 #include "core/debug_output.h"
-#include <windows.h>
+#include "core/core_calls.h"
 
-static void OutputDebugStringDefault(const char *text) { OutputDebugStringA(text); }
-void (*DebugOutputHook)(const char *text) = OutputDebugStringDefault;
-
-void OutputDebugText(const char *text)
-{
-    DebugOutputHook(text);
-}
+void OutputDebugText(const char *text) { CoreCalls->DebugOutput(text); }

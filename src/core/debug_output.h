@@ -1,6 +1,5 @@
-// The debugger output (OutputDebugStringA) through a seam, so that tests can
-// read what the library sends there.
+// The debugger output (OutputDebugStringA, through the core's call table, so
+// that tests can read what the library sends there).
 #pragma once
 
-extern void (*DebugOutputHook)(const char *text);
 void OutputDebugText(const char *text);

@@ -2,16 +2,13 @@
 // calls and texts written after the end still reach the file.
 #include "core/log.h"
 #include "core/clock.h"
+#include "core/core_calls.h"
 #include "core/core_state.h"
 #include "core/debug_output.h"
 #include "core/memory.h"
 #include "core/routines.h"
 #include <windows.h>
-#include <mmsystem.h>
 #include <stdio.h>
-
-static DWORD LogClockDefault() { return timeGetTime(); }
-DWORD (*LogClockHook)() = LogClockDefault;
 
 // StartDirectory\LogFileName. The file is always named by its full path, so the
 // writer never switches the process's current directory under other threads.
@@ -46,7 +43,7 @@ int StartLogFile()
     }
     Core.Log.LogIndent = 0;
     Core.Log.LogLineOpen = 0;
-    Core.Log.LogStartTime = LogClockHook();
+    Core.Log.LogStartTime = CoreCalls->Milliseconds();
     return 1;
 }
 
@@ -105,7 +102,8 @@ int WriteLogText(const char *text)
             if (!Core.Log.LogLineOpen) {
                 if (Core.Log.LogNoTimeStamp != 1) {
                     char stamp[16];
-                    int n = snprintf(stamp, sizeof stamp, "%d:", (int)(LogClockHook() - Core.Log.LogStartTime));
+                    int ms = (int)(CoreCalls->Milliseconds() - Core.Log.LogStartTime);
+                    int n = snprintf(stamp, sizeof stamp, "%d:", ms);
                     WriteBytes(f, stamp, n);
                 }
                 if (Core.Log.LogIndent > 0) {

@@ -17,8 +17,3 @@ int DecreaseLogIndent();
 // terminated. FormatStringV answers the C runtime's result (the untruncated length).
 int FormatStringV(char *buffer, size_t size, const char *format, va_list args);
 int FormatString(char *buffer, size_t size, const char *format, ...);
-
-#ifdef _WIN32
-// The clock of the time stamps (timeGetTime), a seam for tests.
-extern unsigned long (*LogClockHook)();
-#endif

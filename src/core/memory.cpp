@@ -3,6 +3,7 @@
 // Theora decoding thread and the file threads call it without the library lock.
 #include "core/memory.h"
 #include "core/memory_internal.h"
+#include "core/core_calls.h"
 #include "core/log.h"
 #include "core/routines.h"
 #include <windows.h>
@@ -27,22 +28,7 @@ struct Guard {
     Guard() { EnterCriticalSection(&Lock.Section); }
     ~Guard() { LeaveCriticalSection(&Lock.Section); }
 };
-
-void *HeapAllocDefault(int size) { return HeapAlloc(GetProcessHeap(), 0, (SIZE_T)size); }
-void *HeapReallocDefault(void *block, int size)
-{
-    return HeapReAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, block, (SIZE_T)size);
-}
-int HeapFreeDefault(void *block) { return HeapFree(GetProcessHeap(), 0, block); }
 }  // namespace
-
-void *(*HeapAllocHook)(int size) = HeapAllocDefault;
-void *(*HeapReallocHook)(void *block, int size) = HeapReallocDefault;
-int (*HeapFreeHook)(void *block) = HeapFreeDefault;
-
-void *AllocHeapBlock(int size) { return HeapAllocHook(size); }
-void *ReallocHeapBlock(void *block, int size) { return HeapReallocHook(block, size); }
-int FreeHeapBlock(void *block) { return HeapFreeHook(block); }
 
 static TrackedBlockHeader *HeaderOf(void *block) { return (TrackedBlockHeader *)((char *)block - HeaderSize); }
 static void *UserBlock(TrackedBlockHeader *h) { return (char *)h + HeaderSize; }
@@ -78,7 +64,8 @@ static bool SizeAllowed(int size) { return size >= 0 && size <= INT_MAX - Header
 void *AllocTrackedMemory(int size, const char *sourceName, int line)
 {
     Guard g;
-    TrackedBlockHeader *h = SizeAllowed(size) ? (TrackedBlockHeader *)AllocHeapBlock(size + HeaderSize) : nullptr;
+    TrackedBlockHeader *h =
+        SizeAllowed(size) ? (TrackedBlockHeader *)CoreCalls->HeapAllocate(size + HeaderSize) : nullptr;
     if (!h) {
         DumpTrackedMemory();
         CheckTrackedMemory();
@@ -116,7 +103,7 @@ void *ReallocTrackedMemory(void *block, int size, const char *sourceName, int li
     bool wasNewest = TrackedMemory.Newest == old;
     int oldSize = old->Size;
     TrackedBlockHeader *h =
-        SizeAllowed(size) ? (TrackedBlockHeader *)ReallocHeapBlock(old, size + HeaderSize) : nullptr;
+        SizeAllowed(size) ? (TrackedBlockHeader *)CoreCalls->HeapReallocate(old, size + HeaderSize) : nullptr;
     if (!h) {
         DumpTrackedMemory();  // the old block stays valid and linked
         return nullptr;
@@ -149,7 +136,7 @@ int FreeTrackedMemory(void *block)
     if (h->Newer) MirrorBlockHeader(h->Newer);
     if (h->Older) MirrorBlockHeader(h->Older);
     AfterChange("mem free  ", h, h->Size);
-    return FreeHeapBlock(h);
+    return CoreCalls->HeapRelease(h);
 }
 
 int DumpTrackedMemory()

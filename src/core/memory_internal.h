@@ -40,11 +40,3 @@ int VerifyBlockHeader(TrackedBlockHeader *header);
 void MirrorBlockHeader(TrackedBlockHeader *header);
 int LogMemoryBlock(TrackedBlockHeader *header);
 int LogMemoryTotals();
-void *AllocHeapBlock(int size);
-void *ReallocHeapBlock(void *block, int size);
-int FreeHeapBlock(void *block);
-
-// Heap seam for tests: the three heap calls go through these.
-extern void *(*HeapAllocHook)(int size);
-extern void *(*HeapReallocHook)(void *block, int size);
-extern int (*HeapFreeHook)(void *block);

@@ -12,6 +12,7 @@ list(APPEND MORVA_PURE_SOURCES
 )
 list(APPEND MORVA_WIN_SOURCES
   core/clock.cpp
+  core/core_calls_win.cpp
   core/debug_output.cpp
   core/fatal_error.cpp
   core/api.cpp
@@ -23,6 +24,7 @@ list(APPEND MORVA_WIN_SOURCES
 )
 list(APPEND MORVA_WIN_LIBS winmm)
 list(APPEND MORVA_HOST_SOURCES
+  core/host/core_calls_host.cpp
   core/host/fatal_error_host.cpp
   core/host/log_host.cpp
   core/host/memory_host.cpp

@@ -1,83 +1,52 @@
 #include "core/system_report.h"
 #include "core/clock.h"
+#include "core/core_calls.h"
 #include "core/core_state.h"
-#include "core/cpu.h"
 #include "core/log.h"
 #include "core/routines.h"
+#include <windows.h>
 #include <mmsystem.h>
 #include <x86intrin.h>
 
-decltype(&GetVersionExA) GetOsVersionHook = GetVersionExA;
-void (*DetectCpuHook)(CpuReport *cpu) = DetectCpu;
-
 static UINT ReportTimerPeriod;  // the period begun by the report, 0 when none
 
-void DetectCpu(CpuReport *cpu)
-{
-    *cpu = {};
-    if (!CpuHasCpuidInstruction()) return;
-    uint32_t r[4];
-    CpuId(0, r);
-    CopyBytes(cpu->Vendor, &r[1], 4);
-    CopyBytes(cpu->Vendor + 4, &r[3], 4);
-    CopyBytes(cpu->Vendor + 8, &r[2], 4);
-    cpu->Level = 1;
-    CpuId(1, r);
-    uint32_t features = r[3];
-    cpu->HasTsc = (features >> 4) & 1;
-    uint32_t ext[4];
-    CpuId(0x80000000, ext);
-    if (ext[0] >= 0x80000004)
-        for (uint32_t leaf = 0; leaf < 3; leaf++) {
-            CpuId(0x80000002 + leaf, r);
-            CopyBytes(cpu->Brand + 16 * leaf, r, 16);
-        }
-    if (features & (1u << 23)) {
-        cpu->Level = 3;
-        if (features & (1u << 25)) {
-            cpu->Level = 4;
-            if (features & (1u << 26)) cpu->Level = 5;
-        }
-    }
-}
-
 // "Windows" and the part the version record chooses; OsVersionCode as it says.
-static void AppendWindowsName(char *name, const OSVERSIONINFOA &v)
+static void AppendWindowsName(char *name, const OsVersionRecord &v)
 {
     CopyString(name, "Windows");
-    switch (v.dwPlatformId) {
+    switch (v.PlatformId) {
     case 0:
         AppendString(name, "3.1");
         Core.OsVersionCode = 0;
         break;
     case 1:
-        if (v.dwMinorVersion == 0) {
+        if (v.MinorVersion == 0) {
             AppendString(name, "95");
-            if (v.szCSDVersion[0] == 'C') AppendString(name, "OSR2");
+            if (v.ServicePack[0] == 'C') AppendString(name, "OSR2");
             Core.OsVersionCode = 1;
-        } else if (v.dwMinorVersion == 10) {
+        } else if (v.MinorVersion == 10) {
             AppendString(name, "98");
-            if (v.szCSDVersion[0] == 'A') AppendString(name, "SE");
+            if (v.ServicePack[0] == 'A') AppendString(name, "SE");
             Core.OsVersionCode = 2;
-        } else if (v.dwMinorVersion == 90) {
+        } else if (v.MinorVersion == 90) {
             AppendString(name, "Me");
             Core.OsVersionCode = 3;
         }
         break;
     case 2:
-        if (v.dwMajorVersion == 3) {
+        if (v.MajorVersion == 3) {
             AppendString(name, "NT 3.51");
             Core.OsVersionCode = 0x104;
-        } else if (v.dwMajorVersion == 4) {
+        } else if (v.MajorVersion == 4) {
             AppendString(name, "4.0");
             Core.OsVersionCode = 0x105;
-        } else if (v.dwMajorVersion == 5 && v.dwMinorVersion == 0) {
+        } else if (v.MajorVersion == 5 && v.MinorVersion == 0) {
             AppendString(name, "2000");
             Core.OsVersionCode = 0x106;
-        } else if (v.dwMajorVersion == 5 && v.dwMinorVersion == 1) {
+        } else if (v.MajorVersion == 5 && v.MinorVersion == 1) {
             AppendString(name, "XP");
             Core.OsVersionCode = 0x107;
-        } else if (v.dwMajorVersion == 6) {
+        } else if (v.MajorVersion == 6) {
             AppendString(name, "Vista");
             Core.OsVersionCode = 0x108;
         }
@@ -102,13 +71,12 @@ int LogSystemInfo()
     WriteLogFormat("ＭＶライブラリ Ver%s\n", "2.25");
 
     WriteLogText("ＯＳ  ");
-    OSVERSIONINFOA v = {};
-    v.dwOSVersionInfoSize = sizeof v;
-    GetOsVersionHook(&v);
+    OsVersionRecord v = {};
+    CoreCalls->GetOsVersion(&v);
     char name[64];
     AppendWindowsName(name, v);
-    FormatString(Core.Report.OsText, sizeof Core.Report.OsText, "%s ( Build %d %s )", name, (int)v.dwBuildNumber,
-                 v.szCSDVersion);
+    FormatString(Core.Report.OsText, sizeof Core.Report.OsText, "%s ( Build %d %s )", name, (int)v.BuildNumber,
+                 v.ServicePack);
     WriteLogFormat("%s", Core.Report.OsText);
 
     Core.DirectXVersion = 0x70000;
@@ -120,7 +88,7 @@ int LogSystemInfo()
 
     Core.CpuHasMmx = 0;
     CpuReport cpu;
-    DetectCpuHook(&cpu);
+    CoreCalls->DetectCpu(&cpu);
     Core.TscAvailable = cpu.HasTsc;
     if (cpu.HasTsc) {
         uint64_t d = MeasureTscTicks();

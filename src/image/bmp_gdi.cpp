@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/size_check.h"
+#include "image/image_calls.h"
 #include "image/image_gdi.h"
 #include <string.h>
 
@@ -18,7 +19,7 @@ struct FileRows {
 void DrawFileRows(HDC dc, const void *context)
 {
     const FileRows &f = *(const FileRows *)context;
-    ImageGdi.SetDIBitsToDevice(dc, 0, 0, f.Width, f.Height, 0, 0, 0, f.Height, f.Bits, f.Header, DIB_RGB_COLORS);
+    ImageCalls->SetDIBitsToDevice(dc, 0, 0, f.Width, f.Height, 0, 0, 0, f.Height, f.Bits, f.Header, DIB_RGB_COLORS);
 }
 
 }  // namespace
@@ -45,21 +46,21 @@ int ConvertBMPWithGDI(const DIBInfo *info, const void *bits, int bitsSize, Graph
 
     BITMAP shape;
     memset(&shape, 0, sizeof shape);
-    ImageGdi.GetObjectA(made, sizeof shape, &shape);
+    ImageCalls->GetObjectA(made, sizeof shape, &shape);
     int pitch = (shape.bmWidthBytes + 3) / 4 * 4;
     int rows = shape.bmHeight < 0 ? -shape.bmHeight : shape.bmHeight;
     int size;
     uint8_t *out = nullptr;
     if (CheckedBlockSize(rows, pitch, &size) == 0) out = (uint8_t *)MV_ALLOC(size);
     if (!out) {
-        ImageGdi.DeleteObject(made);
+        ImageCalls->DeleteObject(made);
         return WriteLogText("２４ビットカラー化したグラフィックを格納するメモリ領域の確保に失敗しました\n");
     }
     for (int y = 0; y < rows; y++) {
         memcpy(out + (intptr_t)y * pitch, (const uint8_t *)pixels + (intptr_t)y * shape.bmWidthBytes,
                shape.bmWidthBytes);
     }
-    ImageGdi.DeleteObject(made);
+    ImageCalls->DeleteObject(made);
 
     MakeRGB888PixelFormat(&result->Format);
     result->Width = h.Width;

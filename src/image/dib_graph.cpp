@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "image/dib.h"
+#include "image/image_calls.h"
 #include "image/image_gdi.h"
 #include "image/image_loader.h"
 #include <stddef.h>
@@ -72,10 +73,10 @@ void DrawSource(HDC dc, const void *context)
     const BITMAPINFOHEADER &h = p.Header->bmiHeader;
     int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     if (p.Mirror) {
-        ImageGdi.StretchDIBits(dc, 0, 0, width, height, width - 1, 0, -width, height, p.Bits, p.Header,
+        ImageCalls->StretchDIBits(dc, 0, 0, width, height, width - 1, 0, -width, height, p.Bits, p.Header,
                                DIB_RGB_COLORS, SRCCOPY);
     } else {
-        ImageGdi.SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, p.Bits, p.Header, DIB_RGB_COLORS);
+        ImageCalls->SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, p.Bits, p.Header, DIB_RGB_COLORS);
     }
 }
 

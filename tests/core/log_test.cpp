@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/routines.h"
 #include "child_process.h"
+#include "fake_core_calls.h"
 #include "log_capture.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -23,9 +24,9 @@ TEST(Log, LinesGetCrLfAndTextsWithoutLfContinueTheLine)
 
 TEST(Log, EachNewLineGetsTheStampAndTheIndentOnce)
 {
-    static DWORD now;
-    unsigned long (*saved)() = LogClockHook;
-    LogClockHook = [] { return (unsigned long)now; };
+    static uint32_t now;
+    FakeCoreCalls clock;
+    clock.Calls.Milliseconds = [] { return now; };
     now = 1000;
     LogCapture log(true);
     now = 1007;
@@ -42,7 +43,6 @@ TEST(Log, EachNewLineGetsTheStampAndTheIndentOnce)
     DecreaseLogIndent();  // stays at 0
     EXPECT_EQ(Core.Log.LogIndent, 0);
     WriteLogText("end\n");
-    LogClockHook = saved;
     EXPECT_EQ(log.File(), "7:first\r\n250:\t\ttwo\r\nlines\r\n250:\t\topen closed\r\n300:end\r\n");
     // The debugger gets the texts and the TABs, never the stamps.
     EXPECT_EQ(log.Debugger(), "first\r\n\t\ttwo\r\nlines\r\n\t\topen closed\r\nend\r\n");

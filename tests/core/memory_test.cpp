@@ -1,6 +1,7 @@
 #include "core/memory.h"
 #include "core/memory_internal.h"
 #include "core/log.h"
+#include "fake_core_calls.h"
 #include "log_capture.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -115,14 +116,13 @@ TEST(TrackedMemory, HeapFailureDumpsAndKeepsTheOldBlock)
     LogCapture log;
     char *p = (char *)AllocTrackedMemory(4, "keep", 1);
     memcpy(p, "abcd", 4);
-    void *(*savedRealloc)(void *, int) = HeapReallocHook;
-    void *(*savedAlloc)(int) = HeapAllocHook;
-    HeapReallocHook = [](void *, int) -> void * { return nullptr; };
-    HeapAllocHook = [](int) -> void * { return nullptr; };
-    EXPECT_EQ(ReallocTrackedMemory(p, 100, "x", 1), nullptr);
-    EXPECT_EQ(AllocTrackedMemory(100, "x", 1), nullptr);
-    HeapReallocHook = savedRealloc;
-    HeapAllocHook = savedAlloc;
+    {
+        FakeCoreCalls heap;
+        heap.Calls.HeapReallocate = [](void *, int) -> void * { return nullptr; };
+        heap.Calls.HeapAllocate = [](int) -> void * { return nullptr; };
+        EXPECT_EQ(ReallocTrackedMemory(p, 100, "x", 1), nullptr);
+        EXPECT_EQ(AllocTrackedMemory(100, "x", 1), nullptr);
+    }
     EXPECT_EQ(memcmp(p, "abcd", 4), 0);
     EXPECT_EQ(CheckTrackedMemory(), 0);
     EXPECT_NE(log.File().find(BlockLine(p) + "abcd> [61 62 63 64]\r\n"), string::npos) << log.File();

@@ -1,8 +1,10 @@
 #include "core/core_state.h"
 #include "core/system_report.h"
 #include "core/routines.h"
+#include "fake_core_calls.h"
 #include "log_capture.h"
 #include <gtest/gtest.h>
+#include <string.h>
 #include <string>
 
 using std::string;
@@ -24,37 +26,31 @@ TEST(SystemReport, UnderWineAsWindowsXP)
 }
 
 namespace {
-OSVERSIONINFOA FakeVersion;
-BOOL WINAPI FakeGetVersion(OSVERSIONINFOA *v)
+OsVersionRecord FakeVersion;
+int FakeGetVersion(OsVersionRecord *v)
 {
     *v = FakeVersion;
-    return TRUE;
+    return 1;
 }
 CpuReport FakeCpu;
 void FakeDetectCpu(CpuReport *c) { *c = FakeCpu; }
 
 struct Seams {
-    decltype(GetOsVersionHook) version = GetOsVersionHook;
-    void (*cpu)(CpuReport *) = DetectCpuHook;
+    FakeCoreCalls calls;
     Seams()
     {
-        GetOsVersionHook = FakeGetVersion;
-        DetectCpuHook = FakeDetectCpu;
+        calls.Calls.GetOsVersion = FakeGetVersion;
+        calls.Calls.DetectCpu = FakeDetectCpu;
         FakeCpu = {};
     }
-    ~Seams()
-    {
-        GetOsVersionHook = version;
-        DetectCpuHook = cpu;
-        EndSystemReportTimerPeriod();
-    }
+    ~Seams() { EndSystemReportTimerPeriod(); }
 };
 }  // namespace
 
 TEST(SystemReport, EveryRowOfTheVersionTable)
 {
     Seams seams;
-    struct Row { DWORD platform, major, minor; const char *csd; const char *name; int code; } rows[] = {
+    struct Row { uint32_t platform, major, minor; const char *csd; const char *name; int code; } rows[] = {
         {0, 3, 10, "", "Windows3.1", 0},
         {1, 4, 0, "", "Windows95", 1},
         {1, 4, 0, "C", "Windows95OSR2", 1},
@@ -73,11 +69,11 @@ TEST(SystemReport, EveryRowOfTheVersionTable)
     for (const Row &r : rows) {
         LogCapture log;
         FakeVersion = {};
-        FakeVersion.dwPlatformId = r.platform;
-        FakeVersion.dwMajorVersion = r.major;
-        FakeVersion.dwMinorVersion = r.minor;
-        FakeVersion.dwBuildNumber = 0x04000A28;  // the whole value is printed
-        CopyString(FakeVersion.szCSDVersion, r.csd);
+        FakeVersion.PlatformId = r.platform;
+        FakeVersion.MajorVersion = r.major;
+        FakeVersion.MinorVersion = r.minor;
+        FakeVersion.BuildNumber = 0x04000A28;  // the whole value is printed
+        CopyString(FakeVersion.ServicePack, r.csd);
         Core.OsVersionCode = -7;
         LogSystemInfo();
         string text = string(r.name) + " ( Build 67111464 " + r.csd + " )";

@@ -6,8 +6,9 @@
 // cached, asynchronous), plain searches, and searches and members through the
 // archive-aware set. (In the 32-bit build no address lies above 4 GB.)
 #include "archive_fixture.h"
-#include "core/memory_internal.h"
+#include "fake_core_calls.h"
 #include "file/plain_file.h"
+#include <optional>
 #include <stdint.h>
 
 #ifdef _WIN64
@@ -48,9 +49,7 @@ void *HighRealloc(void *block, int size)
 int HighFree(void *block) { return High.Holds(block) ? 1 : HeapFree(GetProcessHeap(), 0, block); }
 
 struct HighAddressTest : ArchiveTest {
-    void *(*SavedAlloc)(int) = HeapAllocHook;
-    void *(*SavedRealloc)(void *, int) = HeapReallocHook;
-    int (*SavedFree)(void *) = HeapFreeHook;
+    std::optional<FakeCoreCalls> Heap;
 
     void SetUp() override
     {
@@ -64,16 +63,15 @@ struct HighAddressTest : ArchiveTest {
         High.Next = High.Base;
         High.End = High.Base + size;
         ArchiveTest::SetUp();
-        HeapAllocHook = HighAlloc;
-        HeapReallocHook = HighRealloc;
-        HeapFreeHook = HighFree;
+        Heap.emplace();
+        Heap->Calls.HeapAllocate = HighAlloc;
+        Heap->Calls.HeapReallocate = HighRealloc;
+        Heap->Calls.HeapRelease = HighFree;
     }
     void TearDown() override
     {
         ArchiveTest::TearDown();  // archives end while their blocks can still be told apart
-        HeapAllocHook = SavedAlloc;
-        HeapReallocHook = SavedRealloc;
-        HeapFreeHook = SavedFree;
+        Heap.reset();
         VirtualFree(High.Base, 0, MEM_RELEASE);
     }
 };

@@ -3,7 +3,7 @@
 // read rules and with the file's bytes; then the faults and the edges.
 #include "file/file_thread.h"
 #include "file/plain_file.h"
-#include "core/memory_internal.h"
+#include "fake_core_calls.h"
 #include "file_fixture.h"
 #include "log_capture.h"
 #include <limits.h>
@@ -310,10 +310,13 @@ TEST(PlainFile, FailedOpensLeaveNothingBehind)
 
     // No memory for the cache.
     log.Clear();
-    auto savedAlloc = HeapAllocHook;
-    HeapAllocHook = [](int size) -> void * { return size >= 0x20000 ? nullptr : HeapAlloc(GetProcessHeap(), 0, size); };
-    EXPECT_EQ(OpenPlainFile(FileName, 1, 1, 0), 0);
-    HeapAllocHook = savedAlloc;
+    {
+        FakeCoreCalls heap;
+        heap.Calls.HeapAllocate = [](int size) -> void * {
+            return size >= 0x20000 ? nullptr : HeapAlloc(GetProcessHeap(), 0, size);
+        };
+        EXPECT_EQ(OpenPlainFile(FileName, 1, 1, 0), 0);
+    }
     EXPECT_NE(log.File().find("ファイル読み込みキャッシュ用メモリの確保に失敗しました\r\n"), std::string::npos);
 }
 

@@ -6,7 +6,7 @@
 #include "core/memory.h"
 #include "image/pixel_access.h"
 #include "image/dib_graph.h"
-#include "image/image_gdi.h"
+#include "image/image_calls.h"
 #include "loader_fixture.h"
 #include "log_capture.h"
 #include "file/file_access.h"
@@ -52,21 +52,23 @@ BOOL WINAPI SpyDeleteObject(HGDIOBJ object)
 }
 
 struct DIBSections : LoaderTest {
-    ImageGdiCalls Saved = ImageGdi;
+    const ImageCallTable *Saved = ImageCalls;
+    ImageCallTable Spying = *ImageCalls;
     GdiSpy Watch;
     void SetUp() override
     {
         LoaderTest::SetUp();
         Spy = &Watch;
-        ImageGdi.CreateCompatibleDC = SpyCreateDC;
-        ImageGdi.DeleteDC = SpyDeleteDC;
-        ImageGdi.CreateDIBSection = SpySection;
-        ImageGdi.DeleteObject = SpyDeleteObject;
+        Spying.CreateCompatibleDC = SpyCreateDC;
+        Spying.DeleteDC = SpyDeleteDC;
+        Spying.CreateDIBSection = SpySection;
+        Spying.DeleteObject = SpyDeleteObject;
+        ImageCalls = &Spying;
     }
     void TearDown() override
     {
         EXPECT_TRUE(Watch.Live.empty()) << Watch.Live.size() << " GDI objects left";
-        ImageGdi = Saved;
+        ImageCalls = Saved;
         LoaderTest::TearDown();
     }
 };
@@ -122,7 +124,7 @@ struct Section {
     const uint8_t *Row(int y) const { return (const uint8_t *)ds.dsBm.bmBits + y * ds.dsBm.bmWidthBytes; }
 };
 
-void Delete(HBITMAP b) { ImageGdi.DeleteObject(b); }
+void Delete(HBITMAP b) { ImageCalls->DeleteObject(b); }
 
 TEST_F(DIBSections, EachSourceAndTargetGivesItsKindOfSection)
 {

@@ -2,7 +2,7 @@
 // lookups, messages both ways, the operations, and the lengths and closes
 // that a peer can get wrong.
 #include "loopback_fixture.h"
-#include "core/memory_internal.h"
+#include "fake_core_calls.h"
 #include <string.h>
 
 namespace {
@@ -160,11 +160,14 @@ TEST_F(NetLoopbackTest, AFailedGrowthLeavesAHalfSentMessageIntactOnTheWire)
     NetWorkRecord *r = GetNetWorkRecord(h);
     ASSERT_GT(r->SendRing.Stored, 0);
     ASSERT_GT(r->OutgoingLeft, 0);
-    static void *(*saved)(int) = HeapAllocHook;
-    HeapAllocHook = [](int size) { return size > (1 << 20) ? nullptr : saved(size); };
+    static void *(*saved)(int) = CoreCalls->HeapAllocate;
     std::vector<uint8_t> more(r->SendRing.Capacity, 9);
-    int result = NetWorkSend(h, more.data(), (int)more.size());
-    HeapAllocHook = saved;
+    int result;
+    {
+        FakeCoreCalls heap;
+        heap.Calls.HeapAllocate = [](int size) { return size > (1 << 20) ? nullptr : saved(size); };
+        result = NetWorkSend(h, more.data(), (int)more.size());
+    }
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(LogHas("の追加に失敗しました in NewWorkSend\n")) << Log();
     std::vector<uint8_t> b = Bytes("after");

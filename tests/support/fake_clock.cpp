@@ -1,26 +1,19 @@
 #include "fake_clock.h"
-#include "core/clock.h"
 
 std::atomic<int> FakeClock::Ahead;
 int FakeClock::Step;
-static int (*RealClock)();
+static uint32_t (*RealClock)();
 
-FakeClock::FakeClock(int stepPerReading) : OldClock(MillisecondClockHook), OldWait(MillisecondWaitHook)
+FakeClock::FakeClock(int stepPerReading)
 {
-    RealClock = OldClock;
+    RealClock = Clock.Previous->Milliseconds;
     Ahead = 0;
     Step = stepPerReading;
-    MillisecondClockHook = Read;
-    MillisecondWaitHook = Wait;
+    Clock.Calls.Milliseconds = Read;
+    Clock.Calls.Wait = Wait;
 }
 
-FakeClock::~FakeClock()
-{
-    MillisecondClockHook = OldClock;
-    MillisecondWaitHook = OldWait;
-}
+int FakeClock::Now() { return (int)RealClock() + Ahead; }
+uint32_t FakeClock::Read() { return (uint32_t)((int)RealClock() + (Ahead += Step)); }
 
-int FakeClock::Now() { return RealClock() + Ahead; }
-int FakeClock::Read() { return RealClock() + (Ahead += Step); }
-
-void FakeClock::Wait(int ms) { Ahead += ms; }
+void FakeClock::Wait(uint32_t ms) { Ahead += (int)ms; }

@@ -6,11 +6,12 @@
 // checked in the library's own count, whatever the load on the machine and
 // however the platform's clocks and sleeps drift against each other.
 #pragma once
+#include "fake_core_calls.h"
 #include <atomic>
+#include <stdint.h>
 
 struct FakeClock {
     explicit FakeClock(int stepPerReading = 0);
-    ~FakeClock();
     FakeClock(const FakeClock &) = delete;
     FakeClock &operator=(const FakeClock &) = delete;
 
@@ -20,8 +21,7 @@ struct FakeClock {
 private:
     static std::atomic<int> Ahead;  // what the waits and steps added
     static int Step;
-    static int Read();
-    static void Wait(int ms);
-    int (*OldClock)();
-    void (*OldWait)(int);
+    static uint32_t Read();
+    static void Wait(uint32_t ms);
+    FakeCoreCalls Clock;
 };

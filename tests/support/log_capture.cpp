@@ -1,6 +1,6 @@
 #include "log_capture.h"
+#include "core/core_calls.h"
 #include "core/core_state.h"
-#include "core/debug_output.h"
 #include "core/log.h"
 #include <windows.h>
 #include <fstream>
@@ -8,7 +8,12 @@
 
 static std::string DebuggerText;
 static void CatchDebugOutput(const char *text) { DebuggerText += text; }
-static void (*SavedHook)(const char *);
+// One catching table for all captures, in place from the first capture made
+// to the last one ended: captures overlap (a fixture's with a test's, a new one
+// made before the old one goes), and none may put back a table that has gone.
+static CoreCallTable Catching;
+static const CoreCallTable *Saved;
+static int Captures;
 
 LogCapture::LogCapture(bool timeStamps)
 {
@@ -18,14 +23,18 @@ LogCapture::LogCapture(bool timeStamps)
     Core.Log.LogNoTimeStamp = timeStamps ? 0 : 1;
     Core.UserWindow = 0;
     StartLogFile();
-    SavedHook = DebugOutputHook;
-    DebugOutputHook = CatchDebugOutput;
+    if (Captures++ == 0) {
+        Saved = CoreCalls;
+        Catching = *CoreCalls;
+        Catching.DebugOutput = CatchDebugOutput;
+        CoreCalls = &Catching;
+    }
     DebuggerText.clear();
 }
 
 LogCapture::~LogCapture()
 {
-    DebugOutputHook = SavedHook;
+    if (--Captures == 0) CoreCalls = Saved;
     Core.StartDirectory[0] = 0;
     Core.Log.LogNoTimeStamp = 0;
 }
