@@ -1,8 +1,8 @@
-#include "font/font_gdi.h"
+#include "font/font_calls.h"
 
-const FontGdiCalls RealFontGdiCalls = {
-    ::CreateFontA, ::CreateCompatibleDC, ::SelectObject, ::GetTextMetricsA,
-    ::GetGlyphOutlineA, ::DeleteDC, ::DeleteObject, ::GetOEMCP,
+static const FontCallTable GdiCalls = {
+    ::CreateFontA,  ::DeleteObject,    ::CreateCompatibleDC, ::SelectObject,
+    ::DeleteDC,     ::GetTextMetricsA, ::GetGlyphOutlineA,   ::GetOEMCP,
 };
 
-FontGdiCalls FontGdi = RealFontGdiCalls;
+const FontCallTable *FontCalls = &GdiCalls;

@@ -1,8 +1,8 @@
 // Font handles: a Windows font and its metrics, the cache of its glyphs, and
 // the record's slot in the font table.
 #include "core/log.h"
+#include "font/font_calls.h"
 #include "font/font_entries.h"
-#include "font/font_gdi.h"
 #include "font/font_platform.h"
 #include "font/text_cache.h"
 #include "graphics/screen_state.h"
@@ -17,9 +17,10 @@ const char DefaultFace[] = "ＭＳ ゴシック";
 HFONT MakeFont(const FontRecord *f, const char *face, DWORD charset, int italic)
 {
     const int64_t weight = (int64_t)f->Thickness * 100;
-    return FontGdi.CreateFontA(f->Size, 0, 0, 0, weight > INT_MAX ? INT_MAX : weight < INT_MIN ? INT_MIN : (int)weight,
-                               italic, 0, 0, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                               FIXED_PITCH, face);
+    return FontCalls->CreateFontA(f->Size, 0, 0, 0,
+                                  weight > INT_MAX ? INT_MAX : weight < INT_MIN ? INT_MIN : (int)weight, italic, 0, 0,
+                                  charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                                  FIXED_PITCH, face);
 }
 
 // A named face tries its character set, then the default one, then
@@ -68,17 +69,17 @@ int BuildFont(int handle, FontRecord *f, const char *face)
     HFONT font = MakeFontWithFallbacks(f, f->Face);
     if (!font) return -1;
 
-    HDC dc = FontGdi.CreateCompatibleDC(nullptr);
+    HDC dc = FontCalls->CreateCompatibleDC(nullptr);
     if (!dc) {
         WriteLogText("ＤＣの取得に失敗しました\n");
-        FontGdi.DeleteObject(font);
+        FontCalls->DeleteObject(font);
         return -1;
     }
-    HGDIOBJ previous = FontGdi.SelectObject(dc, font);
+    HGDIOBJ previous = FontCalls->SelectObject(dc, font);
     TEXTMETRICA tm = {};
-    FontGdi.GetTextMetricsA(dc, &tm);
-    FontGdi.SelectObject(dc, previous);
-    FontGdi.DeleteDC(dc);
+    FontCalls->GetTextMetricsA(dc, &tm);
+    FontCalls->SelectObject(dc, previous);
+    FontCalls->DeleteDC(dc);
     f->FontObject = font;
 
     if (SetCellAndLineHeight(f, tm) < 0) {
@@ -127,7 +128,7 @@ int CreateFontToHandle(const char *face, int size, int thickness, int type, int 
     if (edgeSize == -1) edgeSize = 1;
     if (size == -1) size = 16;
     if (thickness == -1) thickness = 6;
-    if (charsetIndex == -1) charsetIndex = FontGdi.GetOEMCP() == 949 ? 2 : 1;
+    if (charsetIndex == -1) charsetIndex = FontCalls->GetOEMCP() == 949 ? 2 : 1;
 
     if (slot == -1) {
         slot = ChooseHandleSlot(&Fonts.Table);
@@ -161,7 +162,7 @@ int DestroyFontHandle(int font)
 {
     FontRecord *f = LookupFontRecord(font);
     if (!f) return -1;
-    if (f->FontObject) FontGdi.DeleteObject((HFONT)f->FontObject);
+    if (f->FontObject) FontCalls->DeleteObject((HFONT)f->FontObject);
     if (f->WorkSurface >= 0) FontPlatform.DeleteWorkSurface(f->WorkSurface);
     if (f->CacheGraph >= 0) {
         FontPlatform.DeleteGraph(f->CacheGraph);

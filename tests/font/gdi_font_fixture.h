@@ -1,12 +1,12 @@
 // Font tests over the real GDI (Wine's, with IPAGothic): the font table
 // empty at the start, the log caught, fonts available without a display (their
 // work surfaces stand-ins), and
-// every change to the GDI call table undone afterwards.
+// a GDI call table of the test's own, Gdi, put away afterwards.
 #pragma once
 #include "font/font_entries.h"
-#include "font/font_gdi.h"
 #include "font/font_platform.h"
 #include "fake_glyphs.h"
+#include "font_calls_override.h"
 #include "log_capture.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -21,13 +21,11 @@ protected:
         Saved = FontPlatform;
         FontPlatform.OutputUnavailable = [] { return 0; };
         FakeWorkSurfaces::Install();
-        FontGdi = RealFontGdiCalls;
     }
     void TearDown() override
     {
         for (int slot = 0; slot < FontTableSize; slot++)
             if (Fonts.Records[slot]) DestroyFontHandle(MakeResourceHandle(slot, Fonts.Records[slot]->Counter, HandleKindFont));
-        FontGdi = RealFontGdiCalls;
         FontPlatform = Saved;
         ResetFontTable();
         delete Log;
@@ -36,6 +34,7 @@ protected:
 
     LogCapture *Log = nullptr;
     FontPlatformCalls Saved;
+    FontCallsOverride Gdi;
 };
 
 // The arguments of every CreateFontA the fonts made, and a way to refuse the
@@ -65,13 +64,13 @@ struct CreateFontSpy {
             Refuse()--;
             return nullptr;
         }
-        return RealFontGdiCalls.CreateFontA(height, width, escapement, orientation, weight, italic, underline,
+        return ::CreateFontA(height, width, escapement, orientation, weight, italic, underline,
                                             strikeOut, charset, outPrecision, clipPrecision, quality, pitch, face);
     }
-    static void Install(int refuse = 0)
+    static void Install(FontCallTable &gdi, int refuse = 0)
     {
         Calls().clear();
         Refuse() = refuse;
-        FontGdi.CreateFontA = Create;
+        gdi.CreateFontA = Create;
     }
 };
