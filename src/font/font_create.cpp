@@ -118,7 +118,7 @@ int BuildFont(int handle, FontRecord *f, const char *face)
 int CreateFontToHandle(const char *face, int size, int thickness, int type, int charsetIndex, int edgeSize,
                        int italic, int slot, int checkId)
 {
-    if (FontPlatform.OutputUnavailable()) return -1;
+    if (FontPlatform->OutputUnavailable()) return -1;
     if (type < -1 || type > 3 || charsetIndex < -1 || charsetIndex > 2 || edgeSize < -1 ||
         (slot != -1 && (slot < 0 || slot >= FontTableSize)) || checkId < -1 || checkId >= HandleCounterLimit)
         return -1;
@@ -141,7 +141,7 @@ int CreateFontToHandle(const char *face, int size, int thickness, int type, int 
     FontRecord *f = AddFontRecord(slot, checkId, &handle);
     if (!f) return WriteLogText("フォント管理用メモリ領域の確保に失敗しました\n");
     // 8-bit screens have no anti-aliased fonts.
-    if (FontPlatform.ScreenColorDepth() == 8) type &= ~FontTypeAntialias;
+    if (FontPlatform->ScreenColorDepth() == 8) type &= ~FontTypeAntialias;
     f->Size = size;
     f->Thickness = thickness;
     f->FontType = type;
@@ -163,10 +163,10 @@ int DestroyFontHandle(int font)
     FontRecord *f = LookupFontRecord(font);
     if (!f) return -1;
     if (f->FontObject) FontCalls->DeleteObject((HFONT)f->FontObject);
-    if (f->WorkSurface >= 0) FontPlatform.DeleteWorkSurface(f->WorkSurface);
+    if (f->WorkSurface >= 0) FontPlatform->DeleteWorkSurface(f->WorkSurface);
     if (f->CacheGraph >= 0) {
-        FontPlatform.DeleteGraph(f->CacheGraph);
-        if (f->EdgeGraph >= 0) FontPlatform.DeleteGraph(f->EdgeGraph);
+        FontPlatform->DeleteGraph(f->CacheGraph);
+        if (f->EdgeGraph >= 0) FontPlatform->DeleteGraph(f->EdgeGraph);
     }
     f->WorkSurface = f->CacheGraph = f->EdgeGraph = -1;
     RemoveFontRecord(font);

@@ -99,9 +99,11 @@ void DeleteWorkSurface(int surface) { DeleteSurface2D(surface); }
 
 }  // namespace
 
-FontPlatformCalls FontPlatform = {
+static const FontPlatformCalls DisplayCalls = {
     OutputUnavailable, ScreenColorDepth, EncodeScreenColor, DecodeColor, BeginGlyphs, GlyphOutline, EndGlyphs,
     AddWorkSurface, DeleteWorkSurface, TransferToTextCacheGraph, TextureGraphsInUse, TextureCacheGraphFormat,
     MakeTextCacheGraph, DeleteTextCacheGraph, SelectBlendGraph, SetBrightPacked, SetDrawClipRect, DrawGraphPart,
     DrawGraphPartStretched, DrawGraphQuad, DeriveSubGraph,
 };
+
+const FontPlatformCalls *FontPlatform = &DisplayCalls;

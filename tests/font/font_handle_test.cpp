@@ -82,7 +82,7 @@ TEST_F(FontHandleTest, TypeAndEdgeRules)
     for (const Case &c : cases) {
         static int depth;
         depth = c.Depth;
-        FontPlatform.ScreenColorDepth = [] { return depth; };
+        Platform.Calls.ScreenColorDepth = [] { return depth; };
         const int font = CreateFontToHandle("", 12, 4, c.Type, 1, c.Edge, 0, -1, -1);
         ASSERT_GE(font, 0) << c.Type << " " << c.Edge;
         EXPECT_EQ(LookupFontRecord(font)->FontType, c.WantType) << c.Type << " " << c.Edge << " " << c.Depth;
@@ -359,7 +359,7 @@ TEST_F(FontHandleTest, FontSystemStartAndEnd)
 
     // DirectDraw output without a DirectDraw object: nothing is made, no line.
     Log->Clear();
-    FontPlatform.OutputUnavailable = [] { return 1; };
+    Platform.Calls.OutputUnavailable = [] { return 1; };
     EXPECT_EQ(InitFontSystem(), -1);
     EXPECT_EQ(CreateFontToHandle("", 16, 6, 0, 1, 1, 0, -1, -1), -1);
     EXPECT_EQ(SetDefaultFontSizeAndThickness(nullptr, 20, 4), -1);

@@ -1,12 +1,13 @@
 // Font tests over the real GDI (Wine's, with IPAGothic): the font table
 // empty at the start, the log caught, fonts available without a display (their
 // work surfaces stand-ins), and
-// a GDI call table of the test's own, Gdi, put away afterwards.
+// call tables of the test's own, Gdi and Platform, put away afterwards.
 #pragma once
 #include "font/font_entries.h"
 #include "font/font_platform.h"
 #include "fake_glyphs.h"
 #include "font_calls_override.h"
+#include "table_override.h"
 #include "log_capture.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -18,23 +19,21 @@ protected:
     {
         Log = new LogCapture();
         ResetFontTable();
-        Saved = FontPlatform;
-        FontPlatform.OutputUnavailable = [] { return 0; };
-        FakeWorkSurfaces::Install();
+        Platform.Calls.OutputUnavailable = [] { return 0; };
+        FakeWorkSurfaces::Install(Platform.Calls);
     }
     void TearDown() override
     {
         for (int slot = 0; slot < FontTableSize; slot++)
             if (Fonts.Records[slot]) DestroyFontHandle(MakeResourceHandle(slot, Fonts.Records[slot]->Counter, HandleKindFont));
-        FontPlatform = Saved;
         ResetFontTable();
         delete Log;
     }
     std::string LogText() const { return Log->File(); }
 
     LogCapture *Log = nullptr;
-    FontPlatformCalls Saved;
     FontCallsOverride Gdi;
+    TableOverride<FontPlatformCalls, FontPlatform> Platform;
 };
 
 // The arguments of every CreateFontA the fonts made, and a way to refuse the
