@@ -1,7 +1,7 @@
 // Font tests over the real GDI (Wine's, with IPAGothic): the font table
 // empty at the start, the log caught, fonts available without a display (their
-// work surfaces stand-ins), and
-// call tables of the test's own, Gdi and Platform, put away afterwards.
+// work surfaces stand-ins), and call tables of the test's own, Gdi and
+// Platform, put away afterwards.
 #pragma once
 #include "font/font_entries.h"
 #include "font/font_platform.h"
@@ -63,8 +63,8 @@ struct CreateFontSpy {
             Refuse()--;
             return nullptr;
         }
-        return ::CreateFontA(height, width, escapement, orientation, weight, italic, underline,
-                                            strikeOut, charset, outPrecision, clipPrecision, quality, pitch, face);
+        return ::CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charset,
+                             outPrecision, clipPrecision, quality, pitch, face);
     }
     static void Install(FontCallTable &gdi, int refuse = 0)
     {
