@@ -21,9 +21,11 @@ const int Batch = 250;
 void RunMisses(benchmark::State &state, int height, int type)
 {
     // Put back when the case ends, so that no later case runs on this one's set-up.
-    const FontPlatformCalls saved = FontPlatform;
-    FontPlatform.OutputUnavailable = [] { return 0; };
-    FakeWorkSurfaces::Install();  // no library start: the fonts' work surfaces are stand-ins
+    const FontPlatformCalls *saved = FontPlatform;
+    FontPlatformCalls calls = *FontPlatform;
+    calls.OutputUnavailable = [] { return 0; };
+    FakeWorkSurfaces::Install(calls);  // no library start: the fonts' work surfaces are stand-ins
+    FontPlatform = &calls;
     const int font = CreateFontToHandle(nullptr, height, 6, type, -1, type & 1 ? 1 : 0, 0, -1, -1);
     if (font < 0) {
         FontPlatform = saved;

@@ -36,9 +36,11 @@ const int ScreenW = 640, ScreenH = 480, X = 37, Y = 100;
 // start no real one can be made, and the software path draws without them);
 // made-up glyphs natively.
 struct BenchFontPlatform {
-    FontPlatformCalls Saved = FontPlatform;
+    const FontPlatformCalls *Saved = FontPlatform;
 #if defined(MORVA_HOST)
     FakeFontPlatform Fake;
+#else
+    FontPlatformCalls Calls = *FontPlatform;
 #endif
 
     void Install(int is32)
@@ -52,13 +54,14 @@ struct BenchFontPlatform {
             return MakeFakeGlyph(14, 15, levels, 1, 13, 16);
         };
 #else
-        FontPlatform.OutputUnavailable = [] { return 0; };
-        FontPlatform.EncodeColor = [](int r, int g, int b) { return EncodePixel(FakeFontPlatform::Format(), r, g, b, 255); };
-        FontPlatform.DecodeColor = [](uint32_t v, int *r, int *g, int *b) {
+        Calls.OutputUnavailable = [] { return 0; };
+        Calls.EncodeColor = [](int r, int g, int b) { return EncodePixel(FakeFontPlatform::Format(), r, g, b, 255); };
+        Calls.DecodeColor = [](uint32_t v, int *r, int *g, int *b) {
             return DecodePixel(FakeFontPlatform::Format(), v, r, g, b, nullptr);
         };
-        FontPlatform.ScreenColorDepth = [] { return FakeFontPlatform::Depth(); };
-        FakeWorkSurfaces::Install();
+        Calls.ScreenColorDepth = [] { return FakeFontPlatform::Depth(); };
+        FakeWorkSurfaces::Install(Calls);
+        FontPlatform = &Calls;
 #endif
         FakeFontPlatform::Depth() = is32 ? 32 : 16;
     }

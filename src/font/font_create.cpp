@@ -2,7 +2,7 @@
 // the record's slot in the font table.
 #include "core/log.h"
 #include "font/font.h"
-#include "font/font_gdi.h"
+#include "font/font_calls.h"
 #include "font/font_platform.h"
 #include "font/text_cache.h"
 #include "graphics/screen_state.h"
@@ -17,9 +17,10 @@ const char DefaultFace[] = "ＭＳ ゴシック";
 HFONT MakeFont(const FontRecord *f, const char *face, DWORD charset, int italic)
 {
     const int64_t weight = (int64_t)f->Thickness * 100;
-    return FontGdi.CreateFontA(f->Size, 0, 0, 0, weight > INT_MAX ? INT_MAX : weight < INT_MIN ? INT_MIN : (int)weight,
-                               italic, 0, 0, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                               FIXED_PITCH, face);
+    return FontCalls->CreateFontA(f->Size, 0, 0, 0,
+                                  weight > INT_MAX ? INT_MAX : weight < INT_MIN ? INT_MIN : (int)weight, italic, 0, 0,
+                                  charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                                  FIXED_PITCH, face);
 }
 
 // A named face tries its character set, then the default one, then
@@ -68,17 +69,17 @@ int BuildFont(int handle, FontRecord *f, const char *face)
     HFONT font = MakeFontWithFallbacks(f, f->Face);
     if (!font) return -1;
 
-    HDC dc = FontGdi.CreateCompatibleDC(nullptr);
+    HDC dc = FontCalls->CreateCompatibleDC(nullptr);
     if (!dc) {
         WriteLogText("ＤＣの取得に失敗しました\n");
-        FontGdi.DeleteObject(font);
+        FontCalls->DeleteObject(font);
         return -1;
     }
-    HGDIOBJ previous = FontGdi.SelectObject(dc, font);
+    HGDIOBJ previous = FontCalls->SelectObject(dc, font);
     TEXTMETRICA tm = {};
-    FontGdi.GetTextMetricsA(dc, &tm);
-    FontGdi.SelectObject(dc, previous);
-    FontGdi.DeleteDC(dc);
+    FontCalls->GetTextMetricsA(dc, &tm);
+    FontCalls->SelectObject(dc, previous);
+    FontCalls->DeleteDC(dc);
     f->FontObject = font;
 
     if (SetCellAndLineHeight(f, tm) < 0) {
@@ -117,7 +118,7 @@ int BuildFont(int handle, FontRecord *f, const char *face)
 int CreateFontToHandle(const char *face, int size, int thickness, int type, int charsetIndex, int edgeSize,
                        int italic, int slot, int checkId)
 {
-    if (FontPlatform.OutputUnavailable()) return -1;
+    if (FontPlatform->OutputUnavailable()) return -1;
     if (type < -1 || type > 3 || charsetIndex < -1 || charsetIndex > 2 || edgeSize < -1 ||
         (slot != -1 && (slot < 0 || slot >= FontTableSize)) || checkId < -1 || checkId >= HandleCounterLimit)
         return -1;
@@ -127,7 +128,7 @@ int CreateFontToHandle(const char *face, int size, int thickness, int type, int 
     if (edgeSize == -1) edgeSize = 1;
     if (size == -1) size = 16;
     if (thickness == -1) thickness = 6;
-    if (charsetIndex == -1) charsetIndex = FontGdi.GetOEMCP() == 949 ? 2 : 1;
+    if (charsetIndex == -1) charsetIndex = FontCalls->GetOEMCP() == 949 ? 2 : 1;
 
     if (slot == -1) {
         slot = ChooseHandleSlot(&Fonts.Table);
@@ -140,7 +141,7 @@ int CreateFontToHandle(const char *face, int size, int thickness, int type, int 
     FontRecord *f = AddFontRecord(slot, checkId, &handle);
     if (!f) return WriteLogText("フォント管理用メモリ領域の確保に失敗しました\n");
     // 8-bit screens have no anti-aliased fonts.
-    if (FontPlatform.ScreenColorDepth() == 8) type &= ~FontTypeAntialias;
+    if (FontPlatform->ScreenColorDepth() == 8) type &= ~FontTypeAntialias;
     f->Size = size;
     f->Thickness = thickness;
     f->FontType = type;
@@ -161,11 +162,11 @@ int DestroyFontHandle(int font)
 {
     FontRecord *f = LookupFontRecord(font);
     if (!f) return -1;
-    if (f->FontObject) FontGdi.DeleteObject((HFONT)f->FontObject);
-    if (f->WorkSurface >= 0) FontPlatform.DeleteWorkSurface(f->WorkSurface);
+    if (f->FontObject) FontCalls->DeleteObject((HFONT)f->FontObject);
+    if (f->WorkSurface >= 0) FontPlatform->DeleteWorkSurface(f->WorkSurface);
     if (f->CacheGraph >= 0) {
-        FontPlatform.DeleteGraph(f->CacheGraph);
-        if (f->EdgeGraph >= 0) FontPlatform.DeleteGraph(f->EdgeGraph);
+        FontPlatform->DeleteGraph(f->CacheGraph);
+        if (f->EdgeGraph >= 0) FontPlatform->DeleteGraph(f->EdgeGraph);
     }
     f->WorkSurface = f->CacheGraph = f->EdgeGraph = -1;
     RemoveFontRecord(font);

@@ -38,7 +38,7 @@ int MakeFont(const FontParameters &p, int slot, int checkId)
 
 int InitFontSystem()
 {
-    if (FontPlatform.OutputUnavailable()) return -1;
+    if (FontPlatform->OutputUnavailable()) return -1;
     WriteLogText("フォントの初期化を行います\n");
     IncreaseLogIndent();
 
@@ -92,7 +92,7 @@ int UpdateDefaultFont()
 
 int SetDefaultFontSizeAndThickness(const char *, int size, int thickness)
 {
-    if (FontPlatform.OutputUnavailable()) return -1;
+    if (FontPlatform->OutputUnavailable()) return -1;
     Fonts.Defaults.Size = size == -1 ? 16 : size;
     Fonts.Defaults.Thickness = thickness == -1 ? 6 : thickness;
     UpdateDefaultFont();

@@ -2,7 +2,7 @@
 // and colours, the glyph call on a memory device context, and the graphs and
 // graph draws of the texture cache.
 #include "font/font_platform.h"
-#include "font/font_gdi.h"
+#include "font/font_calls.h"
 #include "font/text_cache_graph.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"
@@ -51,15 +51,15 @@ struct GlyphBatch {
 
 int BeginGlyphs(const FontRecord *f, int *ascent)
 {
-    HDC dc = FontGdi.CreateCompatibleDC(nullptr);
+    HDC dc = FontCalls->CreateCompatibleDC(nullptr);
     if (!dc) return -1;
-    HGDIOBJ previous = FontGdi.SelectObject(dc, (HFONT)f->FontObject);
+    HGDIOBJ previous = FontCalls->SelectObject(dc, (HFONT)f->FontObject);
     if (!previous || previous == HGDI_ERROR) {
-        FontGdi.DeleteDC(dc);
+        FontCalls->DeleteDC(dc);
         return -1;
     }
     TEXTMETRICA tm = {};
-    FontGdi.GetTextMetricsA(dc, &tm);
+    FontCalls->GetTextMetricsA(dc, &tm);
     *ascent = tm.tmAscent;
     Batch = {dc, previous};
     return 0;
@@ -69,16 +69,16 @@ uint32_t GlyphOutline(unsigned code, int gray, GlyphMetrics *m, uint32_t size, v
 {
     static const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     GLYPHMETRICS gm = {};
-    DWORD r = FontGdi.GetGlyphOutlineA(Batch.Dc, code, gray ? GGO_GRAY4_BITMAP : GGO_BITMAP, &gm, size, buffer,
-                                       &identity);
+    DWORD r = FontCalls->GetGlyphOutlineA(Batch.Dc, code, gray ? GGO_GRAY4_BITMAP : GGO_BITMAP, &gm, size, buffer,
+                                          &identity);
     *m = {gm.gmBlackBoxX, gm.gmBlackBoxY, gm.gmptGlyphOrigin.x, gm.gmptGlyphOrigin.y, gm.gmCellIncX, gm.gmCellIncY};
     return r == GDI_ERROR ? GlyphCallFailed : (uint32_t)r;
 }
 
 void EndGlyphs()
 {
-    FontGdi.SelectObject(Batch.Dc, Batch.Previous);
-    FontGdi.DeleteDC(Batch.Dc);
+    FontCalls->SelectObject(Batch.Dc, Batch.Previous);
+    FontCalls->DeleteDC(Batch.Dc);
     Batch = {};
 }
 
@@ -99,9 +99,11 @@ void DeleteWorkSurface(int surface) { DeleteSurface2D(surface); }
 
 }  // namespace
 
-FontPlatformCalls FontPlatform = {
+static const FontPlatformCalls DisplayCalls = {
     OutputUnavailable, ScreenColorDepth, EncodeScreenColor, DecodeColor, BeginGlyphs, GlyphOutline, EndGlyphs,
     AddWorkSurface, DeleteWorkSurface, TransferToTextCacheGraph, TextureGraphsInUse, TextureCacheGraphFormat,
     MakeTextCacheGraph, DeleteTextCacheGraph, SelectBlendGraph, SetBrightPacked, SetDrawClipRect, DrawGraphPart,
     DrawGraphPartStretched, DrawGraphQuad, DeriveSubGraph,
 };
+
+const FontPlatformCalls *FontPlatform = &DisplayCalls;

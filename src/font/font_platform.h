@@ -1,8 +1,9 @@
 // What the computing font code asks of the platform, as one table of calls:
 // the display's answers (the availability of output, the screen depth and
 // colours), the system's glyph call on a font, and the texture cache's
-// graphs. The target build fills it with the real calls (font_platform.cpp),
-// the host build with host forms; tests replace single entries.
+// graphs. The target build points it at the real calls (font_platform.cpp),
+// the host build at host forms; tests point it at a copy with entries of
+// their own.
 #pragma once
 #include "core/rect.h"
 #include "font/font_state.h"
@@ -77,4 +78,4 @@ struct FontPlatformCalls {
     int (*DeriveGraph)(int x, int y, int width, int height, int parent);
 };
 
-extern FontPlatformCalls FontPlatform;
+extern const FontPlatformCalls *FontPlatform;

@@ -47,7 +47,7 @@ void ClearCell(FontRecord *f, int y)
 
 uint32_t CallGlyphOutline(unsigned code, int gray, GlyphMetrics *m, uint32_t size, void *buffer)
 {
-    uint32_t r = FontPlatform.GlyphOutline(code, gray, m, size, buffer);
+    uint32_t r = FontPlatform->GlyphOutline(code, gray, m, size, buffer);
     if (r == GlyphCallFailed) ExitWithError("GetGlyphOutline 関数が失敗しました");
     return r;
 }
@@ -78,10 +78,10 @@ void RenderGlyphPixels(FontRecord *f, GlyphEntry *entry, unsigned code, int gray
     if (f->UsesTextureCache) {
         IntRect rect;
         WriteGlyphToTextureScratch(f, g, &rect);
-        FontPlatform.TransferToCacheGraph(f, &rect, x, y);
+        FontPlatform->TransferToCacheGraph(f, &rect, x, y);
         if (f->FontType & FontTypeEdge) {
             IntRect edge = {rect.left + f->CellSize, rect.top, rect.right + f->CellSize, rect.bottom};
-            FontPlatform.TransferToCacheGraph(f, &edge, f->CacheWidth + x, y);
+            FontPlatform->TransferToCacheGraph(f, &edge, f->CacheWidth + x, y);
         }
     } else {
         WriteGlyphToSoftwareCache(f, y, g);
@@ -93,12 +93,12 @@ void RenderGlyphPixels(FontRecord *f, GlyphEntry *entry, unsigned code, int gray
 
 GlyphEntry *RenderGlyphsToTextCache(int count, const CharUnit *units, int font)
 {
-    if (Draw.GraphicsSuspended || FontPlatform.OutputUnavailable()) return nullptr;
+    if (Draw.GraphicsSuspended || FontPlatform->OutputUnavailable()) return nullptr;
     FontRecord *f = LookupFontRecord(font);
     if (!f) return nullptr;
 
     int ascent = 0;
-    if (!FontPlatform.BeginGlyphs || FontPlatform.BeginGlyphs(f, &ascent) < 0)
+    if (!FontPlatform->BeginGlyphs || FontPlatform->BeginGlyphs(f, &ascent) < 0)
         ExitWithError("テキストキャッシュサーフェスのＤＣの取得に失敗しました");
     const int e = GlyphEdgeWidth(f);
     const int gray = f->FontType & FontTypeAntialias ? 1 : 0;
@@ -133,7 +133,7 @@ GlyphEntry *RenderGlyphsToTextCache(int count, const CharUnit *units, int font)
         if (++f->RingPosition >= f->Capacity) f->RingPosition = 0;
         Fonts.GlyphsRendered++;
     }
-    FontPlatform.EndGlyphs();
+    FontPlatform->EndGlyphs();
     return entry;
 }
 

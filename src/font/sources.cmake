@@ -16,7 +16,7 @@ list(APPEND MORVA_WIN_SOURCES
   font/draw_text.cpp
   font/font_create.cpp
   font/font_entries.cpp
-  font/font_gdi.cpp
+  font/font_calls.cpp
   font/font_platform.cpp
   font/text_cache_graph.cpp
   font/text_surfaces.cpp

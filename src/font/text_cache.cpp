@@ -63,7 +63,7 @@ int ComputeSoftwareCacheGeometry(int cell, int capacitySetting, TextCacheGeometr
 const PixelFormat *TextureCacheFormat(int fontType)
 {
     const int antialias = fontType & FontTypeAntialias ? 1 : 0;
-    return FontPlatform.TextureFormat(antialias, !antialias);
+    return FontPlatform->TextureFormat(antialias, !antialias);
 }
 
 namespace {
@@ -77,7 +77,7 @@ bool HasWidths(const PixelFormat *f, int alpha, int colour)
 
 int ChooseTextureCache()
 {
-    if (Fonts.TextureCacheRefused || !FontPlatform.TextureGraphsInUse()) return 0;
+    if (Fonts.TextureCacheRefused || !FontPlatform->TextureGraphsInUse()) return 0;
     return HasWidths(TextureCacheFormat(FontTypeAntialias), 4, 4) && HasWidths(TextureCacheFormat(0), 1, 5) ? 1 : 0;
 }
 

@@ -23,12 +23,12 @@ TextColour ShadeColour(int mode, uint32_t colour, const PixelFormat *own)
 {
     if (mode != 1) return {0, 0};
     int c[3] = {0, 0, 0};
-    FontPlatform.DecodeColor(colour, &c[0], &c[1], &c[2]);
+    FontPlatform->DecodeColor(colour, &c[0], &c[1], &c[2]);
     const uint32_t bright = Draw.Bright;
     for (int k = 0; k < 3; k++) c[k] = c[k] * (int)(bright >> (16 - 8 * k) & 255) / 255;
     TextColour t;
     t.Pixel = own ? EncodePixel(own, c[0], c[1], c[2], 255) & ~EncodePixel(own, 0, 0, 0, 255)
-                  : FontPlatform.EncodeColor(c[0], c[1], c[2]) & ~FontPlatform.EncodeColor(0, 0, 0);
+                  : FontPlatform->EncodeColor(c[0], c[1], c[2]) & ~FontPlatform->EncodeColor(0, 0, 0);
     t.Bright = 0xFF000000u + (uint32_t)(c[0] << 16) + (uint32_t)(c[1] << 8) + (uint32_t)c[2];
     return t;
 }
@@ -37,7 +37,7 @@ TextColour ShadeColour(int mode, uint32_t colour, const PixelFormat *own)
 // screen's values).
 const PixelFormat *OwnFormat(const MEMIMG *target, int depth)
 {
-    return depth != 8 && depth != FontPlatform.ScreenColorDepth() ? target->Format : nullptr;
+    return depth != 8 && depth != FontPlatform->ScreenColorDepth() ? target->Format : nullptr;
 }
 
 const GlyphEntry *UnitEntry(FontRecord *f, const CharUnit &unit, int font)
@@ -61,7 +61,7 @@ inline __attribute__((always_inline)) int WalkGlyphString(int mode, int x, int y
                                                           uint32_t edgeColour, int length, int vertical,
                                                           TextExtent *size, GlyphCollection *collect)
 {
-    if (Draw.GraphicsSuspended || FontPlatform.OutputUnavailable()) return -1;
+    if (Draw.GraphicsSuspended || FontPlatform->OutputUnavailable()) return -1;
     FontRecord *f = LookupFontRecord(font);
     if (!f) return -1;
     vertical = vertical != 0;

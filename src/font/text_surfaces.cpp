@@ -9,12 +9,12 @@ int PrepareTextCacheSurfaces(int font)
     if (!f) return -1;
     if (f->WorkSurfaceNeeded == 1) {
         f->WorkSurfaceNeeded = 0;
-        f->WorkSurface = FontPlatform.AddWorkSurface(f, &f->WorkSurfaceNeeded);
+        f->WorkSurface = FontPlatform->AddWorkSurface(f, &f->WorkSurfaceNeeded);
         if (f->WorkSurface < 0) return -1;
     }
     if (f->CacheGraphNeeded == 1) {
         f->CacheGraphNeeded = 0;
-        if (FontPlatform.MakeCacheGraph(f, &f->CacheGraphNeeded) < 0) return -1;
+        if (FontPlatform->MakeCacheGraph(f, &f->CacheGraphNeeded) < 0) return -1;
         // Every glyph image went with the old graph.
         ResetTextCache(f);
     }

@@ -23,7 +23,7 @@ void DrawTextureGlyph(const FontRecord *f, const GlyphEntry *entry, int cx, int 
                       int scaled, double scaleX, double scaleY, int vertical, uint32_t bodyBright,
                       uint32_t edgeBright)
 {
-    const FontPlatformCalls &p = FontPlatform;
+    const FontPlatformCalls &p = *FontPlatform;
     const int blendGraph = Draw.BlendGraph, borderParam = Draw.BorderParam, borderRange = Draw.BorderRange;
     const uint32_t bright = Draw.Bright;
     p.SelectBlendGraph(-1, 0, 0);

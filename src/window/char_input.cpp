@@ -5,9 +5,9 @@
 #include "core/memory.h"
 #include "core/routines.h"
 #include "graphics/screen_surfaces.h"
-#include "window/ime_calls.h"
 #include "window/message_step.h"
 #include "window/system_state.h"
+#include "window/window_calls.h"
 
 CharInputState CharInput = [] {
     CharInputState s = {};
@@ -123,7 +123,7 @@ int CountCommonDbcsPrefix(const char *a, const char *b)
 static int ReadCompositionString(HIMC context, DWORD which, char *buffer, int size)
 {
     FillBytes(buffer, 0, size);
-    LONG n = ImeCalls.GetCompositionString(context, which, buffer, (DWORD)(size - 1));
+    LONG n = WindowCalls->GetCompositionString(context, which, buffer, (DWORD)(size - 1));
     return n > 0 ? (int)(n < size - 1 ? n : size - 1) : 0;
 }
 
@@ -136,7 +136,7 @@ static void FreeCandidateList()
 
 static void ReadComposition(HWND window, LPARAM lParam)
 {
-    HIMC context = ImeCalls.GetContext(window);
+    HIMC context = WindowCalls->GetContext(window);
     if (lParam & GCS_COMPSTR)
         ReadCompositionString(context, GCS_COMPSTR, CharInput.CompositionText, sizeof CharInput.CompositionText);
     if (lParam & GCS_RESULTSTR) {
@@ -146,27 +146,27 @@ static void ReadComposition(HWND window, LPARAM lParam)
         ReadCompositionString(context, GCS_COMPSTR, CharInput.CompositionText, sizeof CharInput.CompositionText);
     }
     if (lParam & GCS_CURSORPOS) {
-        LONG cursor = ImeCalls.GetCompositionString(context, GCS_CURSORPOS, nullptr, 0);
+        LONG cursor = WindowCalls->GetCompositionString(context, GCS_CURSORPOS, nullptr, 0);
         CharInput.ImeCursorChars = CountDbcsChars(CharInput.CompositionText, (int)cursor);
     }
     if (lParam & GCS_COMPCLAUSE) {
         FillBytes(CharInput.CompositionClauses, 0, sizeof CharInput.CompositionClauses);
-        LONG n = ImeCalls.GetCompositionString(context, GCS_COMPCLAUSE, CharInput.CompositionClauses,
-                                               sizeof CharInput.CompositionClauses);
+        LONG n = WindowCalls->GetCompositionString(context, GCS_COMPCLAUSE, CharInput.CompositionClauses,
+                                                   sizeof CharInput.CompositionClauses);
         if (n < 0) n = 0;
         if (n > (LONG)sizeof CharInput.CompositionClauses) n = sizeof CharInput.CompositionClauses;
         CharInput.CompositionClauseCount = (int)n / 4;
     }
-    ImeCalls.ReleaseContext(window, context);
+    WindowCalls->ReleaseContext(window, context);
 }
 
 static LRESULT ReadCandidateList(HWND window)
 {
-    HIMC context = ImeCalls.GetContext(window);
-    DWORD size = ImeCalls.GetCandidateList(context, 0, nullptr, 0);
+    HIMC context = WindowCalls->GetContext(window);
+    DWORD size = WindowCalls->GetCandidateList(context, 0, nullptr, 0);
     CharInput.CandidateListSize = (int)size;
     if (size == 0) {
-        ImeCalls.ReleaseContext(window, context);
+        WindowCalls->ReleaseContext(window, context);
         WriteLogFormat("漢字変換候補のデータサイズが０でした  DefHWND:%x IMC:%x\n", (unsigned)(uintptr_t)window,
                        (unsigned)(uintptr_t)context);
         return 0;
@@ -174,27 +174,27 @@ static LRESULT ReadCandidateList(HWND window)
     if (CharInput.CandidateList) MV_FREE(CharInput.CandidateList);
     CharInput.CandidateList = MV_ALLOC((int)size);
     if (!CharInput.CandidateList) {
-        ImeCalls.ReleaseContext(window, context);
+        WindowCalls->ReleaseContext(window, context);
         ExitWithErrorFormat("漢字変換候補を保存するメモリの確保に失敗しました( 確保しようとしたサイズ %d バイト )",
                             (int)size);
         return 0;
     }
-    if (ImeCalls.GetCandidateList(context, 0, (LPCANDIDATELIST)CharInput.CandidateList, size) == 0) {
+    if (WindowCalls->GetCandidateList(context, 0, (LPCANDIDATELIST)CharInput.CandidateList, size) == 0) {
         MV_FREE(CharInput.CandidateList);
         CharInput.CandidateList = nullptr;
-        ImeCalls.ReleaseContext(window, context);
+        WindowCalls->ReleaseContext(window, context);
         WriteLogFormat("漢字変換候補の取得に失敗しました  BufSize:%d\n", (int)size);
         return 0;
     }
-    ImeCalls.ReleaseContext(window, context);
+    WindowCalls->ReleaseContext(window, context);
     return 0;
 }
 
 static int ReadImeOpenStatus(HWND window)
 {
-    HIMC context = ImeCalls.GetContext(window);
-    int open = ImeCalls.GetOpenStatus(context) ? 1 : 0;
-    ImeCalls.ReleaseContext(window, context);
+    HIMC context = WindowCalls->GetContext(window);
+    int open = WindowCalls->GetOpenStatus(context) ? 1 : 0;
+    WindowCalls->ReleaseContext(window, context);
     return open;
 }
 
@@ -250,12 +250,12 @@ LRESULT HandleImeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
-void DisableWindowIme(HWND window) { ImeCalls.EnableWindowIme(window, FALSE); }
+void DisableWindowIme(HWND window) { WindowCalls->EnableWindowIme(window, FALSE); }
 
 int EnableIme(int flag)
 {
     if (flag == CharInput.ImeEnabled) return 0;
-    ImeCalls.EnableWindowIme(Sys.MainWindow, flag ? TRUE : FALSE);
+    WindowCalls->EnableWindowIme(Sys.MainWindow, flag ? TRUE : FALSE);
     CharInput.ImeEnabled = flag;
     if (!flag) {
         FreeCandidateList();
@@ -267,9 +267,9 @@ int EnableIme(int flag)
 
 int SetImeOpen(int flag)
 {
-    HIMC context = ImeCalls.GetContext(Sys.MainWindow);
-    ImeCalls.SetOpenStatus(context, flag == 1);
-    ImeCalls.ReleaseContext(Sys.MainWindow, context);
+    HIMC context = WindowCalls->GetContext(Sys.MainWindow);
+    WindowCalls->SetOpenStatus(context, flag == 1);
+    WindowCalls->ReleaseContext(Sys.MainWindow, context);
     return 0;
 }
 
@@ -316,12 +316,12 @@ static void RunImeRestore()
         HIMC context;
         switch (CharInput.ImeRestoreStep) {
         case 1:
-            if (window && (context = ImeCalls.GetContext(window)) != nullptr) {
+            if (window && (context = WindowCalls->GetContext(window)) != nullptr) {
                 FillBytes(CharInput.CompositionText, 0, sizeof CharInput.CompositionText);
                 ReadCompositionString(context, GCS_COMPSTR, CharInput.SavedCompositionText,
                                       sizeof CharInput.SavedCompositionText);
-                ImeCalls.NotifyIme(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
-                ImeCalls.ReleaseContext(window, context);
+                WindowCalls->NotifyIme(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+                WindowCalls->ReleaseContext(window, context);
             }
             break;
         case 2:
@@ -331,11 +331,11 @@ static void RunImeRestore()
             SetImeOpen(1);
             break;
         case 4:
-            if (window && (context = ImeCalls.GetContext(window)) != nullptr) {
-                ImeCalls.SetOpenStatus(context, TRUE);
-                ImeCalls.SetCompositionString(context, SCS_SETSTR, CharInput.SavedCompositionText,
-                                              (DWORD)lstrlenA(CharInput.SavedCompositionText), nullptr, 0);
-                ImeCalls.ReleaseContext(window, context);
+            if (window && (context = WindowCalls->GetContext(window)) != nullptr) {
+                WindowCalls->SetOpenStatus(context, TRUE);
+                WindowCalls->SetCompositionString(context, SCS_SETSTR, CharInput.SavedCompositionText,
+                                                  (DWORD)lstrlenA(CharInput.SavedCompositionText), nullptr, 0);
+                WindowCalls->ReleaseContext(window, context);
             }
             break;
         }
@@ -360,17 +360,17 @@ static void LimitComposition(const KeyInputRecord *k)
         if (CharInput.CompositionMaxLength < limit) limit = CharInput.CompositionMaxLength;
     }
     if (!trim || !Sys.MainWindow) return;
-    HIMC context = ImeCalls.GetContext(Sys.MainWindow);
+    HIMC context = WindowCalls->GetContext(Sys.MainWindow);
     if (!context) return;
     char text[1025];
     int n = ReadCompositionString(context, GCS_COMPSTR, text, sizeof text);
     if (n > limit) {
         int cut = WholeCharPrefix(text, n, limit < 0 ? 0 : limit, Sys.CharsetMode);
         text[cut] = 0;
-        ImeCalls.NotifyIme(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
-        ImeCalls.SetCompositionString(context, SCS_SETSTR, text, (DWORD)cut, nullptr, 0);
+        WindowCalls->NotifyIme(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+        WindowCalls->SetCompositionString(context, SCS_SETSTR, text, (DWORD)cut, nullptr, 0);
     }
-    ImeCalls.ReleaseContext(Sys.MainWindow, context);
+    WindowCalls->ReleaseContext(Sys.MainWindow, context);
 }
 
 int StepKeyInput()

@@ -12,22 +12,20 @@
 #include "window/menu_cursor.h"
 #include "window/message_step.h"
 #include "window/system_state.h"
+#include "window/window_calls.h"
 #include "window/window_mode.h"
 #include "window/window_proc.h"
 #include <mmsystem.h>
 
 static UINT SystemTimerPeriod;  // the period InitSystem began, 0 when none
 
-static int ReadDesktopColorBitsDefault()
+int ReadDesktopColorBits()
 {
     HDC dc = GetDC(nullptr);
-    int bits = GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL);
+    int bits = WindowCalls->GetDeviceCaps(dc, PLANES) * WindowCalls->GetDeviceCaps(dc, BITSPIXEL);
     ReleaseDC(nullptr, dc);
     return bits;
 }
-int (*DesktopColorBitsHook)() = ReadDesktopColorBitsDefault;
-
-int ReadDesktopColorBits() { return DesktopColorBitsHook(); }
 
 void RestoreScreenSaver()
 {

@@ -14,9 +14,8 @@ void RestoreScreenSaver();
 // Ends the timer period that InitSystem began, when one is held.
 void EndSystemTimerPeriod();
 
-// Planes times bits per pixel of the desktop (a seam: Wine never reports 24).
+// Planes times bits per pixel of the desktop.
 int ReadDesktopColorBits();
-extern int (*DesktopColorBitsHook)();
 
 // The class name start uses: WindowClassName, else the title, else "M552604V".
 void ChooseWindowClassName();

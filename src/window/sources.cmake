@@ -1,6 +1,6 @@
 list(APPEND MORVA_WIN_SOURCES
   window/char_input.cpp
-  window/ime_calls.cpp
+  window/window_calls.cpp
   window/main_window.cpp
   window/menu_cursor.cpp
   window/message_step.cpp

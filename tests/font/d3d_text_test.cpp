@@ -11,7 +11,7 @@
 #include "display_fixture.h"
 #include "draw_primitive_count.h"
 #include "font/font.h"
-#include "font/font_gdi.h"
+#include "font_calls_override.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
@@ -31,7 +31,7 @@ DWORD WINAPI CountGlyphOutline(HDC dc, UINT code, UINT format, LPGLYPHMETRICS me
                                const MAT2 *matrix)
 {
     GlyphCalls++;
-    return RealFontGdiCalls.GetGlyphOutlineA(dc, code, format, metrics, size, buffer, matrix);
+    return ::GetGlyphOutlineA(dc, code, format, metrics, size, buffer, matrix);
 }
 
 struct Rgba {
@@ -44,7 +44,7 @@ protected:
     {
         DisplayTest::SetUp();
         InstallDrawPrimitiveCount();
-        FontGdi.GetGlyphOutlineA = CountGlyphOutline;
+        Gdi.Calls.GetGlyphOutlineA = CountGlyphOutline;
         ASSERT_EQ(0, Start(1, 640, 480, 32));
         ASSERT_EQ(1, D3D.Started);
         // Texture graphs in use from here on, whatever the start decided.
@@ -58,7 +58,6 @@ protected:
     {
         Draw.Direct3DUsable = StartedUsable;
         DisplayTest::TearDown();
-        FontGdi = RealFontGdiCalls;
         RemoveDrawPrimitiveCount();
         Fonts.TextureCacheRefused = 0;
     }
@@ -105,6 +104,7 @@ protected:
         return {(int)(t.Rgb >> 16), (int)(t.Rgb >> 8 & 0xFF), (int)(t.Rgb & 0xFF), t.Alpha};
     }
     int StartedUsable = 0;
+    FontCallsOverride Gdi;
     // A font of the type whose cell is 16 pixels.
     int Cell16Font(int type)
     {

@@ -107,19 +107,20 @@ struct FakeWorkSurfaces {
     }
     static int Add(const FontRecord *, int *) { return Refuse() ? -1 : 100 + Live()++; }
     static void Delete(int) { Live()--; }
-    static void Install()
+    static void Install(FontPlatformCalls &calls)
     {
         Live() = Refuse() = 0;
-        FontPlatform.AddWorkSurface = Add;
-        FontPlatform.DeleteWorkSurface = Delete;
+        calls.AddWorkSurface = Add;
+        calls.DeleteWorkSurface = Delete;
     }
 };
 
 // The platform calls of an available display of Depth bits with the software
-// screens' standard formats, over a fake glyph source; the old calls come back
-// on Remove.
+// screens' standard formats, over a fake glyph source: Calls, a copy of the
+// table in place before, is installed, and that table comes back on Remove.
 struct FakeFontPlatform {
-    FontPlatformCalls Saved = FontPlatform;
+    FontPlatformCalls Calls = *FontPlatform;
+    const FontPlatformCalls *Saved = FontPlatform;
     FakeGlyphSource Glyphs;
     int Transfers = 0;
 
@@ -142,18 +143,20 @@ struct FakeFontPlatform {
         Current() = this;
         FakeGlyphSource::Current() = &Glyphs;
         Depth() = 16;
-        FontPlatform.OutputUnavailable = [] { return 0; };
-        FontPlatform.ScreenColorDepth = [] { return Depth(); };
-        FontPlatform.EncodeColor = [](int r, int g, int b) { return EncodePixel(Format(), r, g, b, 255); };
-        FontPlatform.DecodeColor = [](uint32_t v, int *r, int *g, int *b) {
+        if (FontPlatform != &Calls) Calls = *FontPlatform;
+        Calls.OutputUnavailable = [] { return 0; };
+        Calls.ScreenColorDepth = [] { return Depth(); };
+        Calls.EncodeColor = [](int r, int g, int b) { return EncodePixel(Format(), r, g, b, 255); };
+        Calls.DecodeColor = [](uint32_t v, int *r, int *g, int *b) {
             return DecodePixel(Format(), v, r, g, b, nullptr);
         };
-        FontPlatform.BeginGlyphs = FakeGlyphSource::Begin;
-        FontPlatform.GlyphOutline = FakeGlyphSource::Outline;
-        FontPlatform.EndGlyphs = FakeGlyphSource::End;
-        FontPlatform.TransferToCacheGraph = [](FontRecord *, const IntRect *, int, int) {
+        Calls.BeginGlyphs = FakeGlyphSource::Begin;
+        Calls.GlyphOutline = FakeGlyphSource::Outline;
+        Calls.EndGlyphs = FakeGlyphSource::End;
+        Calls.TransferToCacheGraph = [](FontRecord *, const IntRect *, int, int) {
             return Current()->Transfers++, 0;
         };
+        FontPlatform = &Calls;
     }
     void Remove() { FontPlatform = Saved; }
 };

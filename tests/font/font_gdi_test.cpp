@@ -137,8 +137,8 @@ TEST_F(GdiGlyphTest, FatalChild)
     if (!what) GTEST_SKIP() << "runs only as the child of GlyphFailuresEndTheProcess";
     const int font = CreateFontToHandle(nullptr, 16, 6, 0, -1, -1, 0, -1, -1);
     ASSERT_GE(font, 0);
-    if (!strcmp(what, "dc")) FontGdi.CreateCompatibleDC = NoDC;
-    else FontGdi.GetGlyphOutlineA = FailingOutline;
+    if (!strcmp(what, "dc")) Gdi.Calls.CreateCompatibleDC = NoDC;
+    else Gdi.Calls.GetGlyphOutlineA = FailingOutline;
     MeasureStringWidth("a", -1, font, 0);
     ADD_FAILURE() << "the measure came back";
 }

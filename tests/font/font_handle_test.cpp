@@ -23,13 +23,13 @@ std::vector<HGDIOBJ> Deleted;
 BOOL WINAPI DeleteAndNote(HGDIOBJ o)
 {
     Deleted.push_back(o);
-    return RealFontGdiCalls.DeleteObject(o);
+    return ::DeleteObject(o);
 }
 
 TEST_F(FontHandleTest, DefaultFontUnderCodePage932)
 {
     ASSERT_EQ(GetOEMCP(), 932u);
-    CreateFontSpy::Install();
+    CreateFontSpy::Install(Gdi.Calls);
     const int font = CreateFontToHandle(nullptr, -1, -1, -1, -1, -1, 0, -1, -1);
     ASSERT_GE(font, 0);
     EXPECT_EQ(font >> 27, HandleKindFont);
@@ -63,7 +63,7 @@ TEST_F(FontHandleTest, DefaultFontUnderCodePage932)
 TEST_F(FontHandleTest, DefaultFontUnderCodePage949)
 {
     if (GetOEMCP() != 949) GTEST_SKIP() << "runs under LC_ALL=ko_KR.UTF-8";
-    CreateFontSpy::Install();
+    CreateFontSpy::Install(Gdi.Calls);
     const int font = CreateFontToHandle(nullptr, -1, -1, -1, -1, -1, 0, -1, -1);
     ASSERT_GE(font, 0);
     EXPECT_EQ(LookupFontRecord(font)->CharsetIndex, 2);
@@ -82,7 +82,7 @@ TEST_F(FontHandleTest, TypeAndEdgeRules)
     for (const Case &c : cases) {
         static int depth;
         depth = c.Depth;
-        FontPlatform.ScreenColorDepth = [] { return depth; };
+        Platform.Calls.ScreenColorDepth = [] { return depth; };
         const int font = CreateFontToHandle("", 12, 4, c.Type, 1, c.Edge, 0, -1, -1);
         ASSERT_GE(font, 0) << c.Type << " " << c.Edge;
         EXPECT_EQ(LookupFontRecord(font)->FontType, c.WantType) << c.Type << " " << c.Edge << " " << c.Depth;
@@ -111,7 +111,7 @@ TEST_F(FontHandleTest, CellsAndLineHeights)
         {13, 16, 0, 1, 16, 16}, {13, 16, 1, 2, 24, 20}, {10, 25, 0, 1, 26, 26},
         {6, 9, 2, 0, 10, 10},    {30, 16, 3, 3, 40, 22}, {14, 15, 1, 1, 24, 18},
     };
-    FontGdi.GetTextMetricsA = GivenMetrics;
+    Gdi.Calls.GetTextMetricsA = GivenMetrics;
     for (const Case &c : cases) {
         Metrics = {};
         Metrics.tmMaxCharWidth = c.MaxWidth;
@@ -278,7 +278,7 @@ TEST_F(FontHandleTest, FaceFallbacks)
     };
     for (const Case &c : cases) {
         Log->Clear();
-        CreateFontSpy::Install(c.Refuse);
+        CreateFontSpy::Install(Gdi.Calls, c.Refuse);
         const int font = CreateFontToHandle(c.Face, 16, 6, 0, 2, 1, 1, -1, -1);
         const std::vector<CreateFontCall> &got = CreateFontSpy::Calls();
         ASSERT_EQ(got.size(), c.Calls.size()) << c.Refuse;
@@ -299,7 +299,7 @@ TEST_F(FontHandleTest, FaceFallbacks)
     }
     // A face too long for the record fails as a face that cannot be made.
     Log->Clear();
-    CreateFontSpy::Install();
+    CreateFontSpy::Install(Gdi.Calls);
     const std::string longFace(FontFaceSize, 'F');
     EXPECT_EQ(CreateFontToHandle(longFace.c_str(), 16, 6, 0, 1, 1, 0, -1, -1), -1);
     EXPECT_TRUE(CreateFontSpy::Calls().empty());
@@ -311,9 +311,9 @@ TEST_F(FontHandleTest, FaceFallbacks)
 TEST_F(FontHandleTest, DeviceContextFailure)
 {
     Deleted.clear();
-    CreateFontSpy::Install();
-    FontGdi.CreateCompatibleDC = NoDC;
-    FontGdi.DeleteObject = DeleteAndNote;
+    CreateFontSpy::Install(Gdi.Calls);
+    Gdi.Calls.CreateCompatibleDC = NoDC;
+    Gdi.Calls.DeleteObject = DeleteAndNote;
     EXPECT_EQ(CreateFontToHandle("", 16, 6, 0, 1, 1, 0, -1, -1), -1);
     EXPECT_TRUE(Has(LogText(), "ＤＣの取得に失敗しました\r\n")) << LogText();
     EXPECT_EQ(Deleted.size(), 1u);
@@ -359,7 +359,7 @@ TEST_F(FontHandleTest, FontSystemStartAndEnd)
 
     // DirectDraw output without a DirectDraw object: nothing is made, no line.
     Log->Clear();
-    FontPlatform.OutputUnavailable = [] { return 1; };
+    Platform.Calls.OutputUnavailable = [] { return 1; };
     EXPECT_EQ(InitFontSystem(), -1);
     EXPECT_EQ(CreateFontToHandle("", 16, 6, 0, 1, 1, 0, -1, -1), -1);
     EXPECT_EQ(SetDefaultFontSizeAndThickness(nullptr, 20, 4), -1);

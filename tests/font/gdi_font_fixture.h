@@ -1,12 +1,13 @@
 // Font tests over the real GDI (Wine's, with IPAGothic): the font table
 // empty at the start, the log caught, fonts available without a display (their
-// work surfaces stand-ins), and
-// every change to the GDI call table undone afterwards.
+// work surfaces stand-ins), and call tables of the test's own, Gdi and
+// Platform, put away afterwards.
 #pragma once
 #include "font/font.h"
-#include "font/font_gdi.h"
 #include "font/font_platform.h"
 #include "fake_glyphs.h"
+#include "font_calls_override.h"
+#include "table_override.h"
 #include "log_capture.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -18,24 +19,21 @@ protected:
     {
         Log = new LogCapture();
         ResetFontTable();
-        Saved = FontPlatform;
-        FontPlatform.OutputUnavailable = [] { return 0; };
-        FakeWorkSurfaces::Install();
-        FontGdi = RealFontGdiCalls;
+        Platform.Calls.OutputUnavailable = [] { return 0; };
+        FakeWorkSurfaces::Install(Platform.Calls);
     }
     void TearDown() override
     {
         for (int slot = 0; slot < FontTableSize; slot++)
             if (Fonts.Records[slot]) DestroyFontHandle(MakeResourceHandle(slot, Fonts.Records[slot]->Counter, HandleKindFont));
-        FontGdi = RealFontGdiCalls;
-        FontPlatform = Saved;
         ResetFontTable();
         delete Log;
     }
     std::string LogText() const { return Log->File(); }
 
     LogCapture *Log = nullptr;
-    FontPlatformCalls Saved;
+    FontCallsOverride Gdi;
+    TableOverride<FontPlatformCalls, FontPlatform> Platform;
 };
 
 // The arguments of every CreateFontA the fonts made, and a way to refuse the
@@ -65,13 +63,13 @@ struct CreateFontSpy {
             Refuse()--;
             return nullptr;
         }
-        return RealFontGdiCalls.CreateFontA(height, width, escapement, orientation, weight, italic, underline,
-                                            strikeOut, charset, outPrecision, clipPrecision, quality, pitch, face);
+        return ::CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charset,
+                             outPrecision, clipPrecision, quality, pitch, face);
     }
-    static void Install(int refuse = 0)
+    static void Install(FontCallTable &gdi, int refuse = 0)
     {
         Calls().clear();
         Refuse() = refuse;
-        FontGdi.CreateFontA = Create;
+        gdi.CreateFontA = Create;
     }
 };

@@ -176,7 +176,7 @@ TEST_F(GlyphRenderTest, NothingWhileSuspendedUnavailableOrInvalid)
     Draw.GraphicsSuspended = 1;
     EXPECT_EQ(RenderGlyphsToTextCache(1, &unit, font), nullptr);
     Draw.GraphicsSuspended = 0;
-    FontPlatform.OutputUnavailable = [] { return 1; };
+    Platform.Calls.OutputUnavailable = [] { return 1; };
     EXPECT_EQ(RenderGlyphsToTextCache(1, &unit, font), nullptr);
     Platform.Install();
     EXPECT_EQ(RenderGlyphsToTextCache(1, &unit, font + 1), nullptr);

@@ -85,7 +85,7 @@ TEST_F(TextDrawTest, RefusedWhileSuspendedUnavailableOrInvalid)
     Draw.GraphicsSuspended = 1;
     EXPECT_EQ(Measure(font, "ab"), -1);
     Draw.GraphicsSuspended = 0;
-    FontPlatform.OutputUnavailable = [] { return 1; };
+    Platform.Calls.OutputUnavailable = [] { return 1; };
     EXPECT_EQ(Measure(font, "ab"), -1);
 }
 

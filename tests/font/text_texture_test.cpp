@@ -34,42 +34,42 @@ struct GraphCallLog {
         ((o << ' ' << v), ...);
         return o.str();
     }
-    void Install()
+    void Install(FontPlatformCalls &calls)
     {
         Current() = this;
-        FontPlatform.SelectBlendGraph = [](int g, int p, int r) {
+        calls.SelectBlendGraph = [](int g, int p, int r) {
             Add(Line("blend", g, p, r));
             Draw.BlendGraph = g, Draw.BorderParam = p, Draw.BorderRange = r;
             return 0;
         };
-        FontPlatform.SetBright = [](uint32_t rgb) {
+        calls.SetBright = [](uint32_t rgb) {
             std::ostringstream o;
             o << "bright " << std::hex << rgb;
             Add(o.str());
             Draw.Bright = rgb & 0xFFFFFF;
             return 0;
         };
-        FontPlatform.SetClip = [](int x1, int y1, int x2, int y2) {
+        calls.SetClip = [](int x1, int y1, int x2, int y2) {
             Add(Line("clip", x1, y1, x2, y2));
             Draw.DrawClipRect = {x1, y1, x2, y2};
             Current()->Clips.push_back({x1, y1, x2, y2});
             return 0;
         };
-        FontPlatform.DrawGraphPart = [](int x, int y, int sx, int sy, int w, int h, int g, int t, int m) {
+        calls.DrawGraphPart = [](int x, int y, int sx, int sy, int w, int h, int g, int t, int m) {
             return Add(Line("part", x, y, sx, sy, w, h, g, t, m)), 0;
         };
-        FontPlatform.DrawGraphPartStretched = [](int x1, int y1, int x2, int y2, int sx, int sy, int w, int h, int g,
-                                                 int t) { return Add(Line("stretched", x1, y1, x2, y2, sx, sy, w, h, g, t)), 0; };
-        FontPlatform.DrawGraphQuad = [](float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                                        int g, int t) {
+        calls.DrawGraphPartStretched = [](int x1, int y1, int x2, int y2, int sx, int sy, int w, int h, int g,
+                                          int t) { return Add(Line("stretched", x1, y1, x2, y2, sx, sy, w, h, g, t)), 0; };
+        calls.DrawGraphQuad = [](float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                                 int g, int t) {
             Current()->Quads.push_back({x1, y1, x2, y2, x3, y3, x4, y4});
             return Add(Line("quad", x1, y1, x2, y2, x3, y3, x4, y4, g, t)), 0;
         };
-        FontPlatform.DeriveGraph = [](int x, int y, int w, int h, int parent) {
+        calls.DeriveGraph = [](int x, int y, int w, int h, int parent) {
             Add(Line("derive", x, y, w, h, parent));
             return Current()->RefuseDerive ? -1 : DerivedGraph;
         };
-        FontPlatform.DeleteGraph = [](int g) { Add(Line("delete", g)); };
+        calls.DeleteGraph = [](int g) { Add(Line("delete", g)); };
     }
 };
 
@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         FontTestBase::SetUp();
-        Log.Install();
+        Log.Install(Platform.Calls);
         // 'a': 3 × 2 at x offset 2, y offset 4 (ascent 14, origin 10), advance 8.
         Platform.Glyphs.Given['a'] = MakeFakeGlyph(3, 2, std::vector<int>(6, 16), 2, 10, 8);
         Platform.Glyphs.Given['b'] = MakeFakeGlyph(1, 1, {16}, 0, 14, 9);

@@ -29,13 +29,13 @@ struct FakeCacheGraphs {
     std::vector<Made> Graphs;
     std::vector<int> Deleted;
 
-    void Install()
+    void Install(FontPlatformCalls &calls)
     {
         Current() = this;
         MakePixelFormatFromMasks(&Alpha4, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);
         MakePixelFormatFromMasks(&Alpha1, 16, 0x7C00, 0x03E0, 0x001F, 0x8000);
-        FontPlatform.TextureGraphsInUse = [] { return Current()->InUse; };
-        FontPlatform.TextureFormat = [](int alphaChannel, int alphaTest) -> const PixelFormat * {
+        calls.TextureGraphsInUse = [] { return Current()->InUse; };
+        calls.TextureFormat = [](int alphaChannel, int alphaTest) -> const PixelFormat * {
             FakeCacheGraphs &c = *Current();
             static PixelFormat plain;
             MakePixelFormatFromMasks(&plain, 16, 0xF800, 0x07E0, 0x001F, 0);
@@ -43,7 +43,7 @@ struct FakeCacheGraphs {
             if (alphaTest && !alphaChannel) return c.BadAlpha1 ? &plain : &c.Alpha1;
             return &plain;
         };
-        FontPlatform.MakeCacheGraph = [](FontRecord *f, int *notify) {
+        calls.MakeCacheGraph = [](FontRecord *f, int *notify) {
             FakeCacheGraphs &c = *Current();
             if (c.Refuse) return f->CacheGraph = -1;
             const bool edged = f->FontType & FontTypeEdge;
@@ -53,7 +53,7 @@ struct FakeCacheGraphs {
             c.Graphs.push_back({f->CacheWidth * (edged ? 2 : 1), f->CacheHeight, f->CacheGraph, f->EdgeGraph, notify});
             return 0;
         };
-        FontPlatform.DeleteGraph = [](int graph) { Current()->Deleted.push_back(graph); };
+        calls.DeleteGraph = [](int graph) { Current()->Deleted.push_back(graph); };
     }
 };
 
@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         GdiFontTest::SetUp();
-        Graphs.Install();
+        Graphs.Install(Platform.Calls);
     }
     FakeCacheGraphs Graphs;
 };

@@ -1,8 +1,8 @@
-// An input method for tests, behind the IME call table: it holds a
+// An input method for tests, in the window's call table: it holds a
 // composition, a result, a cursor, clauses, a candidate list and an open
 // status, and records the calls that change something, in order.
 #pragma once
-#include "window/ime_calls.h"
+#include "window_calls_override.h"
 #include <string>
 #include <vector>
 
@@ -15,6 +15,7 @@ struct FakeIme {
     BOOL Open = FALSE;
     int OpenStatusReads = 0;
     std::vector<std::string> Calls;
+    WindowCallsOverride Override;
 
     static FakeIme *Current;
     static HIMC Context() { return (HIMC)0x1234; }
@@ -22,14 +23,18 @@ struct FakeIme {
     FakeIme()
     {
         Current = this;
-        ImeCalls = {GetContext, ReleaseContext, GetCompositionString, SetCompositionString, NotifyIme,
-                    GetCandidateList, GetOpenStatus, SetOpenStatus, EnableWindowIme};
+        WindowCallTable &t = Override.Calls;
+        t.GetContext = GetContext;
+        t.ReleaseContext = ReleaseContext;
+        t.GetCompositionString = GetCompositionString;
+        t.SetCompositionString = SetCompositionString;
+        t.NotifyIme = NotifyIme;
+        t.GetCandidateList = GetCandidateList;
+        t.GetOpenStatus = GetOpenStatus;
+        t.SetOpenStatus = SetOpenStatus;
+        t.EnableWindowIme = EnableWindowIme;
     }
-    ~FakeIme()
-    {
-        ImeCalls = RealImeCalls;
-        Current = nullptr;
-    }
+    ~FakeIme() { Current = nullptr; }
 
     static HIMC WINAPI GetContext(HWND) { return Context(); }
     static BOOL WINAPI ReleaseContext(HWND, HIMC) { return TRUE; }

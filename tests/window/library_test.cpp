@@ -7,6 +7,7 @@
 #include "graphics/display.h"
 #include "morva/morva.h"
 #include "window/step_trace.h"
+#include "window_calls_override.h"
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -35,7 +36,8 @@ std::vector<std::string> Without(std::vector<std::string> steps, std::vector<std
 }
 
 int DesktopBits = 32;
-int FakeDesktopBits() { return DesktopBits; }
+// The desktop as one plane of DesktopBits bits per pixel.
+int WINAPI FakeDeviceCaps(HDC, int index) { return index == BITSPIXEL ? DesktopBits : 1; }
 const char *FailingStep = nullptr;
 int FailNamedStep(const char *step) { return FailingStep && std::string(step) == FailingStep; }
 
@@ -69,12 +71,9 @@ struct LibraryTest : testing::Test {
     {
         StepTraceHook = nullptr;
         StartStepFailureHook = nullptr;
-        DesktopColorBitsHook = ReadDesktopColorBitsDefaultForTests;
         ApiEndLibrary();
     }
-    static int (*ReadDesktopColorBitsDefaultForTests)();
 };
-int (*LibraryTest::ReadDesktopColorBitsDefaultForTests)() = DesktopColorBitsHook;
 
 }  // namespace
 
@@ -185,7 +184,8 @@ TEST_F(LibraryTest, EndWakesTheMessageThreadWaitingForTheLock)
 
 TEST_F(LibraryTest, ATwentyFourBitDesktopIsRefusedInWindowModeOnly)
 {
-    DesktopColorBitsHook = FakeDesktopBits;
+    WindowCallsOverride calls;
+    calls.Calls.GetDeviceCaps = FakeDeviceCaps;
     DesktopBits = 24;
     EXPECT_EQ(ApiInitLibrary(), -1);
     EXPECT_EQ(Core.StartInProgress, 0);

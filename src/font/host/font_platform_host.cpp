@@ -35,8 +35,10 @@ int NoDerived(int, int, int, int, int) { return -1; }
 
 }  // namespace
 
-FontPlatformCalls FontPlatform = {
+static const FontPlatformCalls HostCalls = {
     OutputAvailable, Depth16, Encode, Decode, NoGlyphs, NoOutline, NoEnd, NoSurface, NoDelete, NoGraph,
     NoTextures, NoFormat, NoCacheGraph, NoDelete, NoBlendGraph, NoBright, NoClip, NoPart, NoStretched, NoQuad,
     NoDerived,
 };
+
+const FontPlatformCalls *FontPlatform = &HostCalls;

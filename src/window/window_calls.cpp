@@ -1,4 +1,4 @@
-#include "window/ime_calls.h"
+#include "window/window_calls.h"
 #include "core/platform_function.h"
 #include <winnls32.h>
 
@@ -10,9 +10,17 @@ static BOOL WINAPI CallWinnlsEnableIme(HWND window, BOOL enable)
     return proc ? proc(window, enable) : FALSE;
 }
 
-const ImeCallTable RealImeCalls = {
-    ImmGetContext,         ImmReleaseContext, ImmGetCompositionStringA, ImmSetCompositionStringA, ImmNotifyIME,
-    ImmGetCandidateListA,  ImmGetOpenStatus,  ImmSetOpenStatus,         CallWinnlsEnableIme,
+static const WindowCallTable SystemCalls = {
+    ImmGetContext,
+    ImmReleaseContext,
+    ImmGetCompositionStringA,
+    ImmSetCompositionStringA,
+    ImmNotifyIME,
+    ImmGetCandidateListA,
+    ImmGetOpenStatus,
+    ImmSetOpenStatus,
+    CallWinnlsEnableIme,
+    GetDeviceCaps,
 };
 
-ImeCallTable ImeCalls = RealImeCalls;
+const WindowCallTable *WindowCalls = &SystemCalls;

@@ -1,8 +1,0 @@
-#include "font/font_gdi.h"
-
-const FontGdiCalls RealFontGdiCalls = {
-    ::CreateFontA, ::CreateCompatibleDC, ::SelectObject, ::GetTextMetricsA,
-    ::GetGlyphOutlineA, ::DeleteDC, ::DeleteObject, ::GetOEMCP,
-};
-
-FontGdiCalls FontGdi = RealFontGdiCalls;
