@@ -1,6 +1,6 @@
 // The fonts' GDI call table of a test's own, in place while it lives.
 #pragma once
 #include "font/font_calls.h"
-#include "table_override.h"
+#include "call_table_override.h"
 
-using FontCallsOverride = TableOverride<FontCallTable, FontCalls>;
+using FontCallsOverride = CallTableOverride<FontCallTable, FontCalls>;

@@ -7,7 +7,7 @@
 #include "font/font_platform.h"
 #include "fake_glyphs.h"
 #include "font_calls_override.h"
-#include "table_override.h"
+#include "call_table_override.h"
 #include "log_capture.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -33,7 +33,7 @@ protected:
 
     LogCapture *Log = nullptr;
     FontCallsOverride Gdi;
-    TableOverride<FontPlatformCalls, FontPlatform> Platform;
+    CallTableOverride<FontPlatformCalls, FontPlatform> Platform;
 };
 
 // The arguments of every CreateFontA the fonts made, and a way to refuse the

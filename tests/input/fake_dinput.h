@@ -5,6 +5,7 @@
 // objects live until the next Reset, so that a test can read the counts after
 // the library let go of them.
 #pragma once
+#include "call_table_override.h"
 #include "input/input_calls.h"
 #include "input/input_state.h"
 #include <map>
@@ -65,13 +66,5 @@ extern FakeDirectInput Fake;
 // The factory that hands out the fakes (the CreateObject slot of the input calls).
 HRESULT CreateFakeDirectInput(REFCLSID clsid, REFIID iid, void **out);
 
-// A copy of the input call table in place while it lives, for a test to replace
-// slots of; the table that was in place comes back at the end.
-struct InputCallsInPlace {
-    InputCallTable Table = *InputCalls;
-    const InputCallTable *Kept = InputCalls;
-    InputCallsInPlace() { InputCalls = &Table; }
-    ~InputCallsInPlace() { InputCalls = Kept; }
-    InputCallsInPlace(const InputCallsInPlace &) = delete;
-    InputCallsInPlace &operator=(const InputCallsInPlace &) = delete;
-};
+// A copy of the input call table in place while it lives, for a test to replace slots of.
+using InputCallsInPlace = CallTableOverride<InputCallTable, InputCalls>;

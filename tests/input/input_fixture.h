@@ -45,8 +45,8 @@ struct FakeInputTest : testing::Test {
     {
         memset(&Input, 0, sizeof Input);
         Fake.Reset();
-        calls.Table.CreateObject = CreateFakeDirectInput;
-        calls.Table.Milliseconds = FakeClock;
+        calls.Calls.CreateObject = CreateFakeDirectInput;
+        calls.Calls.Milliseconds = FakeClock;
         FakeNow = 1000;
         ClockReads = 0;
         if (!Sys.WindowActive) Activate(true);

@@ -223,7 +223,7 @@ TEST_F(FakeInputTest, TheMultimediaModeNotesWhichJoysticksHaveZAndR)
 {
     Input.NoDirectInput = 1;
     JoysticksAsked.clear();
-    calls.Table.JoystickCaps = ThreeJoysticks;
+    calls.Calls.JoystickCaps = ThreeJoysticks;
     ASSERT_EQ(InitInput(), 0);
     EXPECT_EQ(JoysticksAsked, (std::vector<UINT>{0, 1, 2, 3}));
     EXPECT_TRUE(Has(Log(), "パッドの数は 3 個です\r\n"));
@@ -245,7 +245,7 @@ TEST(FatalInput, Child)
     Fake.Fail(call);
     Fake.Controllers = 1;
     InputCallsInPlace calls;
-    calls.Table.CreateObject = CreateFakeDirectInput;
+    calls.Calls.CreateObject = CreateFakeDirectInput;
     InitInput();
     ADD_FAILURE() << "the start came back";
 }

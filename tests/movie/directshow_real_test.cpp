@@ -143,7 +143,7 @@ TEST_F(RealDirectShowTest, ATheoraStreamThatThePlayerRefusedIsNotHandedToDirectS
     huge.PictureWidth = huge.PictureHeight = 1048560;
     WriteFile("huge.ogv", ClaimInTheoraHeader(FixtureBytes(Fixture::Plain), huge));
     DirectShowObjects = 0;
-    Platform.Table.CreateObject = CountedObject;  // the real objects, counted
+    Platform.Calls.CreateObject = CountedObject;  // the real objects, counted
     EXPECT_EQ(OpenMovieToGraph("huge.ogv", nullptr, nullptr, 0), -1);
     EXPECT_EQ(DirectShowObjects, 0);
     EXPECT_EQ(LogText(), "Theora ムービーデコードフレームストック用画像バッファの確保に失敗しました\n"

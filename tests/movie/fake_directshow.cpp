@@ -262,7 +262,7 @@ HRESULT MakeFake(REFCLSID clsid, DWORD, REFIID, void **out)
 FakeDirectShow::FakeDirectShow()
 {
     FakeShow = this;
-    Platform.Table.CreateObject = MakeFake;
+    Platform.Calls.CreateObject = MakeFake;
 }
 
 FakeDirectShow::~FakeDirectShow()

@@ -2,6 +2,7 @@
 // DirectDraw or software), the library lock held as the public entries hold
 // it, the movie clocks through the seam, and the pixels of graphs read back.
 #pragma once
+#include "call_table_override.h"
 #include "graphics/graph_table.h"
 #include "movie/movie.h"
 #include "movie/movie_calls.h"
@@ -28,16 +29,8 @@ uint32_t ReadGraphPixelAlpha(int graph, int x, int y);
 // The frame number the tag of the graph's picture shows, -1 for none.
 int ReadGraphTag(int graph, int width, int height);
 
-// A copy of the movie call table in place while it lives, for a test to replace
-// slots of; the table that was in place comes back at the end.
-struct MovieCallsInPlace {
-    MovieCallTable Table = *MovieCalls;
-    const MovieCallTable *Kept = MovieCalls;
-    MovieCallsInPlace() { MovieCalls = &Table; }
-    ~MovieCallsInPlace() { MovieCalls = Kept; }
-    MovieCallsInPlace(const MovieCallsInPlace &) = delete;
-    MovieCallsInPlace &operator=(const MovieCallsInPlace &) = delete;
-};
+// A copy of the movie call table in place while it lives, for a test to replace slots of.
+using MovieCallsInPlace = CallTableOverride<MovieCallTable, MovieCalls>;
 
 class MovieLibraryTest : public ::testing::Test {
 protected:

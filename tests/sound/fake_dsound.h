@@ -4,6 +4,7 @@
 // that DirectSound would refuse are refused (dsound_rules.h). Installed through the
 // sound calls' object factory, so the library's own DirectSound code runs over it.
 #pragma once
+#include "call_table_override.h"
 #include "sound/sound_calls.h"
 #include <windows.h>
 #include <mmsystem.h>
@@ -52,13 +53,5 @@ extern FakeSoundDevice *FakeSound;
 void InstallFakeSound(FakeSoundDevice *device);
 void UninstallFakeSound();
 
-// A copy of the sound call table in place while it lives, for a test to replace
-// slots of; the table that was in place comes back at the end.
-struct SoundCallsInPlace {
-    SoundCallTable Table = *SoundCalls;
-    const SoundCallTable *Kept = SoundCalls;
-    SoundCallsInPlace() { SoundCalls = &Table; }
-    ~SoundCallsInPlace() { SoundCalls = Kept; }
-    SoundCallsInPlace(const SoundCallsInPlace &) = delete;
-    SoundCallsInPlace &operator=(const SoundCallsInPlace &) = delete;
-};
+// A copy of the sound call table in place while it lives, for a test to replace slots of.
+using SoundCallsInPlace = CallTableOverride<SoundCallTable, SoundCalls>;

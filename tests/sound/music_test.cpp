@@ -41,7 +41,7 @@ struct MusicTest : testing::Test {
     void SetUp() override
     {
         Blocks = TrackedBlockCount();
-        Calls.Table.MciSendCommand = RecordMci;
+        Calls.Calls.MciSendCommand = RecordMci;
         ASSERT_TRUE(Device.Open());
         MciCalls.clear();
     }

@@ -454,7 +454,7 @@ TEST(SoundCapture, WithoutADeviceTheLibraryStartsAndSoundRefuses)
     ScenarioRun run;
     {
         SoundCallsInPlace calls;
-        calls.Table.CreateObject = NoDevice;
+        calls.Calls.CreateObject = NoDevice;
         run = RunScenario(NoDeviceScenario);
     }
     EXPECT_EQ(run.Result, 0);

@@ -2,14 +2,7 @@
 // lives: a copy of the table in place, in which the test replaces the slots it
 // fakes. The table that was in place before comes back at the end.
 #pragma once
+#include "call_table_override.h"
 #include "core/core_calls.h"
 
-struct FakeCoreCalls {
-    FakeCoreCalls() : Calls(*CoreCalls), Previous(CoreCalls) { CoreCalls = &Calls; }
-    ~FakeCoreCalls() { CoreCalls = Previous; }
-    FakeCoreCalls(const FakeCoreCalls &) = delete;
-    FakeCoreCalls &operator=(const FakeCoreCalls &) = delete;
-
-    CoreCallTable Calls;
-    const CoreCallTable *const Previous;
-};
+using FakeCoreCalls = CallTableOverride<CoreCallTable, CoreCalls>;
