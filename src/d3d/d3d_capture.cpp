@@ -13,7 +13,7 @@
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_tile_graph.h"
 #include "d3d/d3d_tiles.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_setters.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
@@ -128,7 +128,7 @@ static HRESULT LockForCapture(IDirectDrawSurface7 *surface, RECT *rect, DDSURFAC
 {
     memset(desc, 0, sizeof *desc);
     desc->dwSize = sizeof *desc;
-    return DDLock(surface, rect, desc, DDLOCK_WAIT | DDLOCK_WRITEONLY);
+    return DDCalls->Lock(surface, rect, desc, DDLOCK_WAIT | DDLOCK_WRITEONLY);
 }
 
 // Method 1: BltFast from the draw target into each texture.
@@ -142,7 +142,7 @@ static int G_D3D_GetDrawScreenGraphFunction1(int x1, int y1, int x2, int y2, Gra
         PieceStep step = PreparePiece(graph, i, x1, y1, &s, &p);
         if (step == PieceInvalid) return -1;
         if (step == PieceSkipped) continue;
-        HRESULT hr = DDBltFast(p.Data->Surface, p.ToX, p.ToY, s.Surface, &p.From, 0);
+        HRESULT hr = DDCalls->BltFast(p.Data->Surface, p.ToX, p.ToY, s.Surface, &p.From, 0);
         if (FAILED(hr)) {
             WriteLogFormat("Error G_D3D_GetDrawScreenGraphFunction1  BltFast ReturnValue:%d", (int)hr);
             return -1;
@@ -182,7 +182,7 @@ static const GdiCaptureTexts Method4Texts = {
 static HDC SourceDC(const CaptureSource *s, const GdiCaptureTexts *texts)
 {
     HDC dc;
-    HRESULT hr = DDSurfaceGetDC(s->Surface, &dc);
+    HRESULT hr = DDCalls->SurfaceGetDC(s->Surface, &dc);
     if (FAILED(hr)) {
         WriteLogFormat(texts->SourceDC, (int)hr);
         return nullptr;
@@ -196,17 +196,17 @@ static int BlitPieceThroughDC(IDirectDrawSurface7 *target, HDC source, const Cap
                               const GdiCaptureTexts *texts)
 {
     HDC dc;
-    HRESULT hr = DDSurfaceGetDC(target, &dc);
+    HRESULT hr = DDCalls->SurfaceGetDC(target, &dc);
     if (FAILED(hr)) {
         WriteLogFormat(texts->TargetDC, (int)hr);
         return -1;
     }
     int result = 0;
-    if (!DDBitBlt(dc, p->ToX, p->ToY, p->Width, p->Height, source, p->From.left, p->From.top)) {
+    if (!DDCalls->BitBlt(dc, p->ToX, p->ToY, p->Width, p->Height, source, p->From.left, p->From.top)) {
         WriteLogFormat(texts->Transfer, (unsigned)GetLastError());
         result = -1;
     }
-    hr = DDSurfaceReleaseDC(target, dc);
+    hr = DDCalls->SurfaceReleaseDC(target, dc);
     if (FAILED(hr) && result == 0) {
         WriteLogFormat(texts->TargetRelease, (int)hr);
         result = -1;
@@ -231,7 +231,7 @@ static int G_D3D_GetDrawScreenGraphFunction2(int x1, int y1, int x2, int y2, Gra
         result = BlitPieceThroughDC(p.Data->Surface, source, &p, &Method2Texts);
         if (result == 0) FinishPiece(&p);
     }
-    DDSurfaceReleaseDC(s.Surface, source);
+    DDCalls->SurfaceReleaseDC(s.Surface, source);
     return result;
 }
 
@@ -250,13 +250,13 @@ static IDirectDrawSurface7 *FilledWorkTexture(HDC source, const CapturePiece *p,
     const DDPixelFormatRecord *format = G_D3D_GetTextureDDPixelFormat(p->Data->FormatIndex);
     if (format) memcpy(&desc.ddpfPixelFormat, format, sizeof desc.ddpfPixelFormat);
     IDirectDrawSurface7 *work = nullptr;
-    HRESULT hr = DDCreateSurface(GetDirectDrawObject(), &desc, &work);
+    HRESULT hr = DDCalls->CreateSurface(GetDirectDrawObject(), &desc, &work);
     if (FAILED(hr) || !work) {
         WriteLogFormat(texts->CreateWork, (int)hr);
         return nullptr;
     }
     if (BlitPieceThroughDC(work, source, p, texts) != 0) {
-        DDRelease(work);
+        DDCalls->Release(work);
         return nullptr;
     }
     return work;
@@ -276,7 +276,7 @@ static int ConvertWorkTexture(IDirectDrawSurface7 *work, const CapturePiece *p, 
     hr = LockForCapture(work, nullptr, &from);
     if (FAILED(hr)) {
         WriteLogFormat("Error  G_D3D_GetDrawScreenGraphFunction3 　作業用テクスチャサーフェスのロックに失敗しました  Lock  ReturnValue:%d", (int)hr);
-        DDUnlock(p->Data->Surface, nullptr);
+        DDCalls->Unlock(p->Data->Surface, nullptr);
         return -1;
     }
     IntRect rect = {p->ToX, p->ToY, p->ToX + p->Width, p->ToY + p->Height};
@@ -289,8 +289,8 @@ static int ConvertWorkTexture(IDirectDrawSurface7 *work, const CapturePiece *p, 
     RecalcNoneMask(&drawn);
     ConvertIntoTexture(to.lpSurface, (int)to.lPitch, p->ToX, p->ToY, from.lpSurface, (int)from.lPitch, &drawn,
                        &rect, p);
-    DDUnlock(work, nullptr);
-    DDUnlock(p->Data->Surface, nullptr);
+    DDCalls->Unlock(work, nullptr);
+    DDCalls->Unlock(p->Data->Surface, nullptr);
     return 0;
 }
 
@@ -305,7 +305,7 @@ static HRESULT LoadWorkTexture(IDirectDrawSurface7 *work, const CapturePiece *p)
     HRESULT hr = DD_OK;
     for (int attempt = 0; attempt < LoadAttempts; attempt++) {
         if (attempt > 0) {
-            DDRestore(p->Data->Surface);
+            DDCalls->Restore(p->Data->Surface);
             Sleep(1);
         }
         hr = D3DCalls->Load(device, p->Data->Surface, p->ToX, p->ToY, work, p->ToX, p->ToY, p->ToX + p->Width,
@@ -360,10 +360,10 @@ static int CaptureThroughWorkTextures(int x1, int y1, int x2, int y2, GraphRecor
             break;
         }
         result = step(work, &p, x1, y1, &s);
-        DDRelease(work);
+        DDCalls->Release(work);
         if (result == 0) FinishPiece(&p);
     }
-    DDSurfaceReleaseDC(s.Surface, source);
+    DDCalls->SurfaceReleaseDC(s.Surface, source);
     return result;
 }
 
@@ -422,10 +422,10 @@ static int G_D3D_GetDrawScreenGraphFunction5(int x1, int y1, int x2, int y2, Gra
         IntRect rect = {p.X, p.Y, p.X + p.Width, p.Y + p.Height};
         ConvertIntoTexture(to.lpSurface, (int)to.lPitch, 0, 0, from.lpSurface, (int)from.lPitch,
                            GetScreenPixelFormat(), &rect, &p);
-        DDUnlock(p.Data->Surface, &place);
+        DDCalls->Unlock(p.Data->Surface, &place);
         FinishPiece(&p);
     }
-    DDUnlock(workSurface, &copied);
+    DDCalls->Unlock(workSurface, &copied);
     return result;
 }
 

@@ -1,5 +1,5 @@
 #include "d3d/d3d_links.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/graph_table.h"
 #include "graphics/screen_state.h"
 
@@ -13,5 +13,6 @@ void ShowDirect3DFront()
     if (!Screen.PrimarySurface || !IsDrawingToWindowPrimary()) return;
     DDSURFACEDESC2 desc = {};
     desc.dwSize = sizeof desc;
-    if (SUCCEEDED(DDLock(Screen.PrimarySurface, nullptr, &desc, DDLOCK_WAIT))) DDUnlock(Screen.PrimarySurface, nullptr);
+    if (SUCCEEDED(DDCalls->Lock(Screen.PrimarySurface, nullptr, &desc, DDLOCK_WAIT)))
+        DDCalls->Unlock(Screen.PrimarySurface, nullptr);
 }

@@ -5,7 +5,7 @@
 #include "d3d/d3d.h"
 #include "d3d/d3d_tile_graph.h"
 #include "d3d/d3d_tiles.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_clients.h"
 #include "graphics/graph_table.h"
@@ -36,7 +36,7 @@ int G_D3D_CopyMovieFrameToGraph(const MovieFrame *movie, GraphRecord *graph)
             // A derived piece shares its parent's texture at its texture position.
             RECT from = {p->SourceX, p->SourceY, p->SourceX + p->Width, p->SourceY + p->Height};
             RECT to = {p->TextureX, p->TextureY, p->TextureX + p->Width, p->TextureY + p->Height};
-            if (d && d->Surface && SUCCEEDED(DDBlt(d->Surface, &to, yuv, &from, 0, nullptr)))
+            if (d && d->Surface && SUCCEEDED(DDCalls->Blt(d->Surface, &to, yuv, &from, 0, nullptr)))
                 RepeatPieceTextureEdges(p, {to.left, to.top, to.right, to.bottom});
         } else {
             IntRect from = {p->SourceX, p->SourceY, p->SourceX + p->Width, p->SourceY + p->Height};

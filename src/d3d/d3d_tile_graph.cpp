@@ -9,7 +9,7 @@
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_texture_edges.h"
 #include "d3d/d3d_tiles.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_setters.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
@@ -47,13 +47,13 @@ static int WriteThroughWorkTexture(SurfaceData *d, const IntRect &r, int x, int 
     desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
     memcpy(&desc.ddpfPixelFormat, G_D3D_GetTextureDDPixelFormat(d->FormatIndex), sizeof desc.ddpfPixelFormat);
     IDirectDrawSurface7 *work = nullptr;
-    if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &work)) || !work)
+    if (FAILED(DDCalls->CreateSurface(Screen.DirectDraw, &desc, &work)) || !work)
         return ExitWithError("テンポラリテクスチャサーフェスの作成に失敗しました");
     DDSURFACEDESC2 locked;
     memset(&locked, 0, sizeof locked);
     locked.dwSize = sizeof locked;
-    if (FAILED(DDLock(work, nullptr, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY))) {
-        DDRelease(work);
+    if (FAILED(DDCalls->Lock(work, nullptr, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY))) {
+        DDCalls->Release(work);
         return WriteLogText("グラフィックのロックに失敗しました");
     }
     BltConvertPixelFormat(locked.lpSurface, locked.lPitch, G_D3D_GetTexturePixelFormat(d->FormatIndex), src->Pixels,
@@ -64,14 +64,14 @@ static int WriteThroughWorkTexture(SurfaceData *d, const IntRect &r, int x, int 
     IntRect written = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
     RepeatWrittenEdges((uint8_t *)locked.lpSurface + (intptr_t)y * locked.lPitch + (intptr_t)x * bytes,
                        (int)locked.lPitch, bytes, area, written);
-    DDUnlock(work, nullptr);
-    DDRestore(d->Surface);
+    DDCalls->Unlock(work, nullptr);
+    DDCalls->Restore(d->Surface);
     if (D3DCalls->Load(G_D3D_GetCurrentDeviceInterface(), d->Surface, x, y, work, x, y, area.right, area.bottom,
                        0) < 0) {
-        DDRelease(work);
+        DDCalls->Release(work);
         return ExitWithError("作業用テクスチャサーフェスから描画用テクスチャサーフェスへの画像転送に失敗しました");
     }
-    DDRelease(work);
+    DDCalls->Release(work);
     return 0;
 }
 

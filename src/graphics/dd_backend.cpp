@@ -1,7 +1,7 @@
 #include "graphics/dd_backend.h"
 #include "core/window_view.h"
 #include "graphics/renderer.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/graph_table.h"
 #include "graphics/surface2d.h"
@@ -84,7 +84,7 @@ static int SelectGraphTarget(int screen)
                                                                            part->YInData, part->Width, part->Height)
                                                          : nullptr;
     if (!Screen.GdiOutput && Screen.PrimarySurface && WindowView.IsWindowMode() && MenuOverScreen() && Screen.Clipper)
-        DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
+        DDCalls->SetClipper(Screen.PrimarySurface, Screen.Clipper);
     return 0;
 }
 
@@ -105,9 +105,9 @@ int G_DD_SelectDrawScreen(int screen, int previous)
         Screen.TargetZImage = nullptr;
         Screen.TargetOffsetX = Screen.TargetOffsetY = 0;
         if (ddOutput && Screen.PrimarySurface) {
-            if (WindowView.IsWindowMode() && MenuOverScreen()) DDSetClipper(Screen.PrimarySurface, nullptr);
+            if (WindowView.IsWindowMode() && MenuOverScreen()) DDCalls->SetClipper(Screen.PrimarySurface, nullptr);
             if (Screen.UseTemporaryPrimary) {
-                if (Screen.Clipper) DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
+                if (Screen.Clipper) DDCalls->SetClipper(Screen.PrimarySurface, Screen.Clipper);
                 RefreshTempPrimary();
                 SetTimer(window, TempPrimaryTimerId, 17, TempPrimaryTimerProc);
             }
@@ -119,13 +119,13 @@ int G_DD_SelectDrawScreen(int screen, int previous)
         Screen.TargetZImage = &Screen.ZImage;
         Screen.TargetOffsetX = Screen.TargetOffsetY = 0;
         if (ddOutput && Screen.PrimarySurface && WindowView.IsWindowMode() && MenuOverScreen() && Screen.Clipper)
-            DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
+            DDCalls->SetClipper(Screen.PrimarySurface, Screen.Clipper);
     } else if (SelectGraphTarget(screen) == -1) {
         PutTargetBack(kept);
         return -1;
     }
     DDSCAPS2 caps = {};
-    if (Screen.TargetSurface) DDGetSurfaceCaps(Screen.TargetSurface, &caps);
+    if (Screen.TargetSurface) DDCalls->GetSurfaceCaps(Screen.TargetSurface, &caps);
     Draw.TargetInVideoMemory = Screen.TargetSurface && (caps.dwCaps & DDSCAPS_VIDEOMEMORY) ? 1 : 0;
     return 0;
 }
@@ -154,7 +154,7 @@ static void FillSurfaceRect(IDirectDrawSurface7 *s, RECT r, DWORD flags, uint32_
         fx.dwFillDepth = value;
     else
         fx.dwFillColor = value;
-    DDBlt(s, &r, nullptr, nullptr, flags, &fx);
+    DDCalls->Blt(s, &r, nullptr, nullptr, flags, &fx);
 }
 
 // A 2D graph as draw screen: its part's rectangle. A memory image is filled

@@ -2,7 +2,7 @@
 // Both address the graph's own part, so that a derived graph gets only its
 // rectangle of the shared pixels.
 #include "graphics/dd_draw.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_start.h"
 #include "graphics/present.h"
@@ -70,7 +70,7 @@ int G_DD_GetDrawScreenGraph(int x1, int y1, int x2, int y2, GraphRecord *graph)
     int pitch;
     if (Screen.TargetSurface && graphIsSurface) {
         RECT to = {inPart.left, inPart.top, inPart.right, inPart.bottom};
-        DDBlt(data->Surface, &to, Screen.TargetSurface, &inTarget, DDBLT_WAIT, nullptr);
+        DDCalls->Blt(data->Surface, &to, Screen.TargetSurface, &inTarget, DDBLT_WAIT, nullptr);
         if (Screen.ScreenFormat.NM) {
             uint8_t *p = LockSurfaceRect(data->Surface, &inPart, DDLOCK_WRITEONLY, &pitch);
             if (!p) return -1;
@@ -119,7 +119,7 @@ int G_DD_FillGraphColor(GraphRecord *graph, int red, int green, int blue, int al
         fx.dwSize = sizeof fx;
         fx.dwFillColor = EncodePixel(&Screen.ScreenFormat, red, green, blue, alpha);
         RECT r = {part->XInData, part->YInData, part->XInData + part->Width, part->YInData + part->Height};
-        DDBlt(data->Surface, &r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+        DDCalls->Blt(data->Surface, &r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 // a movie's frame is copied into it.
 #include "graphics/dd_graph.h"
 #include "core/log.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_setters.h"
 #include "graphics/graph_clients.h"
 #include "graphics/graphics_start.h"
@@ -130,7 +130,7 @@ int G_DD_CopyMovieFrameToGraph(const MovieFrame *movie, GraphRecord *graph)
         DDSURFACEDESC2 desc;
         memset(&desc, 0, sizeof desc);
         desc.dwSize = sizeof desc;
-        if (!d->Surface || FAILED(DDLock(d->Surface, nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY)))
+        if (!d->Surface || FAILED(DDCalls->Lock(d->Surface, nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY)))
             return WriteLogText("ムービーグラフィック転送先サーフェスのロックに失敗しました");
         locked = true;
         pixels = (uint8_t *)desc.lpSurface;
@@ -149,7 +149,7 @@ int G_DD_CopyMovieFrameToGraph(const MovieFrame *movie, GraphRecord *graph)
             memcpy(pixels + (intptr_t)y * pitch, (const uint8_t *)frame->Pixels + (intptr_t)y * frame->Pitch,
                    rowBytes);
     }
-    if (locked) DDUnlock(d->Surface, nullptr);
+    if (locked) DDCalls->Unlock(d->Surface, nullptr);
     EndSurface2DAccess();
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "core/routines.h"
 #include "core/window_view.h"
 #include "file/file_access.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/default_palette.h"
 #include "graphics/display_mode.h"
 #include "graphics/draw_screen.h"
@@ -30,12 +30,12 @@ static void ProbeOverlayFormat()
         return;
     }
     IDirectDraw *old = nullptr;
-    if (FAILED(DDQueryInterface(Screen.DirectDraw, IID_IDirectDraw, (void **)&old)) || !old) return;
+    if (FAILED(DDCalls->QueryInterface(Screen.DirectDraw, IID_IDirectDraw, (void **)&old)) || !old) return;
 
     DDCAPS caps;
     memset(&caps, 0, sizeof caps);
     caps.dwSize = sizeof caps;
-    DDGetCaps(old, &caps);
+    DDCalls->GetFirstInterfaceCaps(old, &caps);
     memcpy(Screen.DriverCaps, &caps, sizeof Screen.DriverCaps);
 
     if (caps.dwMinOverlayStretch >= 1000 && caps.dwMaxOverlayStretch >= 2000) {
@@ -52,10 +52,10 @@ static void ProbeOverlayFormat()
             desc.dwWidth = desc.dwHeight = 16;
             desc.ddpfPixelFormat = OverlayFormatTable[i].Format;
             IDirectDrawSurface7 *probe;
-            if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &probe)) || !probe) continue;
+            if (FAILED(DDCalls->CreateSurface(Screen.DirectDraw, &desc, &probe)) || !probe) continue;
             DDSCAPS2 got = {};
-            DDGetSurfaceCaps(probe, &got);
-            DDRelease(probe);
+            DDCalls->GetSurfaceCaps(probe, &got);
+            DDCalls->Release(probe);
             if (!(got.dwCaps & DDSCAPS_SYSTEMMEMORY)) {
                 found = i;
                 break;
@@ -67,7 +67,7 @@ static void ProbeOverlayFormat()
         else
             WriteLogText("オーバーレイサーフェスは使用しません\n");
     }
-    DDRelease(old);
+    DDCalls->Release(old);
 }
 
 int StartDirectDraw()
@@ -127,7 +127,7 @@ int StopDirectDraw()
         DeleteAllSurface2D();
         ReleaseScreenSurfaces();
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-        if (Screen.DirectDraw) DDRelease(Screen.DirectDraw);
+        if (Screen.DirectDraw) DDCalls->Release(Screen.DirectDraw);
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     } else {
         if (!Screen.DirectDraw) return 0;
@@ -138,13 +138,13 @@ int StopDirectDraw()
         DeleteAllSurface2D();
         Direct3DRenderer.EndSystem();
         ReleaseScreenSurfaces();
-        if (Screen.Clipper) DDRelease(Screen.Clipper);
+        if (Screen.Clipper) DDCalls->Release(Screen.Clipper);
         Screen.Clipper = nullptr;
         // The desktop's mode is given back while the object that set it still
         // exists; without the object the step could only refuse.
         RestoreDesktopDisplayMode();
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
-        DDRelease(Screen.DirectDraw);
+        DDCalls->Release(Screen.DirectDraw);
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     }
     if (Screen.GdiOutput) RestoreDesktopDisplayMode();
@@ -163,7 +163,7 @@ int CreateDirectDrawObject(IDirectDraw7 **out)
 {
     WriteLogText("DirectDraw オブジェクトの取得を行います....  ");
     IDirectDraw7 *dd = nullptr;
-    if (FAILED(DDCreateObject(&dd)) || !dd) {
+    if (FAILED(DDCalls->CreateObject(&dd)) || !dd) {
         WriteLogText("オブジェクトの取得に失敗しました\n");
         return -1;
     }
@@ -171,9 +171,9 @@ int CreateDirectDrawObject(IDirectDraw7 **out)
     WriteLogText("引き続き初期化処理... ");
     GUID *guid = Screen.DeviceGuid;
     if (!guid && Screen.ChosenDevice.Valid) guid = &Screen.ChosenDevice.Guid;
-    if (FAILED(DDInitialize(dd, guid))) {
+    if (FAILED(DDCalls->Initialize(dd, guid))) {
         WriteLogText("DirectDrawオブジェクトの初期化に失敗しました\n");
-        DDRelease(dd);
+        DDCalls->Release(dd);
         return -1;
     }
     WriteLogText("初期化に成功しました\n");
@@ -195,7 +195,7 @@ int CreateDirectDrawObject(IDirectDraw7 **out)
         if (GetKeyState(VK_SHIFT) & 0x80) {
             DDDEVICEIDENTIFIER2 id;
             memset(&id, 0, sizeof id);
-            DDGetDeviceIdentifier(dd, &id);
+            DDCalls->GetDeviceIdentifier(dd, &id);
             uint32_t high = (uint32_t)id.liDriverVersion.HighPart, low = id.liDriverVersion.LowPart;
             WriteLogFormat("ビデオカードドライバ:%s バージョン:%u.%u.%u.%u ", id.szDriver, high >> 16,
                            high & 0xFFFF, low >> 16, low & 0xFFFF);
@@ -203,7 +203,7 @@ int CreateDirectDrawObject(IDirectDraw7 **out)
             FormatString(report.VideoCardDriver, sizeof report.VideoCardDriver, "%s", id.szDriver);
             FormatString(report.VideoCardName, sizeof report.VideoCardName, "%s", id.szDescription);
             DWORD total = 0, free = 0;
-            DDGetAvailableVidMem(dd, DDSCAPS_VIDEOMEMORY, &total, &free);
+            DDCalls->GetAvailableVidMem(dd, DDSCAPS_VIDEOMEMORY, &total, &free);
             WriteLogFormat("ビデオメモリ総量:%.2fMB ビデオメモリ空き容量:%.2fMB", total / MegaByte, free / MegaByte);
             report.FreeVideoMemory = free;
             report.TotalVideoMemory = total;
@@ -221,11 +221,11 @@ int CreateDirectDrawObject(IDirectDraw7 **out)
 
 int CreateDirectDrawClipper(IDirectDraw7 *dd, IDirectDrawClipper **out, HWND window)
 {
-    if (FAILED(DDCreateClipper(dd, out)) || !*out) {
+    if (FAILED(DDCalls->CreateClipper(dd, out)) || !*out) {
         *out = nullptr;
         return WriteLogText("ＤｉｒｅｃｔＤｒａｗＣｌｉｐｐｅｒオブジェクトの作成に失敗しました\n");
     }
-    DDSetClipperWindow(*out, window);
+    DDCalls->SetClipperWindow(*out, window);
     return 0;
 }
 
@@ -238,22 +238,22 @@ int CreateScreenPalette()
         Screen.PaletteEntries[i].peBlue = DefaultScreenPalette[i][2];
         Screen.PaletteEntries[i].peFlags = 0;
     }
-    if (FAILED(DDCreatePalette(Screen.DirectDraw, DDPCAPS_8BIT, Screen.PaletteEntries, &Screen.Palette)) ||
+    if (FAILED(DDCalls->CreatePalette(Screen.DirectDraw, DDPCAPS_8BIT, Screen.PaletteEntries, &Screen.Palette)) ||
         !Screen.Palette)
         return ExitWithError("パレットの作成に失敗しました");
-    if (Screen.PrimarySurface) DDSetPalette(Screen.PrimarySurface, Screen.Palette);
+    if (Screen.PrimarySurface) DDCalls->SetPalette(Screen.PrimarySurface, Screen.Palette);
     if (WindowView.IsWindowMode()) {
-        if (Screen.BackSurface) DDSetPalette(Screen.BackSurface, Screen.Palette);
+        if (Screen.BackSurface) DDCalls->SetPalette(Screen.BackSurface, Screen.Palette);
     } else if (Screen.PrimarySurface) {
-        DDEnumAttachedSurfaces(Screen.PrimarySurface, SetPaletteOnAttachedSurface, nullptr);
+        DDCalls->EnumAttachedSurfaces(Screen.PrimarySurface, SetPaletteOnAttachedSurface, nullptr);
     }
     return 0;
 }
 
 HRESULT WINAPI SetPaletteOnAttachedSurface(IDirectDrawSurface7 *surface, DDSURFACEDESC2 *, void *)
 {
-    DDSetPalette(surface, Screen.Palette);
-    DDRelease(surface);  // the enumeration hands over a reference
+    DDCalls->SetPalette(surface, Screen.Palette);
+    DDCalls->Release(surface);  // the enumeration hands over a reference
     return DDENUMRET_OK;
 }
 
@@ -270,7 +270,7 @@ int RecreateScreenPalette()
 
 int ReleaseScreenPalette()
 {
-    if (Screen.Palette) DDRelease(Screen.Palette);
+    if (Screen.Palette) DDCalls->Release(Screen.Palette);
     Screen.Palette = nullptr;
     return 0;
 }
@@ -278,8 +278,8 @@ int ReleaseScreenPalette()
 int ReapplyScreenPaletteEntries()
 {
     if (!Screen.Palette) return 0;
-    DDSetPaletteEntries(Screen.Palette, 0, 256, Screen.PaletteEntries);
-    DDGetPaletteEntries(Screen.Palette, 0, 256, Screen.PaletteEntries);
+    DDCalls->SetPaletteEntries(Screen.Palette, 0, 256, Screen.PaletteEntries);
+    DDCalls->GetPaletteEntries(Screen.Palette, 0, 256, Screen.PaletteEntries);
     return 0;
 }
 
@@ -300,7 +300,7 @@ int LoadBmpPalette(const char *fileName, void *buffer)
 
 int ReleaseScreenClipper()
 {
-    if (Screen.Clipper) DDRelease(Screen.Clipper);
+    if (Screen.Clipper) DDCalls->Release(Screen.Clipper);
     Screen.Clipper = nullptr;
     return 0;
 }
@@ -332,7 +332,7 @@ int ReleaseDirectDrawObjects()
         LeaveFullScreenDisplayMode();
         ReleaseScreenPalette();
         ReleaseScreenClipper();
-        if (Screen.DirectDraw) DDRelease(Screen.DirectDraw);
+        if (Screen.DirectDraw) DDCalls->Release(Screen.DirectDraw);
         Screen.DirectDraw = nullptr;
         WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
     } else {
@@ -345,10 +345,10 @@ int LeaveFullScreenDisplayMode()
 {
     if (WindowView.IsWindowMode() || Screen.DisplayModeChanged != 1) return 0;
     if (Screen.GdiOutput) {
-        DDChangeDisplaySettings(nullptr, 0);
+        DDCalls->ChangeDisplaySettingsA(nullptr, 0);
     } else if (Screen.DirectDraw) {
-        DDSetCooperativeLevel(Screen.DirectDraw, GetGraphicsWindow(), DDSCL_NORMAL);
-        DDRestoreDisplayMode(Screen.DirectDraw);
+        DDCalls->SetCooperativeLevel(Screen.DirectDraw, GetGraphicsWindow(), DDSCL_NORMAL);
+        DDCalls->RestoreDisplayMode(Screen.DirectDraw);
     }
     Screen.DisplayModeChanged = 0;
     return 0;
@@ -377,7 +377,7 @@ int RefreshTempPrimary()
 {
     if (!Screen.PrimarySurface || !Screen.TemporaryPrimary) return 0;
     RECT area = TempPrimaryScreenArea();
-    DDBlt(Screen.TemporaryPrimary, nullptr, Screen.PrimarySurface, &area, DDBLT_WAIT, nullptr);
+    DDCalls->Blt(Screen.TemporaryPrimary, nullptr, Screen.PrimarySurface, &area, DDBLT_WAIT, nullptr);
     return 0;
 }
 
@@ -385,7 +385,7 @@ int PresentTempPrimary()
 {
     if (!Screen.PrimarySurface || !Screen.TemporaryPrimary) return 0;
     RECT area = TempPrimaryScreenArea();
-    DDBlt(Screen.PrimarySurface, &area, Screen.TemporaryPrimary, nullptr, DDBLT_WAIT, nullptr);
+    DDCalls->Blt(Screen.PrimarySurface, &area, Screen.TemporaryPrimary, nullptr, DDBLT_WAIT, nullptr);
     return 0;
 }
 
@@ -403,8 +403,8 @@ static BOOL WINAPI EnumerateDevice(GUID *guid, LPSTR, LPSTR, LPVOID context, HMO
     DisplayDeviceRecord *table = (DisplayDeviceRecord *)context;
     CoInitialize(nullptr);
     IDirectDraw7 *dd = nullptr;
-    if (SUCCEEDED(DDCreateObject(&dd)) && dd) {
-        if (SUCCEEDED(DDInitialize(dd, guid))) {
+    if (SUCCEEDED(DDCalls->CreateObject(&dd)) && dd) {
+        if (SUCCEEDED(DDCalls->Initialize(dd, guid))) {
             DisplayDeviceRecord *d = nullptr;
             for (int i = 0; i < 10 && !d; i++)
                 if (table[i].Valid != 1) d = &table[i];
@@ -413,13 +413,13 @@ static BOOL WINAPI EnumerateDevice(GUID *guid, LPSTR, LPSTR, LPVOID context, HMO
                 if (guid) d->Guid = *guid;
                 DDDEVICEIDENTIFIER2 id;
                 memset(&id, 0, sizeof id);
-                DDGetDeviceIdentifier(dd, &id);
+                DDCalls->GetDeviceIdentifier(dd, &id);
                 FormatString(d->DriverName, sizeof d->DriverName, "%s", id.szDriver);
                 FormatString(d->Description, sizeof d->Description, "%s", id.szDescription);
                 DDCAPS caps;
                 memset(&caps, 0, sizeof caps);
                 caps.dwSize = sizeof caps;
-                DDGetCaps(dd, &caps);
+                DDCalls->GetCaps(dd, &caps);
                 d->Has3D = (caps.ddsCaps.dwCaps & DDSCAPS_TEXTURE) ? 1 : 0;
                 d->TotalVideoMemory = caps.dwVidMemTotal;
                 d->Valid = 1;
@@ -431,7 +431,7 @@ static BOOL WINAPI EnumerateDevice(GUID *guid, LPSTR, LPSTR, LPVOID context, HMO
                 WriteLogText("\n");
             }
         }
-        DDRelease(dd);
+        DDCalls->Release(dd);
     }
     CoUninitialize();
     return TRUE;

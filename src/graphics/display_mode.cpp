@@ -4,7 +4,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "core/window_view.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/directdraw_device.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
@@ -46,14 +46,14 @@ static bool SetModeWithGdi(int width, int height, int depth, int refresh, DWORD 
         mode.dmFields |= DM_DISPLAYFREQUENCY;
         mode.dmDisplayFrequency = refresh;
     }
-    if (DDChangeDisplaySettings(&mode, flags) != DISP_CHANGE_SUCCESSFUL) return false;
+    if (DDCalls->ChangeDisplaySettingsA(&mode, flags) != DISP_CHANGE_SUCCESSFUL) return false;
     ModeSets++;
     return true;
 }
 
 static bool SetModeWithDirectDraw(int width, int height, int depth, int refresh)
 {
-    if (FAILED(DDSetDisplayMode(Screen.DirectDraw, width, height, depth, refresh))) return false;
+    if (FAILED(DDCalls->SetDisplayMode(Screen.DirectDraw, width, height, depth, refresh))) return false;
     ModeSets++;
     return true;
 }
@@ -67,9 +67,9 @@ static bool TryMode(int width, int height, int depth, int refresh, bool first)
 static void LeaveFullScreenMode()
 {
     if (Screen.GdiOutput)
-        DDChangeDisplaySettings(nullptr, 0);
+        DDCalls->ChangeDisplaySettingsA(nullptr, 0);
     else if (Screen.DirectDraw)
-        DDRestoreDisplayMode(Screen.DirectDraw);
+        DDCalls->RestoreDisplayMode(Screen.DirectDraw);
     ModeSets++;
 }
 
@@ -111,8 +111,8 @@ static int ChangeModeAfterStart(int oldWidth, int oldHeight, int oldDepth, int o
     if (Screen.GdiOutput) return ChangeFullScreenMode(oldWidth, oldHeight, oldDepth, oldRefresh);
     WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放します\n");
     if (Screen.DirectDraw) {
-        DDSetCooperativeLevel(Screen.DirectDraw, window, WithMultithread(DDSCL_NORMAL));
-        DDRelease(Screen.DirectDraw);
+        DDCalls->SetCooperativeLevel(Screen.DirectDraw, window, WithMultithread(DDSCL_NORMAL));
+        DDCalls->Release(Screen.DirectDraw);
         Screen.DirectDraw = nullptr;
     }
     WriteLogText("ＤｉｒｅｃｔＤｒａｗオブジェクトを解放しました\n");
@@ -121,12 +121,12 @@ static int ChangeModeAfterStart(int oldWidth, int oldHeight, int oldDepth, int o
         return ExitWithError("DirectDraw オブジェクトの作成処理時にエラーが発生しました");
     if (WindowView.IsWindowMode()) {
         DWORD level = WithMultithread(DDSCL_NORMAL);
-        if (FAILED(DDSetCooperativeLevel(Screen.DirectDraw, window, level)))
+        if (FAILED(DDCalls->SetCooperativeLevel(Screen.DirectDraw, window, level)))
             return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
         Screen.CooperativeLevel = level;
     } else {
         DWORD level = WithMultithread(DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
-        if (!IsAcceptedFullScreenResult(DDSetCooperativeLevel(Screen.DirectDraw, window, level)))
+        if (!IsAcceptedFullScreenResult(DDCalls->SetCooperativeLevel(Screen.DirectDraw, window, level)))
             return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
         Screen.CooperativeLevel = level;
     }
@@ -274,7 +274,7 @@ int SetCooperativeAndDisplayMode(IDirectDraw7 *dd, int desktopWidth, int desktop
         }
         if (depthOut) *depthOut = desktopDepth;
         DWORD level = WithMultithread(DDSCL_NORMAL);
-        if (ddOutput && FAILED(DDSetCooperativeLevel(dd, window, level)))
+        if (ddOutput && FAILED(DDCalls->SetCooperativeLevel(dd, window, level)))
             return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
         if (levelOut) *levelOut = level;
     } else {
@@ -285,7 +285,7 @@ int SetCooperativeAndDisplayMode(IDirectDraw7 *dd, int desktopWidth, int desktop
         WriteLogText("画面解像度を変更します... ");
         if (ddOutput) {
             DWORD level = WithMultithread(DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
-            if (!IsAcceptedFullScreenResult(DDSetCooperativeLevel(dd, window, level)))
+            if (!IsAcceptedFullScreenResult(DDCalls->SetCooperativeLevel(dd, window, level)))
                 return ExitWithError("DirectDrawの協調レベルの設定に失敗しました、ソフトを終了します");
             if (levelOut) *levelOut = level;
         }
@@ -330,7 +330,7 @@ int ReadScreenPixelFormat()
     memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;
     desc.ddpfPixelFormat.dwSize = sizeof desc.ddpfPixelFormat;
-    DDGetDisplayMode(Screen.DirectDraw, &desc);
+    DDCalls->GetDisplayMode(Screen.DirectDraw, &desc);
     memcpy(&Screen.ScreenDDFormat, &desc.ddpfPixelFormat, sizeof Screen.ScreenDDFormat);
     MakePixelFormatFromDDPF(&Screen.ScreenDDFormat, &Screen.ScreenFormat);
     const DDPIXELFORMAT &f = desc.ddpfPixelFormat;
@@ -357,13 +357,13 @@ int RestoreDesktopDisplayMode()
         // Only a mode the library set is given back: the call announces a
         // display change even when nothing changes, and the window would
         // answer it by restoring the device in the middle of the end.
-        if (Screen.DisplayModeChanged) DDChangeDisplaySettings(nullptr, 0);
+        if (Screen.DisplayModeChanged) DDCalls->ChangeDisplaySettingsA(nullptr, 0);
         Screen.DisplayModeChanged = 0;
     } else {
         if (!Screen.DirectDraw) return -1;
         if (Screen.CooperativeLevel & DDSCL_EXCLUSIVE) {
-            DDSetCooperativeLevel(Screen.DirectDraw, GetGraphicsWindow(), WithMultithread(DDSCL_NORMAL));
-            DDRestoreDisplayMode(Screen.DirectDraw);
+            DDCalls->SetCooperativeLevel(Screen.DirectDraw, GetGraphicsWindow(), WithMultithread(DDSCL_NORMAL));
+            DDCalls->RestoreDisplayMode(Screen.DirectDraw);
         }
         Screen.DisplayModeChanged = 0;
     }
@@ -394,7 +394,7 @@ int SetScreenMenuShown(int flag)
     if (state == Screen.MenuShownState) return 0;
     Screen.ScreenMenuShown = flag;
     if (!Screen.DirectDraw) return 0;
-    if (state == 1) DDFlipToGDISurface(Screen.DirectDraw);
+    if (state == 1) DDCalls->FlipToGDISurface(Screen.DirectDraw);
     IntRect clip = Draw.DrawClipRect;
     int kept = Draw.DrawScreen;
     SelectDrawScreen(DrawScreenBack);

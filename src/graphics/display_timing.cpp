@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/core_state.h"
 #include "core/log.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/display_mode.h"
 #include "graphics/graphics_start.h"
 #include "graphics/screen_state.h"
@@ -15,16 +15,16 @@ int MeasureSurfaceCopy()
     if (!front || !work) return -1;
     RECT r = {0, 0, Screen.Width, Screen.Height};
     uint64_t start = GetMicrosecondCount();
-    for (int i = 0; i < 8; i++) DDBltFast(work, 0, 0, front, &r, 0);
+    for (int i = 0; i < 8; i++) DDCalls->BltFast(work, 0, 0, front, &r, 0);
     double bltFast = (double)(GetMicrosecondCount() - start);
 
     HDC workDc = nullptr, frontDc = nullptr;
     start = GetMicrosecondCount();
-    if (SUCCEEDED(DDSurfaceGetDC(work, &workDc)) && SUCCEEDED(DDSurfaceGetDC(front, &frontDc))) {
-        for (int i = 0; i < 8; i++) DDBitBlt(workDc, 0, 0, Screen.Width, Screen.Height, frontDc, 0, 0);
+    if (SUCCEEDED(DDCalls->SurfaceGetDC(work, &workDc)) && SUCCEEDED(DDCalls->SurfaceGetDC(front, &frontDc))) {
+        for (int i = 0; i < 8; i++) DDCalls->BitBlt(workDc, 0, 0, Screen.Width, Screen.Height, frontDc, 0, 0);
     }
-    if (frontDc) DDSurfaceReleaseDC(front, frontDc);
-    if (workDc) DDSurfaceReleaseDC(work, workDc);
+    if (frontDc) DDCalls->SurfaceReleaseDC(front, frontDc);
+    if (workDc) DDCalls->SurfaceReleaseDC(work, workDc);
     double bitBlt = (double)(GetMicrosecondCount() - start);
 
     Screen.PreferBitBlt = bitBlt <= bltFast;
@@ -44,13 +44,13 @@ struct RasterPoll {
     bool InBlank()
     {
         BOOL blank = FALSE;
-        if (FAILED(DDGetVerticalBlankStatus(DD, &blank))) Failed = true;
+        if (FAILED(DDCalls->GetVerticalBlankStatus(DD, &blank))) Failed = true;
         return blank != FALSE;
     }
     DWORD Line()
     {
         DWORD line = 0;
-        HRESULT hr = DDGetScanLine(DD, &line);
+        HRESULT hr = DDCalls->GetScanLine(DD, &line);
         if (FAILED(hr) && hr != DDERR_VERTICALBLANKINPROGRESS) Failed = true;
         return line;
     }
@@ -102,10 +102,10 @@ int MeasureFrameTiming()
     Screen.RefreshHz = -1;
     if (Core.OsVersionCode >= 0x104) {
         HWND window = GetGraphicsWindow();
-        HDC dc = DDGetWindowDC(window);
+        HDC dc = DDCalls->GetWindowDC(window);
         if (dc) {
-            int hz = DDGetDeviceCaps(dc, VREFRESH);
-            DDReleaseWindowDC(window, dc);
+            int hz = DDCalls->GetDeviceCaps(dc, VREFRESH);
+            DDCalls->ReleaseWindowDC(window, dc);
             if (hz >= 60) Screen.RefreshHz = hz;
         }
     }

@@ -5,7 +5,7 @@
 #include "core/memory.h"
 #include "core/window_view.h"
 #include "graphics/renderer.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_geometry.h"
 #include "graphics/draw_state.h"
 #include "graphics/present.h"
@@ -55,12 +55,12 @@ int BuildMaskScreen(int createBuffer, int createSurface)
             desc.dwWidth = w;
             desc.dwHeight = h;
             IDirectDrawSurface7 *s = nullptr;
-            if (!Screen.DirectDraw || FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &s)) || !s)
+            if (!Screen.DirectDraw || FAILED(DDCalls->CreateSurface(Screen.DirectDraw, &desc, &s)) || !s)
                 return ExitWithError("マスク用サーフェスの作成に失敗しました");
             DDCOLORKEY key = {Mask.MaskKey, Mask.MaskKey};
-            DDSetColorKey(s, DDCKEY_SRCBLT, &key);
+            DDCalls->SetColorKey(s, DDCKEY_SRCBLT, &key);
             DDSCAPS2 caps = {};
-            DDGetSurfaceCaps(s, &caps);
+            DDCalls->GetSurfaceCaps(s, &caps);
             Draw.MaskSurfaceInVideo = (caps.dwCaps & DDSCAPS_VIDEOMEMORY) ? 1 : 0;
             Mask.MaskWorkSurface = s;
             Mask.MaskImageMode = 0;
@@ -73,7 +73,7 @@ static void FreeMaskObjects()
 {
     if (Mask.MaskBuffer) MV_FREE(Mask.MaskBuffer);
     Mask.MaskBuffer = nullptr;
-    if (Mask.MaskWorkSurface) DDRelease(Mask.MaskWorkSurface);
+    if (Mask.MaskWorkSurface) DDCalls->Release(Mask.MaskWorkSurface);
     Mask.MaskWorkSurface = nullptr;
     FreeMEMIMG(&Mask.MaskWorkImage);
     memset(&Mask.MaskWorkImage, 0, sizeof Mask.MaskWorkImage);

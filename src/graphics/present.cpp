@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/window_view.h"
 #include "graphics/renderer.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
 #include "graphics/screen_state.h"
@@ -57,7 +57,7 @@ int FlipScreen()
     }
     Direct3DRenderer.FlushBatch();
     Direct3DRenderer.EndScene();
-    DDFlip(Screen.PrimarySurface, DDFLIP_WAIT | (IsVSyncOn() ? 0 : DDFLIP_NOVSYNC));
+    DDCalls->Flip(Screen.PrimarySurface, DDFLIP_WAIT | (IsVSyncOn() ? 0 : DDFLIP_NOVSYNC));
     if (IsVSyncOn()) Sleep(1);
     CountFlip();
     return 0;
@@ -87,19 +87,19 @@ static void PresentSoftwareWithGdi(const RECT &dst, bool doubled)
     ScreenBitmapInfo info;
     DescribeScreenImage(&info, img);
     HWND window = WindowView.GetMainWindow();
-    HDC dc = DDGetWindowDC(window);
+    HDC dc = DDCalls->GetWindowDC(window);
     if (!dc) return;
     const BITMAPINFO *bi = (const BITMAPINFO *)&info;
     int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
     if (doubled) {
         // StretchDIBits counts a DIB's source y from the bottom row.
-        DDStretchDIBits(dc, 0, 0, 640, 480, 0, img->Height - 240, 320, 240, img->Pixels, bi);
+        DDCalls->StretchDIBits(dc, 0, 0, 640, 480, 0, img->Height - 240, 320, 240, img->Pixels, bi);
     } else if (dw == Screen.Width && dh == Screen.Height) {
-        DDSetDIBitsToDevice(dc, Screen.Width, Screen.Height, img->Pixels, bi);
+        DDCalls->SetDIBitsToDevice(dc, Screen.Width, Screen.Height, img->Pixels, bi);
     } else {
-        DDStretchDIBits(dc, 0, 0, dw, dh, 0, 0, Screen.Width, Screen.Height, img->Pixels, bi);
+        DDCalls->StretchDIBits(dc, 0, 0, dw, dh, 0, 0, Screen.Width, Screen.Height, img->Pixels, bi);
     }
-    DDReleaseWindowDC(window, dc);
+    DDCalls->ReleaseWindowDC(window, dc);
 }
 
 int CopyBackBufferToScreen()
@@ -139,21 +139,21 @@ int CopyBackBufferToScreen()
     if (!primary || !back) return 0;
     if (WindowView.IsWindowMode()) {
         if (IsVSyncOn()) WaitVerticalBlankTimed();
-        DDBlt(primary, &dst, back, &src, DDBLT_WAIT, nullptr);
+        DDCalls->Blt(primary, &dst, back, &src, DDBLT_WAIT, nullptr);
     } else if (Core.OsVersionCode == 0x108 && doubled && Screen.SmallPrimarySurface) {
         RECT small = {0, 0, 320, 240};
-        DDBlt(Screen.SmallPrimarySurface, nullptr, back, &src, DDBLT_WAIT, nullptr);
-        DDBlt(back, nullptr, Screen.SmallPrimarySurface, &small, DDBLT_WAIT, nullptr);
-        DDFlip(primary, DDFLIP_WAIT | (IsVSyncOn() ? 0 : DDFLIP_NOVSYNC));
+        DDCalls->Blt(Screen.SmallPrimarySurface, nullptr, back, &src, DDBLT_WAIT, nullptr);
+        DDCalls->Blt(back, nullptr, Screen.SmallPrimarySurface, &small, DDBLT_WAIT, nullptr);
+        DDCalls->Flip(primary, DDFLIP_WAIT | (IsVSyncOn() ? 0 : DDFLIP_NOVSYNC));
     } else if (Screen.ScreenMenuShown == 1 || WindowView.IsMenuInUse() || doubled) {
         if (IsVSyncOn()) WaitVerticalBlankTimed();
-        DDBlt(primary, nullptr, back, &src, DDBLT_WAIT, nullptr);
+        DDCalls->Blt(primary, nullptr, back, &src, DDBLT_WAIT, nullptr);
         // On Vista a shown menu needs the GDI surface in front.
-        if (Core.OsVersionCode == 0x108 && !doubled) DDFlipToGDISurface(Screen.DirectDraw);
+        if (Core.OsVersionCode == 0x108 && !doubled) DDCalls->FlipToGDISurface(Screen.DirectDraw);
     } else {
         if (IsVSyncOn()) WaitVerticalBlankTimed();
-        if (FAILED(DDBltFast(primary, 0, 0, back, &src, DDBLTFAST_WAIT)))
-            DDBlt(primary, &src, back, &src, DDBLT_WAIT, nullptr);
+        if (FAILED(DDCalls->BltFast(primary, 0, 0, back, &src, DDBLTFAST_WAIT)))
+            DDCalls->Blt(primary, &src, back, &src, DDBLT_WAIT, nullptr);
     }
     CountFlip();
     return 0;
@@ -168,7 +168,7 @@ int WaitVerticalBlanks(int count)
     if (count == 0) {
         do {
             if (WindowView.ProcessMessage() != 0) break;
-            DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
+            DDCalls->GetVerticalBlankStatus(Screen.DirectDraw, &blank);
         } while (!blank);
         return 0;
     }
@@ -180,12 +180,12 @@ int WaitVerticalBlanks(int count)
                 break;
             }
             blank = FALSE;
-            DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
+            DDCalls->GetVerticalBlankStatus(Screen.DirectDraw, &blank);
         } while (blank);
         while (!quit) {  // into the next one
             if (WindowView.ProcessMessage() != 0) break;
             blank = FALSE;
-            DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
+            DDCalls->GetVerticalBlankStatus(Screen.DirectDraw, &blank);
             if (blank) break;
         }
     }
@@ -198,13 +198,13 @@ int WaitVerticalBlankTimed()
     int threshold = Screen.VSyncThreshold == -1 ? 5 : Screen.VSyncThreshold;
     if (GetMillisecondCount() - Screen.LastVBlankWait < threshold) {
         while (GetMillisecondCount() - Screen.LastVBlankWait < threshold) Sleep(1);
-        if (Screen.DirectDraw) DDWaitForVerticalBlank(Screen.DirectDraw, DDWAITVB_BLOCKBEGIN);
+        if (Screen.DirectDraw) DDCalls->WaitForVerticalBlank(Screen.DirectDraw, DDWAITVB_BLOCKBEGIN);
     } else {
         Sleep(0);
         BOOL blank = FALSE;
         if (Screen.DirectDraw) {
-            DDGetVerticalBlankStatus(Screen.DirectDraw, &blank);
-            if (!blank) DDWaitForVerticalBlank(Screen.DirectDraw, DDWAITVB_BLOCKBEGIN);
+            DDCalls->GetVerticalBlankStatus(Screen.DirectDraw, &blank);
+            if (!blank) DDCalls->WaitForVerticalBlank(Screen.DirectDraw, DDWAITVB_BLOCKBEGIN);
         }
     }
     Screen.LastVBlankWait = GetMillisecondCount();
@@ -215,21 +215,22 @@ int CopySurfaceRect(IDirectDrawSurface7 *dst, IDirectDrawSurface7 *src, int x, i
 {
     if (method == -1) method = Screen.PreferBitBlt ? 1 : 0;
     if (method == 0) {
-        if (SUCCEEDED(DDBltFast(dst, x, y, src, rect, 0))) return 0;
+        if (SUCCEEDED(DDCalls->BltFast(dst, x, y, src, rect, 0))) return 0;
         // BltFast refuses a clipped destination: the same copy by Blt.
         RECT to = {x, y, x + rect->right - rect->left, y + rect->bottom - rect->top};
-        return SUCCEEDED(DDBlt(dst, &to, src, rect, DDBLT_WAIT, nullptr)) ? 0 : -1;
+        return SUCCEEDED(DDCalls->Blt(dst, &to, src, rect, DDBLT_WAIT, nullptr)) ? 0 : -1;
     }
     HDC dstDc = nullptr, srcDc = nullptr;
-    if (FAILED(DDSurfaceGetDC(dst, &dstDc))) return -1;
-    if (FAILED(DDSurfaceGetDC(src, &srcDc))) {
-        DDSurfaceReleaseDC(dst, dstDc);
+    if (FAILED(DDCalls->SurfaceGetDC(dst, &dstDc))) return -1;
+    if (FAILED(DDCalls->SurfaceGetDC(src, &srcDc))) {
+        DDCalls->SurfaceReleaseDC(dst, dstDc);
         return -1;
     }
-    BOOL ok = DDBitBlt(dstDc, x, y, rect->right - rect->left, rect->bottom - rect->top, srcDc, rect->left, rect->top);
-    DDGdiFlush();
-    DDSurfaceReleaseDC(src, srcDc);
-    DDSurfaceReleaseDC(dst, dstDc);
+    BOOL ok = DDCalls->BitBlt(dstDc, x, y, rect->right - rect->left, rect->bottom - rect->top, srcDc, rect->left,
+                              rect->top);
+    DDCalls->GdiFlush();
+    DDCalls->SurfaceReleaseDC(src, srcDc);
+    DDCalls->SurfaceReleaseDC(dst, dstDc);
     return ok ? 0 : -1;
 }
 

@@ -3,7 +3,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "core/window_view.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_start.h"
 #include "graphics/screen_state.h"
@@ -56,7 +56,7 @@ static void FillWithBackground(IDirectDrawSurface7 *s)
     int red, green, blue;
     WindowView.GetBackgroundColor(&red, &green, &blue);
     fx.dwFillColor = EncodeScreenColor(red, green, blue);
-    DDBlt(s, nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    DDCalls->Blt(s, nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
 // format: the pixel layout, or null for the display's own.
@@ -75,7 +75,7 @@ static IDirectDrawSurface7 *MakeSurface(DWORD flags, DWORD caps, int width, int 
         memcpy(&desc.ddpfPixelFormat, format, sizeof desc.ddpfPixelFormat);
     }
     IDirectDrawSurface7 *s = nullptr;
-    if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &s)) || !s) {
+    if (FAILED(DDCalls->CreateSurface(Screen.DirectDraw, &desc, &s)) || !s) {
         if (fatal) ExitWithError(fatal);
         return nullptr;
     }
@@ -126,7 +126,7 @@ static int SetUpDirectDrawScreens()
                                            "バックサーフェスの作成に失敗しました");
         FillWithBackground(Screen.BackSurface);
         // The clipper keeps every copy to the primary inside the window.
-        if (Screen.Clipper) DDSetClipper(Screen.PrimarySurface, Screen.Clipper);
+        if (Screen.Clipper) DDCalls->SetClipper(Screen.PrimarySurface, Screen.Clipper);
     } else {
         DDSURFACEDESC2 desc;
         memset(&desc, 0, sizeof desc);
@@ -134,14 +134,14 @@ static int SetUpDirectDrawScreens()
         desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
         desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
         desc.dwBackBufferCount = 1;
-        if (FAILED(DDCreateSurface(Screen.DirectDraw, &desc, &Screen.PrimarySurface)) || !Screen.PrimarySurface)
+        if (FAILED(DDCalls->CreateSurface(Screen.DirectDraw, &desc, &Screen.PrimarySurface)) || !Screen.PrimarySurface)
             ExitWithError("プライマリサーフェスの作成に失敗しました");
-        if (FAILED(DDGetAttachedSurface(Screen.PrimarySurface, DDSCAPS_BACKBUFFER, &Screen.BackSurface)) ||
+        if (FAILED(DDCalls->GetAttachedSurface(Screen.PrimarySurface, DDSCAPS_BACKBUFFER, &Screen.BackSurface)) ||
             !Screen.BackSurface)
             ExitWithError("バックバッファのポインタ取得に失敗しました");
         for (int i = 0; i < 3; i++) {
             FillWithBackground(Screen.BackSurface);
-            DDFlip(Screen.PrimarySurface, DDFLIP_NOVSYNC);
+            DDCalls->Flip(Screen.PrimarySurface, DDFLIP_NOVSYNC);
         }
     }
     if (Screen.UseTemporaryPrimary) {
@@ -157,8 +157,8 @@ static int SetUpDirectDrawScreens()
     Screen.WorkSurface1 = MakeWorkSurface(w, h, "作業用サーフェスの作成に失敗しました");
     Screen.WorkSurface2 = MakeWorkSurface(w, h, "作業用サーフェス２の作成に失敗しました");
     DDCOLORKEY key = {0, 0};
-    DDSetColorKey(Screen.WorkSurface1, DDCKEY_SRCBLT, &key);
-    DDSetColorKey(Screen.WorkSurface2, DDCKEY_SRCBLT, &key);
+    DDCalls->SetColorKey(Screen.WorkSurface1, DDCKEY_SRCBLT, &key);
+    DDCalls->SetColorKey(Screen.WorkSurface2, DDCKEY_SRCBLT, &key);
 
     DDSURFACEDESC2 z;
     memset(&z, 0, sizeof z);
@@ -171,20 +171,20 @@ static int SetUpDirectDrawScreens()
     z.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
     z.ddpfPixelFormat.dwZBufferBitDepth = 16;
     z.ddpfPixelFormat.dwZBitMask = 0xFFFF;
-    if (FAILED(DDCreateSurface(Screen.DirectDraw, &z, &Screen.ZSurface)) || !Screen.ZSurface) {
+    if (FAILED(DDCalls->CreateSurface(Screen.DirectDraw, &z, &Screen.ZSurface)) || !Screen.ZSurface) {
         Screen.ZSurface = nullptr;
         WriteLogText("Ｚバッファの作成に失敗しました\n");
         DecreaseLogIndent();
         return -1;
     }
-    DDAddAttachedSurface(Screen.BackSurface, Screen.ZSurface);
+    DDCalls->AddAttachedSurface(Screen.BackSurface, Screen.ZSurface);
     return 0;
 }
 
 static const char *MemoryName(IDirectDrawSurface7 *s)
 {
     DDSCAPS2 caps = {};
-    if (s) DDGetSurfaceCaps(s, &caps);
+    if (s) DDCalls->GetSurfaceCaps(s, &caps);
     return caps.dwCaps & DDSCAPS_VIDEOMEMORY ? "VIDEOMEMORY" : "SYSTEMMEMORY";
 }
 
@@ -219,7 +219,7 @@ int CreateScreenSurfaces()
 
 static void ReleaseSurface(IDirectDrawSurface7 **s)
 {
-    if (*s) DDRelease(*s);
+    if (*s) DDCalls->Release(*s);
     *s = nullptr;
 }
 
@@ -227,12 +227,12 @@ int ReleaseScreenSurfaces()
 {
     if (!Screen.DirectDraw && !Screen.GdiOutput) return -1;
     if (Screen.ZSurface) {
-        if (Screen.BackSurface) DDDeleteAttachedSurface(Screen.BackSurface, Screen.ZSurface);
+        if (Screen.BackSurface) DDCalls->DeleteAttachedSurface(Screen.BackSurface, Screen.ZSurface);
         ReleaseSurface(&Screen.ZSurface);
     }
     if (Screen.PrimarySurface) {
         WriteLogText("メインサーフェスを破棄をします... 完了しました\n");
-        DDSetClipper(Screen.PrimarySurface, nullptr);
+        DDCalls->SetClipper(Screen.PrimarySurface, nullptr);
         ReleaseSurface(&Screen.BackSurface);
         ReleaseSurface(&Screen.PrimarySurface);
     }
@@ -263,6 +263,6 @@ int RestoreLostScreenSurfaces()
     IDirectDrawSurface7 *surfaces[5] = {Screen.PrimarySurface, Screen.TemporaryPrimary, Screen.SmallPrimarySurface,
                                         Screen.BackSurface, Screen.ZSurface};
     for (IDirectDrawSurface7 *s : surfaces)
-        if (s && DDIsLost(s) == DDERR_SURFACELOST) DDRestore(s);
+        if (s && DDCalls->IsLost(s) == DDERR_SURFACELOST) DDCalls->Restore(s);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "graphics/soft_bridge.h"
 #include "core/window_view.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_state.h"
 #include "graphics/graph_table.h"
 #include "graphics/mask_screen.h"
@@ -25,7 +25,7 @@ uint8_t *LockSurfaceRect(IDirectDrawSurface7 *surface, const IntRect *rect, uint
     desc.dwSize = sizeof desc;
     RECT r;
     if (rect) r = {rect->left, rect->top, rect->right, rect->bottom};
-    if (!surface || FAILED(DDLock(surface, rect ? &r : nullptr, &desc, DDLOCK_WAIT | flags)) || !desc.lpSurface)
+    if (!surface || FAILED(DDCalls->Lock(surface, rect ? &r : nullptr, &desc, DDLOCK_WAIT | flags)) || !desc.lpSurface)
         return nullptr;
     *pitch = desc.lPitch;
     return (uint8_t *)desc.lpSurface;
@@ -35,25 +35,25 @@ void UnlockSurfaceRect(IDirectDrawSurface7 *surface, const IntRect *rect)
 {
     RECT r;
     if (rect) r = {rect->left, rect->top, rect->right, rect->bottom};
-    DDUnlock(surface, rect ? &r : nullptr);
+    DDCalls->Unlock(surface, rect ? &r : nullptr);
 }
 
 int BlitSurfaceRect(IDirectDrawSurface7 *dest, int x, int y, IDirectDrawSurface7 *source, const IntRect *rect,
                     int transparent)
 {
     RECT from = {rect->left, rect->top, rect->right, rect->bottom};
-    if (SUCCEEDED(DDBltFast(dest, x, y, source, &from,
+    if (SUCCEEDED(DDCalls->BltFast(dest, x, y, source, &from,
                             transparent ? DDBLTFAST_SRCCOLORKEY : DDBLTFAST_NOCOLORKEY)))
         return 0;
     RECT to = {x, y, x + (rect->right - rect->left), y + (rect->bottom - rect->top)};
-    return SUCCEEDED(DDBlt(dest, &to, source, &from, DDBLT_WAIT | (transparent ? DDBLT_KEYSRC : 0), nullptr)) ? 0
+    return SUCCEEDED(DDCalls->Blt(dest, &to, source, &from, DDBLT_WAIT | (transparent ? DDBLT_KEYSRC : 0), nullptr)) ? 0
                                                                                                               : -1;
 }
 
 static bool InSystemMemory(IDirectDrawSurface7 *s)
 {
     DDSCAPS2 caps = {};
-    DDGetSurfaceCaps(s, &caps);
+    DDCalls->GetSurfaceCaps(s, &caps);
     return (caps.dwCaps & DDSCAPS_SYSTEMMEMORY) != 0;
 }
 
@@ -275,12 +275,12 @@ int PresentSoftFrontRect(const IntRect *rect)
     ScreenBitmapInfo info;
     DescribeScreenImage(&info, &Screen.FrontImage);
     HWND window = WindowView.GetMainWindow();
-    HDC dc = DDGetWindowDC(window);
+    HDC dc = DDCalls->GetWindowDC(window);
     if (!dc) return 0;
     int w = r.right - r.left, h = r.bottom - r.top;
-    DDStretchDIBits(dc, r.left, r.top, w, h, r.left, Screen.Height - r.bottom, w, h, Screen.FrontImage.Pixels,
+    DDCalls->StretchDIBits(dc, r.left, r.top, w, h, r.left, Screen.Height - r.bottom, w, h, Screen.FrontImage.Pixels,
                     (const BITMAPINFO *)&info);
-    DDReleaseWindowDC(window, dc);
+    DDCalls->ReleaseWindowDC(window, dc);
     return 0;
 }
 
@@ -291,17 +291,17 @@ int RefreshSoftFrontImage()
     ScreenBitmapInfo info;
     DescribeScreenImage(&info, &Screen.BackImage);
     HWND window = WindowView.GetMainWindow();
-    HDC dc = DDGetWindowDC(window);
+    HDC dc = DDCalls->GetWindowDC(window);
     if (!dc) return -1;
-    HDC memory = DDCreateCompatibleDC(dc);
-    HBITMAP bitmap = DDCreateCompatibleBitmap(dc, info.Header.biWidth, Screen.Height);
-    HGDIOBJ old = DDSelectObject(memory, bitmap);
-    DDBitBlt(memory, 0, 0, Screen.Width, Screen.Height, dc, 0, 0);
-    DDSelectObject(memory, old);
-    DDGetDIBits(memory, bitmap, 0, Screen.Height, Screen.FrontImage.Pixels, (BITMAPINFO *)&info);
-    DDDeleteObject(bitmap);
-    DDDeleteDC(memory);
-    DDReleaseWindowDC(window, dc);
+    HDC memory = DDCalls->CreateCompatibleDC(dc);
+    HBITMAP bitmap = DDCalls->CreateCompatibleBitmap(dc, info.Header.biWidth, Screen.Height);
+    HGDIOBJ old = DDCalls->SelectObject(memory, bitmap);
+    DDCalls->BitBlt(memory, 0, 0, Screen.Width, Screen.Height, dc, 0, 0);
+    DDCalls->SelectObject(memory, old);
+    DDCalls->GetDIBits(memory, bitmap, 0, Screen.Height, Screen.FrontImage.Pixels, (BITMAPINFO *)&info);
+    DDCalls->DeleteObject(bitmap);
+    DDCalls->DeleteDC(memory);
+    DDCalls->ReleaseWindowDC(window, dc);
     Screen.FrontImageStale = 0;
     return 0;
 }

@@ -10,7 +10,7 @@ list(APPEND MORVA_WIN_SOURCES
   graphics/dd_draw.cpp
   graphics/dd_graph.cpp
   graphics/dd_renderer.cpp
-  graphics/dd_seam.cpp
+  graphics/dd_calls_win.cpp
   graphics/dd_text.cpp
   graphics/dd_triangle.cpp
   graphics/directdraw_device.cpp

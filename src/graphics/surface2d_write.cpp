@@ -5,7 +5,7 @@
 #include "core/memory.h"
 #include "graphics/draw_setters.h"
 #include "graphics/draw_state.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/graphics_start.h"
 #include "graphics/screen_state.h"
 #include "graphics/surface2d.h"
@@ -97,14 +97,14 @@ static int WriteThroughLock(SurfaceData *d, const IntRect &r, int x, int y, cons
     DDSURFACEDESC2 desc;
     memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;
-    if (FAILED(DDLock(d->Surface, &lock, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY)))
+    if (FAILED(DDCalls->Lock(d->Surface, &lock, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY)))
         return WriteLogText("２Ｄサーフェスのロックに失敗しました");
     BltConvertPixelFormat(desc.lpSurface, desc.lPitch, &Screen.ScreenFormat, source->Pixels, source->Pitch,
                           &source->Format, alphaImage ? alphaImage->Pixels : nullptr,
                           alphaImage ? alphaImage->Pitch : 0, alphaImage ? &alphaImage->Format : nullptr, 0, 0, &r,
                           0, 0, 0, bitmapFlag == 1 ? GetColorReduceDitherMode() : 0, 0,
                           bitmapFlag == 1 ? 0 : blendGraphOption, 0, 0);
-    DDUnlock(d->Surface, &lock);
+    DDCalls->Unlock(d->Surface, &lock);
     return 0;
 }
 
@@ -112,12 +112,12 @@ static int WriteThroughLock(SurfaceData *d, const IntRect &r, int x, int y, cons
 static int WriteThroughGdi(SurfaceData *d, const IntRect &r, int x, int y, HBITMAP bitmap, int bitmapFlag,
                            const GraphImage *image)
 {
-    HDC memory = DDCreateCompatibleDC(nullptr);
+    HDC memory = DDCalls->CreateCompatibleDC(nullptr);
     HDC surfaceDC = nullptr;
     HBITMAP temporary = nullptr;
     HGDIOBJ old = nullptr;
     int result = -1;
-    if (FAILED(DDSurfaceGetDC(d->Surface, &surfaceDC))) {
+    if (FAILED(DDCalls->SurfaceGetDC(d->Surface, &surfaceDC))) {
         surfaceDC = nullptr;
         goto done;
     }
@@ -137,14 +137,14 @@ static int WriteThroughGdi(SurfaceData *d, const IntRect &r, int x, int y, HBITM
         }
         bitmap = temporary;
     }
-    old = DDSelectObject(memory, bitmap);
-    DDBitBlt(surfaceDC, x, y, r.right - r.left, r.bottom - r.top, memory, r.left, r.top);
+    old = DDCalls->SelectObject(memory, bitmap);
+    DDCalls->BitBlt(surfaceDC, x, y, r.right - r.left, r.bottom - r.top, memory, r.left, r.top);
     result = 0;
 done:
-    if (surfaceDC) DDSurfaceReleaseDC(d->Surface, surfaceDC);
-    if (old) DDSelectObject(memory, old);
-    DDDeleteDC(memory);
-    if (temporary) DDDeleteObject(temporary);
+    if (surfaceDC) DDCalls->SurfaceReleaseDC(d->Surface, surfaceDC);
+    if (old) DDCalls->SelectObject(memory, old);
+    DDCalls->DeleteDC(memory);
+    if (temporary) DDCalls->DeleteObject(temporary);
     return result;
 }
 

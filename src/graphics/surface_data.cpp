@@ -2,7 +2,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "graphics/renderer.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/draw_state.h"
 #include "graphics/screen_state.h"
 #include "graphics/screen_surfaces.h"
@@ -58,7 +58,7 @@ int AddSurfaceData(int references, uint16_t width, uint16_t height, uint32_t tra
 static IDirectDrawSurface7 *CreatePlainSurface(DDSURFACEDESC2 *desc)
 {
     IDirectDrawSurface7 *s = nullptr;
-    if (FAILED(DDCreateSurface(Screen.DirectDraw, desc, &s))) return nullptr;
+    if (FAILED(DDCalls->CreateSurface(Screen.DirectDraw, desc, &s))) return nullptr;
     return s;
 }
 
@@ -95,7 +95,7 @@ static int CreateTextureSurface(SurfaceData *d)
     DDBLTFX fx;
     memset(&fx, 0, sizeof fx);
     fx.dwSize = sizeof fx;
-    DDBlt(d->Surface, nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    DDCalls->Blt(d->Surface, nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
     return 0;
 }
 
@@ -142,7 +142,7 @@ static int CreateStandardSurface(SurfaceData *d)
     }
     if (!d->Surface) return WriteLogText("標準サーフェスの作成に失敗しました\n");
     DDSCAPS2 caps = {};
-    DDGetSurfaceCaps(d->Surface, &caps);
+    DDCalls->GetSurfaceCaps(d->Surface, &caps);
     d->Format.SystemMemory = caps.dwCaps & DDSCAPS_VIDEOMEMORY ? 0 : 1;
     d->Format.DrawValid = 1;
     return 0;
@@ -166,7 +166,7 @@ int CreateSurfaceDataSurface(int handle)
         AttachSurfaceZBuffer(handle, d->ZWanted);
         return 0;
     }
-    if (d->Surface) DDRelease(d->Surface);
+    if (d->Surface) DDCalls->Release(d->Surface);
     d->Surface = nullptr;
     if (d->MemImgFlag) FreeMEMIMG(&d->Image);
     memset(&d->Image, 0, sizeof d->Image);
@@ -183,8 +183,8 @@ static void DropZBuffer(SurfaceData *d)
     if (d->MemImgFlag) {
         FreeMEMIMG(&d->ZImage);
     } else if (d->ZSurface) {
-        if (d->Surface) DDDeleteAttachedSurface(d->Surface, d->ZSurface);
-        DDRelease(d->ZSurface);
+        if (d->Surface) DDCalls->DeleteAttachedSurface(d->Surface, d->ZSurface);
+        DDCalls->Release(d->ZSurface);
         d->ZSurface = nullptr;
     }
 }
@@ -208,7 +208,7 @@ int AttachSurfaceZBuffer(int handle, int flag)
             if (zf) memcpy(&desc.ddpfPixelFormat, zf, sizeof desc.ddpfPixelFormat);
             d->ZSurface = zf && d->Surface ? CreatePlainSurface(&desc) : nullptr;
             if (!d->ZSurface) return WriteLogText("Ｚバッファの作成に失敗しました");
-            DDAddAttachedSurface(d->Surface, d->ZSurface);
+            DDCalls->AddAttachedSurface(d->Surface, d->ZSurface);
         }
     } else {
         DropZBuffer(d);
@@ -239,7 +239,7 @@ int ApplySurfaceColorKey(int handle)
         failure = "標準サーフェスのカラーキーの設定に失敗しました\n";
     }
     key.dwColorSpaceHighValue = key.dwColorSpaceLowValue;
-    if (FAILED(DDSetColorKey(d->Surface, DDCKEY_SRCBLT, &key))) return WriteLogText(failure);
+    if (FAILED(DDCalls->SetColorKey(d->Surface, DDCKEY_SRCBLT, &key))) return WriteLogText(failure);
     return 0;
 }
 
@@ -247,8 +247,8 @@ int CheckSurfaceDataLost(int handle)
 {
     SurfaceData *d = GetSurfaceData(handle);
     if (!d) return -1;
-    if (!d->Surface || DDIsLost(d->Surface) == DD_OK) return 0;
-    DDRestore(d->Surface);
+    if (!d->Surface || DDCalls->IsLost(d->Surface) == DD_OK) return 0;
+    DDCalls->Restore(d->Surface);
     return -1;
 }
 
@@ -287,7 +287,7 @@ int LockSurfaceData(int handle, int *pitch, void **pointer, int writeOnly, const
             r = {rect->left, rect->top, rect->right, rect->bottom};
             rp = &r;
         }
-        if (FAILED(DDLock(d->Surface, rp, &desc, DDLOCK_WAIT | (writeOnly == 1 ? DDLOCK_WRITEONLY : 0))))
+        if (FAILED(DDCalls->Lock(d->Surface, rp, &desc, DDLOCK_WAIT | (writeOnly == 1 ? DDLOCK_WRITEONLY : 0))))
             return WriteLogText("グラフィックのロックに失敗しました");
         d->LockPointer = desc.lpSurface;
         d->LockPitch = desc.lPitch;
@@ -307,7 +307,7 @@ int UnlockSurfaceData(int handle, const IntRect *rect)
     if (--d->LockCount == 0 && !d->MemImgFlag && d->Surface) {
         RECT r = {0, 0, 0, 0};
         if (rect) r = {rect->left, rect->top, rect->right, rect->bottom};
-        DDUnlock(d->Surface, rect ? &r : nullptr);
+        DDCalls->Unlock(d->Surface, rect ? &r : nullptr);
     }
     return 0;
 }
@@ -324,7 +324,7 @@ int FillSurfaceData(int handle, int red, int green, int blue, int alpha)
     memset(&fx, 0, sizeof fx);
     fx.dwSize = sizeof fx;
     fx.dwFillColor = EncodePixel(pf, red, green, blue, alpha);
-    DDBlt(d->Surface, nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    DDCalls->Blt(d->Surface, nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
     return 0;
 }
 
@@ -336,7 +336,7 @@ int ReleaseSurfaceDataSurface(int handle)
     if (d->MemImgFlag) {
         FreeMEMIMG(&d->Image);
     } else if (d->Surface) {
-        DDRelease(d->Surface);
+        DDCalls->Release(d->Surface);
         d->Surface = nullptr;
     }
     return 0;

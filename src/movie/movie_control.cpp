@@ -1,6 +1,6 @@
 // Bringing movies to the frame of the current time, playing and pausing them,
 // the all-movie services around activation, and placing overlay movies.
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/graph_table.h"
 #include "graphics/renderer.h"
 #include "graphics/screen_state.h"
@@ -179,8 +179,8 @@ static int PlaceGraphMovieOverlay(int movie, int allowed, int x, int y, int scal
 static int RestoreMovieSurfaces(int movie)
 {
     if (MovieRecord *m = GetMovieRecord(movie)) {
-        if (m->Surface7 && DDIsLost(m->Surface7) != DD_OK) DDRestore(m->Surface7);
-        if (m->Surface4 && DDIsLost(m->Surface4) != DD_OK) DDRestore(m->Surface4);
+        if (m->Surface7 && DDCalls->IsLost(m->Surface7) != DD_OK) DDCalls->Restore(m->Surface7);
+        if (m->Surface4 && DDCalls->IsLostSurface4(m->Surface4) != DD_OK) DDCalls->RestoreSurface4(m->Surface4);
     }
     return 0;
 }

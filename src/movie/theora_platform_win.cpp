@@ -2,7 +2,7 @@
 // frame image through the library's locked entries (the decoding thread
 // never makes or frees it), and FOURCC surfaces in video memory through the
 // display's DirectDraw object.
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "graphics/screen_state.h"
 #include "morva/morva.h"
 #include "movie/theora_platform.h"
@@ -29,7 +29,7 @@ IDirectDrawSurface7 *CreateVideoSurface(int width, int height, uint32_t fourcc)
     desc.ddpfPixelFormat.dwFlags = DDPF_FOURCC;
     desc.ddpfPixelFormat.dwFourCC = fourcc;
     IDirectDrawSurface7 *surface = nullptr;
-    if (FAILED(DDCreateSurface(dd, &desc, &surface))) return nullptr;
+    if (FAILED(DDCalls->CreateSurface(dd, &desc, &surface))) return nullptr;
     return surface;
 }
 
@@ -40,7 +40,7 @@ int LockVideoSurface(IDirectDrawSurface7 *surface, uint8_t **memory, int *pitch)
     DDSURFACEDESC2 desc;
     memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;
-    if (FAILED(DDLock(surface, nullptr, &desc, DDLOCK_WRITEONLY))) return -1;
+    if (FAILED(DDCalls->Lock(surface, nullptr, &desc, DDLOCK_WRITEONLY))) return -1;
     *memory = (uint8_t *)desc.lpSurface;
     *pitch = (int)desc.lPitch;
     return 0;

@@ -7,7 +7,7 @@
 #include "d3d/d3d_state.h"
 #include "d3d/d3d_tiles.h"
 #include "display_fixture.h"
-#include "graphics/dd_seam.h"
+#include "dd_recording_calls.h"
 #include "graphics/draw_geometry.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_screen.h"

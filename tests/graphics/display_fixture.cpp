@@ -50,7 +50,7 @@ void DisplayTest::SetUp()
     ResetDisplayState();
     Seam.Calls.clear();
     Seam.Answer = nullptr;
-    DDCallHook = RecordSeamCall;
+    RecordDDCalls(RecordSeamCall);
     LiveBlocksAtStart = TrackedBlockCount();
 }
 
@@ -84,7 +84,7 @@ void DisplayTest::Stop()
 void DisplayTest::TearDown()
 {
     Stop();
-    DDCallHook = nullptr;
+    StopRecordingDDCalls();
     Seam.Answer = nullptr;
     Window = nullptr;
     delete Log;

@@ -3,7 +3,7 @@
 // log caught, and a DirectDraw call trace through the seam, from which a test
 // may fail chosen calls.
 #pragma once
-#include "graphics/dd_seam.h"
+#include "dd_recording_calls.h"
 #include "graphics/screen_state.h"
 #include "log_capture.h"
 #include "window/system_state.h"

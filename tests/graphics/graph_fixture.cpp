@@ -3,7 +3,7 @@
 #include "d3d/d3d.h"
 #include "graphics/draw_screen.h"
 #include "graphics/draw_setters.h"
-#include "graphics/dd_seam.h"
+#include "dd_recording_calls.h"
 #include "graphics/image_graph.h"
 #include "log_capture.h"
 #include "morva/morva.h"
@@ -59,7 +59,7 @@ struct SharedStartEnd : testing::Environment {
         Shared.Running = false;
         LeaveLibraryLock();
         ApiEndLibrary();
-        DDCallHook = nullptr;
+        StopRecordingDDCalls();
     }
 };
 testing::Environment *const SharedEnd = testing::AddGlobalTestEnvironment(new SharedStartEnd);
@@ -75,7 +75,7 @@ void GraphTest::SetUp()
     Log = new LogCapture();
     Seam.Calls.clear();
     Seam.Answer = nullptr;
-    DDCallHook = RecordSeamCall;
+    RecordDDCalls(RecordSeamCall);
     LiveBlocksAtStart = Shared.Blocks;
     Window = Sys.MainWindow;
     Started = true;

@@ -6,7 +6,7 @@
 #include "d3d/d3d_state.h"
 #include "graphics/draw_ops.h"
 #include "graphics/draw_state.h"
-#include "graphics/dd_seam.h"
+#include "graphics/dd_calls.h"
 #include "movie/theora_platform.h"
 #include "file/archive_cache.h"
 #include "graphics/screen_state.h"
@@ -403,7 +403,7 @@ IDirectDrawSurface7 *CreateRgbSurface(int width, int height, uint32_t)
     desc.dwHeight = (DWORD)height * 2;
     desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
     IDirectDrawSurface7 *surface = nullptr;
-    return SUCCEEDED(DDCreateSurface(GetDirectDrawObject(), &desc, &surface)) ? surface : nullptr;
+    return SUCCEEDED(DDCalls->CreateSurface(GetDirectDrawObject(), &desc, &surface)) ? surface : nullptr;
 }
 const YuvSurfaceOps RgbYuvSurfaces = {
     CreateRgbSurface, [] { return 1; },
@@ -411,7 +411,7 @@ const YuvSurfaceOps RgbYuvSurfaces = {
         DDSURFACEDESC2 desc;
         memset(&desc, 0, sizeof desc);
         desc.dwSize = sizeof desc;
-        if (FAILED(DDLock(s, nullptr, &desc, DDLOCK_WAIT))) return -1;
+        if (FAILED(DDCalls->Lock(s, nullptr, &desc, DDLOCK_WAIT))) return -1;
         *memory = (uint8_t *)desc.lpSurface;
         *pitch = (int)desc.lPitch;
         return 0;
