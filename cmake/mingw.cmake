@@ -10,8 +10,14 @@ set(CMAKE_RANLIB ${MORVA_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
 
 # SSE2 arithmetic without contraction gives the same floating point as the
 # native build (x86_64 has SSE2 arithmetic by default; the flags say it anyway).
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
+# No interprocedural register allocation: with it a caller keeps values in the
+# registers that its own object's copy of an inline function leaves alone, but
+# the linker keeps one copy of such a function for the whole program, maybe
+# another object's that uses those registers (a benchmark library's shuffle
+# read far out of its vector so). The libraries cross-built with this file
+# (scripts/setup) get the same flags.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off -fno-ipa-ra")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off -fno-ipa-ra")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${MORVA_TRIPLE})
