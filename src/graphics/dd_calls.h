@@ -76,3 +76,19 @@ struct DDCallTable {
 };
 
 extern const DDCallTable *DDCalls;
+
+// The slots in the record's order, one list from which the real table and the
+// tests' recording table are both initialised, each from the functions of its
+// own that bear the slots' names (the order is checked where the real table is
+// made).
+#define MORVA_DD_CALL_SLOTS(X) \
+    X(CreateObject) X(Initialize) X(SetCooperativeLevel) X(SetDisplayMode) X(RestoreDisplayMode) X(GetDisplayMode) \
+    X(CreateSurface) X(CreateClipper) X(CreatePalette) X(GetCaps) X(GetFirstInterfaceCaps) X(GetDeviceIdentifier) \
+    X(GetAvailableVidMem) X(GetVerticalBlankStatus) X(GetScanLine) X(WaitForVerticalBlank) X(FlipToGDISurface) \
+    X(Flip) X(Blt) X(BltFast) X(Lock) X(Unlock) X(IsLost) X(Restore) X(GetAttachedSurface) X(AddAttachedSurface) \
+    X(DeleteAttachedSurface) X(EnumAttachedSurfaces) X(GetSurfaceCaps) X(SurfaceGetDC) X(SurfaceReleaseDC) \
+    X(SetColorKey) X(SetClipper) X(SetPalette) X(IsLostSurface4) X(RestoreSurface4) X(SetClipperWindow) \
+    X(SetPaletteEntries) X(GetPaletteEntries) X(QueryInterface) X(Release) X(GetWindowDC) X(ReleaseWindowDC) \
+    X(GetDeviceCaps) X(CreateCompatibleDC) X(CreateCompatibleBitmap) X(SelectObject) X(DeleteDC) X(DeleteObject) \
+    X(GetDIBits) X(GdiFlush) X(BitBlt) X(ChangeDisplaySettingsA) X(SetDIBitsToDevice) X(StretchDIBits)
+#define MORVA_DD_CALL_NAME(slot) slot,

@@ -1,6 +1,17 @@
 // The real calls of the display's DirectDraw and GDI table. The platform's
 // functions are called by their global names (::), as some share a slot's name.
 #include "graphics/dd_calls.h"
+#include <stddef.h>
+
+// The list of slots in the record's order, every slot once.
+#define MORVA_DD_CALL_INDEX(slot) DDSlot##slot,
+enum { MORVA_DD_CALL_SLOTS(MORVA_DD_CALL_INDEX) DDSlotCount };
+#undef MORVA_DD_CALL_INDEX
+#define MORVA_DD_CALL_PLACE(slot) \
+    static_assert(offsetof(DDCallTable, slot) == DDSlot##slot * sizeof(void *), #slot " out of place in the list");
+MORVA_DD_CALL_SLOTS(MORVA_DD_CALL_PLACE)
+#undef MORVA_DD_CALL_PLACE
+static_assert(sizeof(DDCallTable) == DDSlotCount * sizeof(void *), "a slot missing from the list");
 
 namespace {
 
@@ -170,22 +181,7 @@ int StretchDIBits(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw
     return ::StretchDIBits(dc, dx, dy, dw, dh, sx, sy, sw, sh, bits, info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-const DDCallTable PlatformCalls = {
-    CreateObject,       Initialize,         SetCooperativeLevel,  SetDisplayMode,
-    RestoreDisplayMode, GetDisplayMode,     CreateSurface,        CreateClipper,
-    CreatePalette,      GetCaps,            GetFirstInterfaceCaps, GetDeviceIdentifier,
-    GetAvailableVidMem, GetVerticalBlankStatus, GetScanLine,      WaitForVerticalBlank,
-    FlipToGDISurface,   Flip,               Blt,                  BltFast,
-    Lock,               Unlock,             IsLost,               Restore,
-    GetAttachedSurface, AddAttachedSurface, DeleteAttachedSurface, EnumAttachedSurfaces,
-    GetSurfaceCaps,     SurfaceGetDC,       SurfaceReleaseDC,     SetColorKey,
-    SetClipper,         SetPalette,         IsLostSurface4,       RestoreSurface4,
-    SetClipperWindow,   SetPaletteEntries,  GetPaletteEntries,    QueryInterface,
-    Release,            GetWindowDC,        ReleaseWindowDC,      GetDeviceCaps,
-    CreateCompatibleDC, CreateCompatibleBitmap, SelectObject,     DeleteDC,
-    DeleteObject,       GetDIBits,          GdiFlush,             BitBlt,
-    ChangeDisplaySettingsA, SetDIBitsToDevice, StretchDIBits,
-};
+const DDCallTable PlatformCalls = {MORVA_DD_CALL_SLOTS(MORVA_DD_CALL_NAME)};
 
 }  // namespace
 

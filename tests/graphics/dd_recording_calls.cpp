@@ -378,22 +378,7 @@ int StretchDIBits(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw
     return Forward->StretchDIBits(dc, dx, dy, dw, dh, sx, sy, sw, sh, bits, info);
 }
 
-const DDCallTable RecordingCalls = {
-    CreateObject,       Initialize,         SetCooperativeLevel,  SetDisplayMode,
-    RestoreDisplayMode, GetDisplayMode,     CreateSurface,        CreateClipper,
-    CreatePalette,      GetCaps,            GetFirstInterfaceCaps, GetDeviceIdentifier,
-    GetAvailableVidMem, GetVerticalBlankStatus, GetScanLine,      WaitForVerticalBlank,
-    FlipToGDISurface,   Flip,               Blt,                  BltFast,
-    Lock,               Unlock,             IsLost,               Restore,
-    GetAttachedSurface, AddAttachedSurface, DeleteAttachedSurface, EnumAttachedSurfaces,
-    GetSurfaceCaps,     SurfaceGetDC,       SurfaceReleaseDC,     SetColorKey,
-    SetClipper,         SetPalette,         IsLostSurface4,       RestoreSurface4,
-    SetClipperWindow,   SetPaletteEntries,  GetPaletteEntries,    QueryInterface,
-    Release,            GetWindowDC,        ReleaseWindowDC,      GetDeviceCaps,
-    CreateCompatibleDC, CreateCompatibleBitmap, SelectObject,     DeleteDC,
-    DeleteObject,       GetDIBits,          GdiFlush,             BitBlt,
-    ChangeDisplaySettingsA, SetDIBitsToDevice, StretchDIBits,
-};
+const DDCallTable RecordingCalls = {MORVA_DD_CALL_SLOTS(MORVA_DD_CALL_NAME)};
 
 }  // namespace
 
