@@ -24,13 +24,6 @@ const char *FindString(const char *text, const char *pattern)
     return nullptr;
 }
 
-int IsCharLeadByte(const char *p, int charset)
-{
-    unsigned c = (unsigned char)*p;
-    if (charset == 2) return c >= 0x80;
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // The routines below always use the code-page-932 ranges, whatever the system's
 // code page. A lead byte directly before the terminator ends the walk.
 const char *FindCharDbcs(const char *text, int ch)

@@ -51,5 +51,11 @@ void MultiplyU64ToU128(const U64Words *a, const U64Words *b, U128Words *product)
 void DivideU128ByU64(const U128Words *dividend, const U64Words *divisor, U64Words *quotient);
 
 // 1 when *p leads a two-byte character: with charset 2 (code page 949) every
-// byte from 0x80 up, otherwise the code-page-932 lead bytes.
-int IsCharLeadByte(const char *p, int charset);
+// byte from 0x80 up, otherwise the code-page-932 lead bytes. Inline: the
+// string walks ask it of every byte.
+inline int IsCharLeadByte(const char *p, int charset)
+{
+    const unsigned c = (unsigned char)*p;
+    if (charset == 2) return c >= 0x80;
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}

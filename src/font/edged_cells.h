@@ -13,10 +13,10 @@
 // fails.
 bool KeepEdgedCells(FontRecord *f);
 
-// The pixels of the glyph (its pixel (0, 0); f->BitmapPitch pixels a row) for
-// the table as it is now, made from its cell where they are not current.
-// The font's room must have been made.
-const uint32_t *EdgedCellPixels(FontRecord *f, const SoftGlyph &g);
+// The pixels of the glyph in cache slot `slot` (its pixel (0, 0);
+// f->BitmapPitch pixels a row) for the table as it is now, made from its cell
+// where they are not current. The font's room must have been made.
+const uint32_t *EdgedCellPixels(FontRecord *f, const SoftGlyph &g, int slot);
 
 // The cell whose top row is y in the cache bitmap is being rendered again.
 void ForgetEdgedCell(FontRecord *f, int y);

@@ -26,6 +26,7 @@ struct PlacedGlyph {
     SoftGlyph Glyph;
     int64_t X, Y;
     int Vertical;
+    int Slot;  // the cache slot the glyph was read from
 };
 
 // Draws the glyph with its pixel (0, 0) at (x, y) (horizontal), or turned a

@@ -48,10 +48,10 @@ const GlyphEntry *UnitEntry(FontRecord *f, const CharUnit &unit, int font)
     return entry;
 }
 
-void KeepGlyph(GlyphCollection *collect, const SoftGlyph &g, int64_t x, int64_t y, int vertical)
+void KeepGlyph(GlyphCollection *collect, const SoftGlyph &g, int64_t x, int64_t y, int vertical, int slot)
 {
     if (collect->Count == 0) collect->RenderedBefore = Fonts.GlyphsRendered;
-    Fonts.Placed[collect->Count++] = {g, x, y, vertical};
+    Fonts.Placed[collect->Count++] = {g, x, y, vertical, slot};
 }
 
 // Inlined into both entries, so that drawing keeps a loop without the collection.
@@ -114,7 +114,7 @@ inline __attribute__((always_inline)) int WalkGlyphString(int mode, int x, int y
                 const int64_t p = WholePen(pen);
                 const int64_t gx = vertical ? (int64_t)x + f->LineHeight - entry->OffsetY : (int64_t)x + p + entry->OffsetX;
                 const int64_t gy = vertical ? (int64_t)y + p + entry->OffsetX : (int64_t)y + entry->OffsetY;
-                if (collect) KeepGlyph(collect, g, gx, gy, vertical);
+                if (collect) KeepGlyph(collect, g, gx, gy, vertical, entry->Slot);
                 else DrawSoftwareGlyph(target, clip, depth, vertical, trans, g, gx, gy, body.Pixel, edge.Pixel);
             }
         }

@@ -136,7 +136,7 @@ int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *tex
         s.Body = c.Body;
         s.Edge = c.Edge;
         if (type == 3) {
-            j.Kept = EdgedCellPixels(f, g.Glyph);
+            j.Kept = EdgedCellPixels(f, g.Glyph, g.Slot);
             j.KeptPitch = f->BitmapPitch;
         }
         kernel(j);
