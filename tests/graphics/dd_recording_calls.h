@@ -59,7 +59,6 @@ enum DDCallId {
     DDCallGetSurfaceCaps,          // Out: the DDSCAPS2 read
     DDCallDeleteAttachedSurface,
     DDCallEnumAttachedSurfaces,
-    DDCallIdCount
 };
 
 struct DDCall {
