@@ -3,7 +3,8 @@
 // size), then steps of fills, boxes, unscaled and stretched blits (also
 // through views), raw fills, stores, copies and run codes, with fuzzed
 // rectangles, positions, clips, modes, parameters and brights. Everything
-// runs twice, with the specialised loops and with Kernels.Reference.
+// runs twice, with the specialised loops and with Kernels.Reference (copies
+// and stores, which convert, with the conversion's scalar forms).
 // The target checks that
 // - set-up refuses exactly the sizes, pitches and kinds it cannot serve,
 //   allocating nothing then, and that an image's format, flags and block agree;
@@ -331,6 +332,12 @@ bool SameExtras(const Image &a, const Image &b)
     return true;
 }
 
+bool Converts(const FuzzStep &st)
+{
+    const int op = st.Op % FuzzOpCount;
+    return op == FuzzOpCopy || op == FuzzOpCopyToGraph || op == FuzzOpStore;
+}
+
 struct Setup {
     Setup()
     {
@@ -367,9 +374,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (size_t i = 0; i < blocks.size(); i++)
             CheckUnchangedOutside(blocks[i], before[i], blocks[i].Bytes == change.Block ? change.Area : Nothing);
 
-        Kernels.Reference = 1;
+        // Copies and stores go through the conversion blit, whose exact format
+        // pairs give other values than its general path by design (widened
+        // channels end in zero bits there): their twin is the scalar forms of
+        // the same path, the general path being the conversion target's own.
+        const KernelSettings saved = Kernels;
+        if (Converts(st)) {
+            Kernels.SimdLevel = 0;
+            Kernels.Mmx = 0;
+        } else {
+            Kernels.Reference = 1;
+        }
         RunStep(reference, st);
-        Kernels.Reference = 0;
+        Kernels = saved;
         std::vector<Block> other = Blocks(reference);
         for (size_t i = 0; i < blocks.size(); i++)
             if (blocks[i].Size() && memcmp(blocks[i].Bytes, other[i].Bytes, blocks[i].Size()) != 0)
