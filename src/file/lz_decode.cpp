@@ -5,7 +5,7 @@
 // Most of a member is decoded by a fast loop that runs while both ends are far
 // away: there every token's bytes are surely in the input, escapes are found
 // a window at a time, literals are moved in 16-byte blocks and matches in
-// 16-byte steps that may run a little past their end (the next token writes
+// 32- or 64-byte steps that may run past their end (the next token writes
 // over that). The last bytes of the input and of the output, and any token
 // that fails a check, are left to a careful loop that copies exactly.
 #include "file/lz_decode.h"
@@ -81,15 +81,18 @@ inline void CopyMatchExact(uint8_t *out, uint32_t distance, uint32_t length)
     memcpy(out, out - distance, length);
 }
 
-// The same result, for a match with at least length + 32 bytes of room behind
-// it; up to 31 bytes past the match are written and later overwritten.
+// The same result, for a match with at least length + 64 bytes of room behind
+// it; up to 63 bytes past the match are written and later overwritten.
 // From 16 bytes back, each 16-byte step reads only bytes that earlier steps
-// have finished. A closer match repeats a period of under 16 bytes: its first
-// 16 bytes are laid out once, and since the output repeats at any multiple of
-// the period, that block is stored again every largest multiple up to 16
-// (every 16 bytes for the periods 1, 2 and 4 of flat runs and pixels, whose
-// block is one word repeated). Written into the fast loop of each window
-// width: a call per match would cost more than the copy.
+// have finished. Most matches are shorter than 64 bytes: all of those take
+// the same path of four steps, so that whether a match ends after one block
+// or after three is no branch to guess; longer ones go on 32 bytes a turn.
+// A closer match repeats a period of under 16 bytes: its first 16 bytes are
+// laid out once, and since the output repeats at any multiple of the period,
+// that block is stored again every largest multiple up to 16 (64 bytes a turn
+// for the periods 1, 2 and 4 of flat runs and pixels, whose block is one word
+// repeated, and whose matches are long). Written into the fast loop of each
+// window width: a call per match would cost more than the copy.
 inline __attribute__((always_inline)) void CopyMatchFast(uint8_t *out, uint32_t distance, uint32_t length)
 {
     uint8_t *const end = out + length;
@@ -97,13 +100,16 @@ inline __attribute__((always_inline)) void CopyMatchFast(uint8_t *out, uint32_t 
         const uint8_t *src = out - distance;
         Copy16(out, src);
         Copy16(out + 16, src + 16);
-        if (length <= 32) return;
-        out += 32;
-        src += 32;
+        Copy16(out + 32, src + 32);
+        Copy16(out + 48, src + 48);
+        if (length <= 64) return;
+        out += 64;
+        src += 64;
         do {
             Copy16(out, src);
-            out += 16;
-            src += 16;
+            Copy16(out + 16, src + 16);
+            out += 32;
+            src += 32;
         } while (out < end);
         return;
     }
@@ -116,7 +122,9 @@ inline __attribute__((always_inline)) void CopyMatchFast(uint8_t *out, uint32_t 
         do {
             StoreBlock(out, block);
             StoreBlock(out + 16, block);
-            out += 32;
+            StoreBlock(out + 32, block);
+            StoreBlock(out + 48, block);
+            out += 64;
         } while (out < end);
         return;
     }
@@ -140,8 +148,9 @@ template <class Mask> struct EscapeWindow {
     // Bytes of input and of output that the fast loop keeps between itself and
     // the ends: a token may read the rest of its window and the next (literals
     // are copied a window at a time, the distance is read with a 4-byte load),
-    // and a match writes up to 31 bytes past its end.
+    // and a match writes up to 63 bytes past its end.
     static const size_t FastRoom = 2 * Width + 16;
+    static_assert(FastRoom >= 64, "a match's last step needs 63 bytes of room behind it");
 
     static unsigned CountTrailingZeros(Mask v)
     {

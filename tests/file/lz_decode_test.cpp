@@ -305,3 +305,34 @@ void RefuseFaultsFarFromTheEnds()
 }
 
 TEST(LzDecode, RefusesFaultsFarFromTheEnds) { InBothWindows(RefuseFaultsFarFromTheEnds); }
+
+// Matches of short and wide periods and of lengths around the wide copies'
+// steps, each followed by literals so that it ends at every distance from the
+// output's end, in the careful loop and at the fast loop's limit: the bytes
+// equal the reference's, and the exact-size output lets ASan see any step that
+// runs past it.
+void MatchesNearTheEnd()
+{
+    const uint8_t E = 0xF0;
+    std::vector<uint8_t> prefix;
+    for (int i = 0; i < 600; i++) prefix.push_back((uint8_t)(i * 7 % 200));
+    for (uint32_t distance : {1u, 2u, 3u, 4u, 7u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 300u}) {
+        for (uint32_t length : {4u, 15u, 16u, 33u, 63u, 64u, 65u, 96u, 97u, 200u}) {
+            for (uint32_t after = 0; after <= 220; after += 3) {
+                std::vector<uint8_t> tokens = prefix;
+                const uint32_t l = length - 4, v = distance - 1;
+                const uint32_t code = (l & 31) << 3 | (l >= 32 ? 4 : 0) | (v < 0x100 ? 0 : 1);
+                tokens.push_back(E);
+                tokens.push_back((uint8_t)(code < E ? code : code + 1));
+                if (l >= 32) tokens.push_back((uint8_t)(l >> 5));
+                tokens.push_back((uint8_t)v);
+                if (v >= 0x100) tokens.push_back((uint8_t)(v >> 8));
+                tokens.insert(tokens.end(), prefix.begin(), prefix.begin() + after);
+                ExpectSameAsReference(tokens, E, prefix.size() + length + after, (int)(distance << 16 | length << 8 | after));
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+TEST(LzDecode, MatchesEndingNearTheEndEqualTheReference) { InBothWindows(MatchesNearTheEnd); }
