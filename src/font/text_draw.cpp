@@ -52,6 +52,13 @@ void KeepGlyph(GlyphCollection *collect, const SoftGlyph &g, int64_t x, int64_t 
 {
     if (collect->Count == 0) collect->RenderedBefore = Fonts.GlyphsRendered;
     Fonts.Placed[collect->Count++] = {g, x, y, vertical, slot};
+    // Whether the boxes can overlap, told as they come, so that blending the
+    // glyphs one by one needs no pass of its own over them to know.
+    if (vertical) collect->Apart = 0;
+    else if (g.Width > 0 && g.Height > 0) {
+        if (x < collect->Reach) collect->Apart = 0;
+        if (x + g.Width > collect->Reach) collect->Reach = x + g.Width;
+    }
 }
 
 // Inlined into both entries, so that drawing keeps a loop without the collection.
@@ -93,7 +100,7 @@ inline __attribute__((always_inline)) int WalkGlyphString(int mode, int x, int y
         own = OwnFormat(target, depth);
     }
     const TextColour body = ShadeColour(mode, colour, own), edge = ShadeColour(mode, edgeColour, own);
-    if (collect) *collect = {0, body.Pixel, edge.Pixel, depth, 0};
+    if (collect) *collect = {0, body.Pixel, edge.Pixel, depth, 0, 1, INT64_MIN};
 
     int count = 0;
     PrepareStringGlyphs(font, text, length, Fonts.StringUnitBuffer, &count);
@@ -136,14 +143,14 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
                            length, vertical, size, nullptr);
 }
 
-int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *target, const IntRect *clip,
-                       int font, uint32_t edgeColour, int vertical, GlyphCollection *collect)
+int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *target, int font,
+                       uint32_t edgeColour, int vertical, GlyphCollection *collect, TextExtent *size)
 {
-    collect->Count = 0;
+    *collect = {};
     const FontRecord *f = LookupFontRecord(font);
     if (f && f->UsesTextureCache) return -1;
-    return WalkGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, target, clip, 1, font, edgeColour, -1, vertical,
-                           nullptr, collect);
+    return WalkGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, target, nullptr, 1, font, edgeColour, -1, vertical,
+                           size, collect);
 }
 
 uint32_t ShadedTextPixel(uint32_t colour, const MEMIMG *target)
