@@ -136,6 +136,7 @@ int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *tex
     TextBlendJob j = {};
     if (!work->AlphaFlag) work->TransColor = 0;
     PrepareBlitConstants(&j.K, work, p);
+    if (type == 3) j.Blit = UnscaledBlitKernel(key);
     // Told once, as the box's blit would be.
     if (BlitKernelTrace && key >= 0 && drawn) BlitKernelTrace(key);
     const int depthIndex = c.Depth == 16 ? 1 : 2;
@@ -162,7 +163,7 @@ int DrawGlyphByGlyph(MEMIMG *work, MEMIMG *target, int x, int y, const char *tex
             if (!edgedValues) EdgedPixelValues(depthIndex, c.Body, c.Edge);
             edgedValues = true;
             j.Kept = EdgedCellPixels(f, g.Glyph, g.Slot);
-            j.KeptPitch = f->BitmapPitch;
+            j.KeptPitch = g.Glyph.Width;
         }
         kernel(j);
     }
