@@ -17,18 +17,22 @@ struct TextColour {
     uint32_t Pixel, Bright;
 };
 
-// own: the pixel value in that format (null: the screen's) with the bits of
-// black's cleared. Measuring (mode other than 1) draws nothing, so needs none.
-TextColour ShadeColour(int mode, uint32_t colour, const PixelFormat *own)
+// A colour's pixel value in the format own (null: the screen's).
+uint32_t EncodeTextPixel(const PixelFormat *own, int red, int green, int blue)
 {
-    if (mode != 1) return {0, 0};
+    return own ? EncodePixel(own, red, green, blue, 255) : FontPlatform->EncodeColor(red, green, blue);
+}
+
+// The pixel value in the format own with the bits of black's (black: its
+// value there, the same for every colour of a draw) cleared.
+TextColour ShadeColour(uint32_t colour, const PixelFormat *own, uint32_t black)
+{
     int c[3] = {0, 0, 0};
     FontPlatform->DecodeColor(colour, &c[0], &c[1], &c[2]);
     const uint32_t bright = Draw.Bright;
     for (int k = 0; k < 3; k++) c[k] = c[k] * (int)(bright >> (16 - 8 * k) & 255) / 255;
     TextColour t;
-    t.Pixel = own ? EncodePixel(own, c[0], c[1], c[2], 255) & ~EncodePixel(own, 0, 0, 0, 255)
-                  : FontPlatform->EncodeColor(c[0], c[1], c[2]) & ~FontPlatform->EncodeColor(0, 0, 0);
+    t.Pixel = EncodeTextPixel(own, c[0], c[1], c[2]) & ~black;
     t.Bright = 0xFF000000u + (uint32_t)(c[0] << 16) + (uint32_t)(c[1] << 8) + (uint32_t)c[2];
     return t;
 }
@@ -99,7 +103,13 @@ inline __attribute__((always_inline)) int WalkGlyphString(int mode, int x, int y
         depth = SoftTextTargetDepth(target);
         own = OwnFormat(target, depth);
     }
-    const TextColour body = ShadeColour(mode, colour, own), edge = ShadeColour(mode, edgeColour, own);
+    // Measuring (mode other than 1) draws nothing, so needs no colours.
+    TextColour body = {0, 0}, edge = {0, 0};
+    if (mode == 1) {
+        const uint32_t black = EncodeTextPixel(own, 0, 0, 0);
+        body = ShadeColour(colour, own, black);
+        edge = ShadeColour(edgeColour, own, black);
+    }
     if (collect) *collect = {0, body.Pixel, edge.Pixel, depth, 0, 1, INT64_MIN};
 
     int count = 0;
@@ -156,7 +166,8 @@ int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *
 uint32_t ShadedTextPixel(uint32_t colour, const MEMIMG *target)
 {
     const int depth = SoftTextTargetDepth(target);
-    return ShadeColour(1, colour, depth ? OwnFormat(target, depth) : nullptr).Pixel;
+    const PixelFormat *own = depth ? OwnFormat(target, depth) : nullptr;
+    return ShadeColour(colour, own, EncodeTextPixel(own, 0, 0, 0)).Pixel;
 }
 
 int MeasureStringWidth(const char *text, int length, int font, int vertical)
