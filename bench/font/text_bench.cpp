@@ -1,7 +1,8 @@
 // A cached 20-character string drawn onto a memory-image screen as the string
 // draw does it on a software screen (measured, then written straight into the
-// screen when mono and unblended, else written into a work image and that
-// blitted onto the screen with the draw state), beside the unscaled blit of its
+// screen when mono and unblended, else measured on the way through a work
+// image: blended glyph by glyph from the cache, or written into the work
+// image and that blitted onto the screen with the draw state), beside the unscaled blit of its
 // 20 glyph images from MEMIMGs at the same places (what a game would draw from
 // glyph images of its own) with the same draw state, in one run: mono (with a
 // colour key) unblended and at alpha 128, and anti-aliased (with alpha), on
@@ -146,16 +147,17 @@ struct Setup {
 // The string drawn this many times a pass, so that a pass is long enough to time.
 const int Frames = 16;
 
-// The string draw's path on a memory-image screen, after its measuring.
+// The string draw's path on a memory-image screen: through the work image
+// measuring on the way, or measured and then written straight.
 void DrawAsProgram(Setup &s, int through)
 {
+    if (through) {
+        MeasureAndDrawThroughWorkImage(&s.Work, &s.Screen, X, Y, Text, s.White, s.Font, 0, 0, nullptr);
+        return;
+    }
     TextExtent size = {0, 0};
     DrawGlyphString(0, X, Y, 0, 1.0, 1.0, Text, s.White, nullptr, nullptr, 0, s.Font, 0, -1, 0, &size);
-    if (through)
-        DrawStringThroughWorkImage(&s.Work, &s.Screen, X, Y, Text, s.White, s.Font, 0, 0, size, nullptr);
-    else
-        DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s.White, &s.Screen, &Draw.DrawClipRect, 1, s.Font, 0, -1, 0,
-                        nullptr);
+    DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s.White, &s.Screen, &Draw.DrawClipRect, 1, s.Font, 0, -1, 0, nullptr);
 }
 
 // blended: alpha at 128 (mono only; anti-aliased text always goes through

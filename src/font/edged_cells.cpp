@@ -21,35 +21,14 @@ bool KeepEdgedCells(FontRecord *f)
     return true;
 }
 
-namespace {
-
-// The cell's pixels made from its cache values. Out of line, so that the
-// check before it, run for every glyph drawn, keeps a short frame.
-__attribute__((noinline)) void MakeEdgedCell(const SoftGlyph &g, uint32_t *pixels, int pitch)
+void MakeEdgedCell(const SoftGlyph &g, uint32_t *pixels)
 {
-    SoftTextJob row = {};
-    row.Columns = g.Width;
-    row.Rows = 1;
-    row.CellPitch = g.Pitch;
-    for (int r = 0; r < g.Height; r++) {
-        row.Cell = g.Cell + (intptr_t)r * g.Pitch;
-        ExpandCacheRows(row, Fonts.EdgedPixels.Value, pixels + (intptr_t)r * pitch);
-    }
-}
-
-}  // namespace
-
-const uint32_t *EdgedCellPixels(FontRecord *f, const SoftGlyph &g, int slot)
-{
-    uint32_t *pixels = f->EdgedCells + (g.Cell - f->CacheBitmap);
-    // A software cache is one column of cells: slot k is the k-th cell down,
-    // the one whose stamp ForgetEdgedCell clears for its top row.
-    uint64_t &stamp = f->EdgedCellStamps[slot];
-    const uint64_t now = Fonts.EdgedPixels.Generation;
-    if (stamp == now && now) return pixels;
-    MakeEdgedCell(g, pixels, f->BitmapPitch);
-    stamp = now;
-    return pixels;
+    SoftTextJob rows = {};
+    rows.Columns = g.Width;
+    rows.Rows = g.Height;
+    rows.Cell = g.Cell;
+    rows.CellPitch = g.Pitch;
+    ExpandCacheRows(rows, Fonts.EdgedPixels.Value, pixels);
 }
 
 void ForgetEdgedCell(FontRecord *f, int y)

@@ -172,7 +172,7 @@ struct KeptEdgedLoop {
         b.DstPitch = g.DstPitch;
         b.Width = g.Columns;
         b.Height = g.Rows;
-        UnscaledBlitKernel(Key)(b);
+        job.Blit(b);
     }
 };
 

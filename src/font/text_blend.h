@@ -14,6 +14,7 @@ struct TextBlendJob {
     SoftTextJob Glyph;       // horizontal: target (j, k) shows glyph pixel (I0 + j, R0 + k)
     const uint32_t *Kept;    // type 3: the glyph's pixels (edged_cells.h), its pixel (0, 0)
     int KeptPitch;           // pixels
+    BlitKernelProc Blit;     // type 3: the blit kernel (UnscaledBlitKernel of the key), found once a draw
     BlitConstants K;         // the blit's constants for the work image
 };
 

@@ -17,18 +17,22 @@ struct TextColour {
     uint32_t Pixel, Bright;
 };
 
-// own: the pixel value in that format (null: the screen's) with the bits of
-// black's cleared. Measuring (mode other than 1) draws nothing, so needs none.
-TextColour ShadeColour(int mode, uint32_t colour, const PixelFormat *own)
+// A colour's pixel value in the format own (null: the screen's).
+uint32_t EncodeTextPixel(const PixelFormat *own, int red, int green, int blue)
 {
-    if (mode != 1) return {0, 0};
+    return own ? EncodePixel(own, red, green, blue, 255) : FontPlatform->EncodeColor(red, green, blue);
+}
+
+// The pixel value in the format own with the bits of black's (black: its
+// value there, the same for every colour of a draw) cleared.
+TextColour ShadeColour(uint32_t colour, const PixelFormat *own, uint32_t black)
+{
     int c[3] = {0, 0, 0};
     FontPlatform->DecodeColor(colour, &c[0], &c[1], &c[2]);
     const uint32_t bright = Draw.Bright;
     for (int k = 0; k < 3; k++) c[k] = c[k] * (int)(bright >> (16 - 8 * k) & 255) / 255;
     TextColour t;
-    t.Pixel = own ? EncodePixel(own, c[0], c[1], c[2], 255) & ~EncodePixel(own, 0, 0, 0, 255)
-                  : FontPlatform->EncodeColor(c[0], c[1], c[2]) & ~FontPlatform->EncodeColor(0, 0, 0);
+    t.Pixel = EncodeTextPixel(own, c[0], c[1], c[2]) & ~black;
     t.Bright = 0xFF000000u + (uint32_t)(c[0] << 16) + (uint32_t)(c[1] << 8) + (uint32_t)c[2];
     return t;
 }
@@ -52,6 +56,13 @@ void KeepGlyph(GlyphCollection *collect, const SoftGlyph &g, int64_t x, int64_t 
 {
     if (collect->Count == 0) collect->RenderedBefore = Fonts.GlyphsRendered;
     Fonts.Placed[collect->Count++] = {g, x, y, vertical, slot};
+    // Whether the boxes can overlap, told as they come, so that blending the
+    // glyphs one by one needs no pass of its own over them to know.
+    if (vertical) collect->Apart = 0;
+    else if (g.Width > 0 && g.Height > 0) {
+        if (x < collect->Reach) collect->Apart = 0;
+        if (x + g.Width > collect->Reach) collect->Reach = x + g.Width;
+    }
 }
 
 // Inlined into both entries, so that drawing keeps a loop without the collection.
@@ -92,8 +103,14 @@ inline __attribute__((always_inline)) int WalkGlyphString(int mode, int x, int y
         depth = SoftTextTargetDepth(target);
         own = OwnFormat(target, depth);
     }
-    const TextColour body = ShadeColour(mode, colour, own), edge = ShadeColour(mode, edgeColour, own);
-    if (collect) *collect = {0, body.Pixel, edge.Pixel, depth, 0};
+    // Measuring (mode other than 1) draws nothing, so needs no colours.
+    TextColour body = {0, 0}, edge = {0, 0};
+    if (mode == 1) {
+        const uint32_t black = EncodeTextPixel(own, 0, 0, 0);
+        body = ShadeColour(colour, own, black);
+        edge = ShadeColour(edgeColour, own, black);
+    }
+    if (collect) *collect = {0, body.Pixel, edge.Pixel, depth, 0, 1, INT64_MIN};
 
     int count = 0;
     PrepareStringGlyphs(font, text, length, Fonts.StringUnitBuffer, &count);
@@ -136,20 +153,21 @@ int DrawGlyphString(int mode, int x, int y, int scaleFlag, double scaleX, double
                            length, vertical, size, nullptr);
 }
 
-int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *target, const IntRect *clip,
-                       int font, uint32_t edgeColour, int vertical, GlyphCollection *collect)
+int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *target, int font,
+                       uint32_t edgeColour, int vertical, GlyphCollection *collect, TextExtent *size)
 {
-    collect->Count = 0;
+    *collect = {};
     const FontRecord *f = LookupFontRecord(font);
     if (f && f->UsesTextureCache) return -1;
-    return WalkGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, target, clip, 1, font, edgeColour, -1, vertical,
-                           nullptr, collect);
+    return WalkGlyphString(1, x, y, 0, 1.0, 1.0, text, colour, target, nullptr, 1, font, edgeColour, -1, vertical,
+                           size, collect);
 }
 
 uint32_t ShadedTextPixel(uint32_t colour, const MEMIMG *target)
 {
     const int depth = SoftTextTargetDepth(target);
-    return ShadeColour(1, colour, depth ? OwnFormat(target, depth) : nullptr).Pixel;
+    const PixelFormat *own = depth ? OwnFormat(target, depth) : nullptr;
+    return ShadeColour(colour, own, EncodeTextPixel(own, 0, 0, 0)).Pixel;
 }
 
 int MeasureStringWidth(const char *text, int length, int font, int vertical)

@@ -37,11 +37,17 @@ struct GlyphCollection {
     uint32_t Body, Edge;
     int Depth;
     uint32_t RenderedBefore;  // Fonts.GlyphsRendered when the first glyph was kept
+    // Horizontal text: 1 while the box of each kept glyph (as DrawSoftwareGlyph
+    // covers it) starts at or right of the end of every box before it; boxes
+    // without pixels do not count. Vertical text: 0.
+    int Apart;
+    int64_t Reach;  // the rightmost end of the boxes so far
 };
 // DrawGlyphString with a software-cache font, its glyphs collected into
-// collect (Count from 0) instead of drawn into target.
-int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *target, const IntRect *clip,
-                       int font, uint32_t edgeColour, int vertical, GlyphCollection *collect);
+// collect (Count from 0) instead of drawn into target; size, when given,
+// receives the extent as the measuring walk gives it (the walk is the same).
+int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *target, int font,
+                       uint32_t edgeColour, int vertical, GlyphCollection *collect, TextExtent *size);
 
 // The pixel value a software-cache draw into target writes for colour: the
 // draw bright applied and black's bits cleared, in the target's layout.

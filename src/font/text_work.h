@@ -31,3 +31,9 @@ void EndWorkBlit(const WorkBlitState &kept);
 int DrawStringThroughWorkImage(MEMIMG *work, MEMIMG *target, int x, int y, const char *text, uint32_t colour,
                                int font, uint32_t edgeColour, int vertical, const TextExtent &size,
                                const MEMIMG *blend);
+// The same draw with the string measured on the way (the string draw's
+// measure, DrawGlyphString mode 0): the walk that collects the glyphs to blend
+// them one by one gives the size, so that only a draw that does not collect
+// them walks the string once more to measure it.
+int MeasureAndDrawThroughWorkImage(MEMIMG *work, MEMIMG *target, int x, int y, const char *text, uint32_t colour,
+                                   int font, uint32_t edgeColour, int vertical, const MEMIMG *blend);

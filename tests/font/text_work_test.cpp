@@ -1,7 +1,8 @@
 // Blended and anti-aliased text through the work image onto a screen image:
 // the fast text loops and blits give the pixels of the plain references, the
 // screen changes only inside the string's box and the clip, the draw clip and
-// bright come back, and text in the work image's old key still shows.
+// bright come back, text in the work image's old key still shows, and the
+// draw that measures the string on its way draws as the one measured first.
 #include "core/kernel_settings.h"
 #include "core/rect.h"
 #include "font/text_work.h"
@@ -10,7 +11,13 @@
 #include "memimg/blend_tables.h"
 #include <algorithm>
 #include <string.h>
+#include <string>
 #include <vector>
+#ifdef MORVA_HOST
+#include "core/host/log_host.h"
+#else
+#include "log_capture.h"
+#endif
 
 namespace {
 
@@ -292,6 +299,100 @@ TEST_F(TextWorkTest, KeptEdgedPixelsFollowColoursDepthsAndRenderedCells)
         EXPECT_TRUE(drawn[0] == drawn[1]);
     }
     for (int font : fonts) RemoveFontRecord(font);
+}
+
+// The draw that measures the string on its way (the walk that collects the
+// glyphs gives the size) answers and draws as the string measured first and
+// drawn by the plain reference: glyph by glyph, after the walk found boxes
+// that meet (all of them shown, or only the first), after the walk rendered
+// over kept cells, and where the glyphs are never collected (type 2, vertical
+// text, a blend); and a work image the font cannot write into fails alike
+// with its log line, the screen untouched.
+TEST_F(TextWorkTest, MeasuringOnTheWayDrawsAsMeasuringFirst)
+{
+#ifndef MORVA_HOST
+    LogCapture log;
+#endif
+    auto logged = [&] {
+#ifdef MORVA_HOST
+        return std::string(HostLogText());
+#else
+        return log.Text();
+#endif
+    };
+    auto clearLog = [&] {
+#ifdef MORVA_HOST
+        ClearHostLog();
+#else
+        log.Clear();
+#endif
+    };
+    std::vector<int> levels(30 * 13);
+    uint32_t r = 5;
+    for (int &l : levels) l = (int)((r ^= r << 13, r ^= r >> 17, r ^= r << 5) % 17);
+    Platform.Glyphs.Given['O'] = MakeFakeGlyph(30, 13, levels, 0, 13, 20);
+    const char many[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 glyphs into a cache of 20
+    struct Case {
+        const char *Text;
+        int Type, Depth, Mode, Param, Vertical, Capacity;
+        IntRect Clip;
+        int WorkAlpha = -1;  // -1: as the type needs
+    } cases[] = {
+        {"WaW bWc", 3, 32, BlendNone, 255, 0, 0, {0, 0, W, H}},
+        {"WaW bWc", 3, 16, BlendAdd, 200, 0, 0, {9, 5, 70, 30}},
+        {"WaW bWc", 0, 32, BlendAlpha, 128, 0, 0, {0, 0, W, H}},
+        {"OOO", 3, 32, BlendNone, 255, 0, 0, {0, 0, W, H}},
+        {"OOO", 3, 32, BlendNone, 255, 0, 0, {0, 0, 21, H}},
+        {many, 3, 32, BlendNone, 255, 0, 20, {0, 0, W, H}},
+        {"WaW bWc", 2, 32, BlendNone, 255, 0, 0, {0, 0, W, H}},
+        {"WaW bWc", 3, 32, BlendAlpha, 128, 1, 0, {0, 0, W, H}},
+        {"WaW bWc", 3, 16, BlendNone, 255, 0, 0, {0, 0, W, H}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Text << " type " << c.Type << " depth " << c.Depth << " mode " << c.Mode
+                                        << " vertical " << c.Vertical);
+        const uint32_t colour = c.Depth == 32 ? 0xF0E0D0 : 0xF79E, edge = c.Depth == 32 ? 0x203040 : 0x2104;
+        Draw.BlendMode = c.Mode;
+        Draw.BlendParam = c.Param;
+        Draw.DrawClipRect = c.Clip;
+        std::vector<uint8_t> drawn[2];
+        int results[2];
+        std::string logs[2];
+        for (int measuring = 0; measuring < 2; measuring++) {
+            // A fresh cache each time, so that both draws render alike.
+            const int font = MakeTestFont(c.Type, c.Type & 1, 80, 18, c.Capacity);
+            ASSERT_GE(font, 0);
+            MakeImages(c.Depth, c.Type);
+            if (c.WorkAlpha >= 0) {
+                FreeMEMIMG(&Work);
+                ASSERT_EQ(SetupMEMIMG(&Work, W, H, -1, 0, c.Depth == 32 ? MemImgColor32 : MemImgColor16, 0,
+                                      c.WorkAlpha, 0),
+                          0);
+            }
+            const std::vector<uint8_t> before = Pixels();
+            clearLog();
+            if (measuring) {
+                results[1] = MeasureAndDrawThroughWorkImage(&Work, &Screen, 2, 3, c.Text, colour, font, edge,
+                                                            c.Vertical, nullptr);
+            } else {
+                TextExtent size = {0, 0};
+                DrawGlyphString(0, 2, 3, 0, 1.0, 1.0, c.Text, colour, nullptr, nullptr, 0, font, edge, -1, c.Vertical,
+                                &size);
+                Kernels.Reference = 1;
+                results[0] = DrawStringThroughWorkImage(&Work, &Screen, 2, 3, c.Text, colour, font, edge, c.Vertical,
+                                                        size, nullptr);
+                Kernels.Reference = 0;
+            }
+            logs[measuring] = logged();
+            drawn[measuring] = Pixels();
+            EXPECT_EQ(Draw.DrawClipRect.right, c.Clip.right);
+            EXPECT_EQ(drawn[measuring] != before, results[measuring] == 0);
+            RemoveFontRecord(font);
+        }
+        EXPECT_EQ(results[1], results[0]);
+        EXPECT_EQ(logs[1], logs[0]);
+        EXPECT_TRUE(drawn[1] == drawn[0]);
+    }
 }
 
 }  // namespace
