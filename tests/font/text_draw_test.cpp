@@ -4,14 +4,10 @@
 // than the screen's.
 #include "font/glyph_render.h"
 #include "font/text_draw.h"
+#include "build_log.h"
 #include "font_test_base.h"
 #include <string>
 #include <vector>
-#ifdef MORVA_HOST
-#include "core/host/log_host.h"
-#else
-#include "log_capture.h"
-#endif
 
 namespace {
 
@@ -152,23 +148,7 @@ TEST_F(TextDrawTest, TextFollowsTheTargetsDepth)
 // and logs why; measuring needs no target.
 TEST_F(TextDrawTest, RefusedTargetsLogTheirReason)
 {
-#ifndef MORVA_HOST
-    LogCapture log;
-#endif
-    auto logged = [&] {
-#ifdef MORVA_HOST
-        return std::string(HostLogText());
-#else
-        return log.Text();
-#endif
-    };
-    auto clearLog = [&] {
-#ifdef MORVA_HOST
-        ClearHostLog();
-#else
-        log.Clear();
-#endif
-    };
+    BuildLog log;
     struct Case {
         int Type, Kind, Alpha, Palette;
         bool None;
@@ -187,12 +167,12 @@ TEST_F(TextDrawTest, RefusedTargetsLogTheirReason)
         MEMIMG target = {};
         ASSERT_EQ(SetupMEMIMG(&target, 64, 24, -1, 0, c.Kind, c.Palette, c.Alpha, 0), 0);
         memset(target.Pixels, 0x5A, (size_t)target.Pitch * target.Height);
-        clearLog();
+        log.Clear();
         EXPECT_EQ(DrawGlyphString(1, 0, 0, 0, 1.0, 1.0, "ab", 0xFFFF, c.None ? nullptr : &target, nullptr, 1, font,
                                   0, -1, 0, nullptr),
                   -1)
             << c.Type << " " << c.Kind;
-        EXPECT_NE(logged().find(c.Reason), std::string::npos) << c.Type << " " << c.Kind << ": " << logged();
+        EXPECT_NE(log.Text().find(c.Reason), std::string::npos) << c.Type << " " << c.Kind << ": " << log.Text();
         for (int i = 0; i < target.Pitch * target.Height; i++) ASSERT_EQ(target.Pixels[i], 0x5A) << c.Type << " " << i;
         EXPECT_GT(MeasureStringWidth("ab", -1, font, 0), 0);
         FreeMEMIMG(&target);

@@ -7,17 +7,13 @@
 #include "core/rect.h"
 #include "font/text_work.h"
 #include "font/soft_text_avx2.h"
+#include "build_log.h"
 #include "font_test_base.h"
 #include "memimg/blend_tables.h"
 #include <algorithm>
 #include <string.h>
 #include <string>
 #include <vector>
-#ifdef MORVA_HOST
-#include "core/host/log_host.h"
-#else
-#include "log_capture.h"
-#endif
 
 namespace {
 
@@ -310,23 +306,7 @@ TEST_F(TextWorkTest, KeptEdgedPixelsFollowColoursDepthsAndRenderedCells)
 // with its log line, the screen untouched.
 TEST_F(TextWorkTest, MeasuringOnTheWayDrawsAsMeasuringFirst)
 {
-#ifndef MORVA_HOST
-    LogCapture log;
-#endif
-    auto logged = [&] {
-#ifdef MORVA_HOST
-        return std::string(HostLogText());
-#else
-        return log.Text();
-#endif
-    };
-    auto clearLog = [&] {
-#ifdef MORVA_HOST
-        ClearHostLog();
-#else
-        log.Clear();
-#endif
-    };
+    BuildLog log;
     std::vector<int> levels(30 * 13);
     uint32_t r = 5;
     for (int &l : levels) l = (int)((r ^= r << 13, r ^= r >> 17, r ^= r << 5) % 17);
@@ -370,7 +350,7 @@ TEST_F(TextWorkTest, MeasuringOnTheWayDrawsAsMeasuringFirst)
                           0);
             }
             const std::vector<uint8_t> before = Pixels();
-            clearLog();
+            log.Clear();
             if (measuring) {
                 results[1] = MeasureAndDrawThroughWorkImage(&Work, &Screen, 2, 3, c.Text, colour, font, edge,
                                                             c.Vertical, nullptr);
@@ -383,7 +363,7 @@ TEST_F(TextWorkTest, MeasuringOnTheWayDrawsAsMeasuringFirst)
                                                         size, nullptr);
                 Kernels.Reference = 0;
             }
-            logs[measuring] = logged();
+            logs[measuring] = log.Text();
             drawn[measuring] = Pixels();
             EXPECT_EQ(Draw.DrawClipRect.right, c.Clip.right);
             EXPECT_EQ(drawn[measuring] != before, results[measuring] == 0);

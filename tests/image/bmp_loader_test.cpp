@@ -3,15 +3,11 @@
 // the malformed files it refuses or decodes only as far as they go. Bitmaps of
 // 1, 16 and 32 bits and bit fields go through GDI under Wine (natively through
 // the host form of that step).
+#include "build_log.h"
 #include "image/dib.h"
 #include "loader_fixture.h"
 #include <vector>
 #include <string>
-#ifdef MORVA_HOST
-#include "core/host/log_host.h"
-#else
-#include "log_capture.h"
-#endif
 
 namespace {
 
@@ -91,17 +87,6 @@ Bytes MakeCase(const FormatCase &c, int width, int height, std::vector<uint32_t>
 }
 
 struct BmpLoader : LoaderTest {};
-
-// The log as the build writes it: memory natively, Log.txt under Wine.
-struct BuildLog {
-#ifdef MORVA_HOST
-    BuildLog() { ClearHostLog(); }
-    std::string Text() const { return HostLogText(); }
-#else
-    LogCapture Capture;
-    std::string Text() const { return Capture.Text(); }
-#endif
-};
 
 TEST_F(BmpLoader, EveryKindComesOutTopDownWithItsFormatAndPitch)
 {
