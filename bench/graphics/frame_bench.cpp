@@ -383,6 +383,11 @@ const int FramesPerBlock = 30, Blocks = 51;
 
 void RunDirectDraw(benchmark::State &state, int bits)
 {
+    // Software rendering, once chosen, stays for the process: a DirectDraw case
+    // run after a software one (random interleaving) would time GDI output.
+    if (Screen.GdiOutput == 1)
+        return state.SkipWithError("software rendering was chosen earlier in this run: "
+                                   "time the DirectDraw frames in a run of their own");
     LibraryFrames library = {false, bits};
     if (!library.Start()) return state.SkipWithError("the library did not start");
     RECT client;
