@@ -2,8 +2,8 @@
 // draw does it on a software screen (measured, then written straight into the
 // screen when mono and unblended, else measured on the way through a work
 // image: blended glyph by glyph from the cache, or written into the work
-// image and that blitted onto the screen with the draw state), beside the unscaled blit of its
-// 20 glyph images from MEMIMGs at the same places (what a game would draw from
+// image and that blitted onto the screen with the draw state), beside the
+// unscaled blit of its 20 glyph images from MEMIMGs at the same places (what a game would draw from
 // glyph images of its own) with the same draw state, in one run: mono (with a
 // colour key) unblended and at alpha 128, and anti-aliased (with alpha), on
 // 16- and 32-bit screens; glyphs per second. Under Wine the glyphs are
@@ -155,8 +155,7 @@ void DrawAsProgram(Setup &s, int through)
         MeasureAndDrawThroughWorkImage(&s.Work, &s.Screen, X, Y, Text, s.White, s.Font, 0, 0, nullptr);
         return;
     }
-    TextExtent size = {0, 0};
-    DrawGlyphString(0, X, Y, 0, 1.0, 1.0, Text, s.White, nullptr, nullptr, 0, s.Font, 0, -1, 0, &size);
+    MeasureGlyphString(X, Y, Text, s.White, s.Font, 0, 0);
     DrawGlyphString(1, X, Y, 0, 1.0, 1.0, Text, s.White, &s.Screen, &Draw.DrawClipRect, 1, s.Font, 0, -1, 0, nullptr);
 }
 

@@ -170,6 +170,14 @@ uint32_t ShadedTextPixel(uint32_t colour, const MEMIMG *target)
     return ShadeColour(colour, own, EncodeTextPixel(own, 0, 0, 0)).Pixel;
 }
 
+TextExtent MeasureGlyphString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
+                              int vertical)
+{
+    TextExtent size = {0, 0};
+    DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edgeColour, -1, vertical, &size);
+    return size;
+}
+
 int MeasureStringWidth(const char *text, int length, int font, int vertical)
 {
     return DrawGlyphString(0, 0, 0, 0, 1.0, 1.0, text, 0, nullptr, nullptr, 0, font, 0, length, vertical, nullptr);

@@ -53,5 +53,10 @@ int CollectGlyphString(int x, int y, const char *text, uint32_t colour, MEMIMG *
 // draw bright applied and black's bits cleared, in the target's layout.
 uint32_t ShadedTextPixel(uint32_t colour, const MEMIMG *target);
 
+// The string's size as the string draw measures it before drawing
+// (DrawGlyphString mode 0).
+TextExtent MeasureGlyphString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
+                              int vertical);
+
 // The advance of the first length bytes of the text.
 int MeasureStringWidth(const char *text, int length, int font, int vertical);

@@ -17,15 +17,6 @@
 #include "graphics/surface_data.h"
 #include <string.h>
 
-// The string's size, as the string draw measures it before drawing.
-static TextExtent MeasureString(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour,
-                                int vertical)
-{
-    TextExtent size = {0, 0};
-    DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edgeColour, -1, vertical, &size);
-    return size;
-}
-
 static int DrawThroughWorkSurface(int x, int y, const char *text, uint32_t colour, int font, FontRecord *record,
                                   uint32_t edgeColour, int vertical)
 {
@@ -37,7 +28,7 @@ static int DrawThroughWorkSurface(int x, int y, const char *text, uint32_t colou
     if (work && Screen.MemImgScreens)
         return MeasureAndDrawThroughWorkImage(work, SoftwareDrawTarget(), x, y, text, colour, font, edgeColour,
                                               vertical, GetBlendGraphImage());
-    const TextExtent size = MeasureString(x, y, text, colour, font, edgeColour, vertical);
+    const TextExtent size = MeasureGlyphString(x, y, text, colour, font, edgeColour, vertical);
     if (!work) return -1;
     if (WriteStringToWorkImage(work, text, colour, font, edgeColour, vertical, size) < 0) return -1;
     const WorkBlitState kept = BeginWorkBlit(x, y, size);
@@ -56,7 +47,7 @@ int DrawSoftwareFontString(int x, int y, const char *text, uint32_t colour, int 
     bool plainMode = Draw.BlendMode == BlendNone || (Draw.BlendMode == BlendAlpha && DrawBlendParam() == 255);
     if (Screen.ColorDepth != 8 && ((record->FontType & 2) || !plainMode))
         return DrawThroughWorkSurface(x, y, text, colour, font, record, edgeColour, vertical);
-    const TextExtent size = MeasureString(x, y, text, colour, font, edgeColour, vertical);
+    const TextExtent size = MeasureGlyphString(x, y, text, colour, font, edgeColour, vertical);
     if (Screen.MemImgScreens) {
         MEMIMG *target = SoftwareDrawTarget();
         if (!target) return -1;

@@ -180,7 +180,7 @@ int DrawThroughWorkImage(MEMIMG *work, MEMIMG *target, int x, int y, const char 
         const int byGlyph = DrawGlyphByGlyph(work, target, x, y, text, colour, font, edgeColour, &size, !given);
         if (byGlyph) return byGlyph < 0 ? -1 : 0;
     } else if (!given) {
-        DrawGlyphString(0, x, y, 0, 1.0, 1.0, text, colour, nullptr, nullptr, 0, font, edgeColour, -1, vertical, &size);
+        size = MeasureGlyphString(x, y, text, colour, font, edgeColour, vertical);
     }
     if (WriteStringToWorkImage(work, text, colour, font, edgeColour, vertical, size) < 0) return -1;
     const WorkBlitState kept = BeginWorkBlit(x, y, size);
