@@ -15,9 +15,11 @@
 // on its own, so that the rates are those of the median frame.
 // Each case sets the desktop to 16 or 32 bits and asks for screens of that
 // depth; "screen_bits" is the depth of the screen that was measured. Rates
-// are frames per second: "morva" and "raw_..." the whole frame,
-// "morva@present" and "raw_...@present" its present alone (the flip, the Blt
-// to the window, SetDIBitsToDevice), each timed within the same frames.
+// are frames per second: "morva" and "raw_..." the whole frame, and beside
+// them its parts, each timed within the same frames: "@step" the message step,
+// "@clear" the clear, "@present" the present (the flip, the Blt to the window,
+// SetDIBitsToDevice). In the GDI case both sides' steps take from one message
+// queue, so a message either side's frame caused may fall to the other's step.
 #include "compare.h"
 #include "core/core_state.h"
 #include "graphics/display.h"
@@ -99,9 +101,9 @@ struct RawDirectDraw {
         return SUCCEEDED(Back->AddAttachedSurface(Z));
     }
 
-    void Work()
+    void Step() { MessageStep(); }
+    void Clear()
     {
-        MessageStep();
         DDBLTFX fx;
         memset(&fx, 0, sizeof fx);
         fx.dwSize = sizeof fx;
@@ -226,9 +228,9 @@ struct RawGdi {
         Info.Masks[2] = bits == 16 ? 0x001F : 0x0000FF;
     }
 
-    void Work()
+    void Step() { MessageStep(); }
+    void Clear()
     {
-        MessageStep();
         Store(ColourBlock.data(), ColourBytes, 0);
         Store(DepthBlock.data(), DepthBytes, 0xFFFFFFFF);
     }
@@ -288,11 +290,8 @@ struct LibraryFrames {
         Started = true;
         return true;
     }
-    void Work()
-    {
-        Quit |= ApiProcessMessage() == -1;
-        ApiClearDrawTarget();
-    }
+    void Step() { Quit |= ApiProcessMessage() == -1; }
+    void Clear() { ApiClearDrawTarget(); }
     void Present() { ApiFlipScreen(); }
     void End()
     {
@@ -302,21 +301,44 @@ struct LibraryFrames {
     int ScreenBits() const { return Software ? Screen.BackImage.Format->ColorBitDepth : Screen.ColorDepth; }
 };
 
-// Frames of one side, each timed whole and its present alone; the times are
+// The three parts of a side's frames, each timed on its own: the message
+// step, the clear and the present.
+struct FrameParts {
+    std::vector<double> Step, Clear, Present;
+};
+
+// Frames of one side, each timed whole and by its parts; the times are
 // appended when lists are given (a warm-up passes none).
 template <class Frames>
-void TimedFrames(Frames &side, int count, std::vector<double> *frames = nullptr,
-                 std::vector<double> *presents = nullptr)
+void TimedFrames(Frames &side, int count, std::vector<double> *frames = nullptr, FrameParts *parts = nullptr)
 {
     for (int i = 0; i < count; i++) {
         const double t0 = benchcompare::Now();
-        side.Work();
+        side.Step();
         const double t1 = benchcompare::Now();
-        side.Present();
+        side.Clear();
         const double t2 = benchcompare::Now();
-        if (frames) frames->push_back(t2 - t0);
-        if (presents) presents->push_back(t2 - t1);
+        side.Present();
+        const double t3 = benchcompare::Now();
+        if (frames) frames->push_back(t3 - t0);
+        if (!parts) continue;
+        parts->Step.push_back(t1 - t0);
+        parts->Clear.push_back(t2 - t1);
+        parts->Present.push_back(t3 - t2);
     }
+}
+
+// The parts of the library's frames (parts[0]) beside the raw loop's
+// (parts[1]), as "morva@step" and "<raw>@step" and so on.
+void ReportParts(benchmark::State &state, const std::string &raw, const FrameParts parts[2])
+{
+    const struct {
+        const char *Name;
+        std::vector<double> FrameParts::*Times;
+    } kinds[] = {{"step", &FrameParts::Step}, {"clear", &FrameParts::Clear}, {"present", &FrameParts::Present}};
+    for (const auto &k : kinds)
+        benchcompare::ReportTimes(state, {std::string("morva@") + k.Name, raw + "@" + k.Name},
+                                  {parts[0].*k.Times, parts[1].*k.Times}, 1.0);
 }
 
 // A side's first frames after its start, untimed.
@@ -360,12 +382,12 @@ void RunSoftware(benchmark::State &state, int bits)
         const size_t store = ChooseStoreLoop(gdi);
         TimedFrames(library, WarmFrames);
         TimedFrames(gdi, WarmFrames);
-        std::vector<std::vector<double>> present(2);
+        FrameParts parts[2];
         benchcompare::RunSides(state,
-                               {{"morva", [&] { TimedFrames(library, 1, nullptr, &present[0]); }},
-                                {"raw_gdi", [&] { TimedFrames(gdi, 1, nullptr, &present[1]); }}},
+                               {{"morva", [&] { TimedFrames(library, 1, nullptr, &parts[0]); }},
+                                {"raw_gdi", [&] { TimedFrames(gdi, 1, nullptr, &parts[1]); }}},
                                1.0);
-        benchcompare::ReportTimes(state, {"morva@present", "raw_gdi@present"}, present, 1.0);
+        ReportParts(state, "raw_gdi", parts);
         state.SetLabel(std::string("raw clear: ") + StoreLoops[store].Name);
     }
     if (library.Quit) state.SkipWithError("the window was closed");
@@ -416,7 +438,8 @@ void RunDirectDraw(benchmark::State &state, int bits)
     };
     // Both sides warm before the first timed block.
     failed = !ready(0) || !ready(1) || !ready(0);
-    std::vector<std::vector<double>> frames(2), present(2);
+    std::vector<std::vector<double>> frames(2);
+    FrameParts parts[2];
     int turn = 0;
     for (auto _ : state) {
         if (failed) continue;
@@ -426,8 +449,8 @@ void RunDirectDraw(benchmark::State &state, int bits)
                 failed = true;
                 break;
             }
-            if (side == 0) TimedFrames(library, FramesPerBlock, &frames[0], &present[0]);
-            else TimedFrames(*raw, FramesPerBlock, &frames[1], &present[1]);
+            if (side == 0) TimedFrames(library, FramesPerBlock, &frames[0], &parts[0]);
+            else TimedFrames(*raw, FramesPerBlock, &frames[1], &parts[1]);
         }
         turn++;
     }
@@ -435,7 +458,7 @@ void RunDirectDraw(benchmark::State &state, int bits)
     library.End();
     if (failed) return state.SkipWithError("a start failed");
     benchcompare::ReportTimes(state, {"morva", "raw_directdraw"}, frames, 1.0);
-    benchcompare::ReportTimes(state, {"morva@present", "raw_directdraw@present"}, present, 1.0);
+    ReportParts(state, "raw_directdraw", parts);
     if (library.Quit) return state.SkipWithError("the window was closed");
     Report(state, screenBits);
 }
