@@ -1,14 +1,14 @@
 // A cached 20-character string drawn onto a memory-image screen as the string
 // draw does it on a software screen (measured, then written straight into the
 // screen when mono and unblended, else measured on the way through a work
-// image: blended glyph by glyph from the cache, or written into the work
-// image and that blitted onto the screen with the draw state), beside the
-// unscaled blit of its 20 glyph images from MEMIMGs at the same places (what a
-// game would draw from glyph images of its own) with the same draw state, in
-// one run: mono (with a colour key) unblended and at alpha 128, and
-// anti-aliased (with alpha), on 16- and 32-bit screens; glyphs per second. Under Wine the glyphs are
-// IPAGothic's from GDI at height 16; natively they are made up at the same
-// sizes, so the native figures show the loops only.
+// image: blended glyph by glyph from the cache, or written into the work image
+// and that blitted onto the screen with the draw state), beside the unscaled
+// blit of its 20 glyph images from MEMIMGs at the same places (what a game
+// would draw from glyph images of its own) with the same draw state, in one
+// run: mono (with a colour key) unblended and at alpha 128, and anti-aliased
+// (with alpha), on 16- and 32-bit screens; glyphs per second. Under Wine the
+// glyphs are IPAGothic's from GDI at height 16; natively they are made up at
+// the same sizes, so the native figures show the loops only.
 #include "fake_glyphs.h"
 #include "font/font.h"
 #include "font/text_draw.h"
