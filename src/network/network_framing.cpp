@@ -1,8 +1,9 @@
 // The message format on the wire: a signed 32-bit length in the machine's
-// order (little-endian), then exactly that many bytes. The receive side takes a
-// length word only when all 4 bytes are there and grows the ring once for the
-// whole message; the send side makes one message of everything queued when a
-// message begins and finishes a partly sent length word before anything else.
+// order (little-endian), then exactly that many bytes. The receive side accepts
+// a length word once all 4 bytes are there (those that come first wait in the
+// record) and grows the ring once for the whole message; the send side makes
+// one message of everything queued when a message begins and finishes a partly
+// sent length word before anything else.
 //
 // Every socket call costs a trip through the system. Small messages therefore
 // move in bulk: one peek shows which whole messages wait, one receive takes
@@ -105,6 +106,32 @@ int TakeWholeMessages(NetWorkRecord *r, int whole, bool *complete)
     return k;
 }
 
+// The length word, as far as the socket holds it: a word that has come in part
+// is taken into the record, not left in the socket. Winsock posts FD_READ again
+// at once after any receive, a peek too, while bytes wait unread, so bytes that
+// no pass takes would have the pump that delivers the notification run for as
+// long as the peer pauses. The bytes taken, with *ready set once the word is
+// whole and accepted; -1 when it is refused.
+int ReceiveLengthWord(NetWorkRecord *r, bool *ready)
+{
+    *ready = false;
+    int have = r->LengthBytesReceived;
+    int n = NetworkCalls->Recv(r->Socket, r->IncomingWord + have, 4 - have, 0);
+    if (n <= 0) return Emptied(r);
+    r->LengthBytesReceived = have + n;
+    if (r->LengthBytesReceived < 4) {
+        // A stream socket gives what it has: the rest is still to come.
+        Emptied(r);
+        return n;
+    }
+    r->LengthBytesReceived = 0;
+    int32_t length;
+    CopyBytes(&length, r->IncomingWord, 4);
+    if (TakeLengthWord(r, length) < 0) return -1;
+    *ready = true;
+    return n;
+}
+
 // One pass of the receive loop; the bytes it took (length words included), or
 // -1 when the loop must stop with an error.
 int ReceivePass(NetWorkRecord *r, bool *complete)
@@ -112,29 +139,24 @@ int ReceivePass(NetWorkRecord *r, bool *complete)
     int took = 0;
     *complete = false;
     if (r->IncomingLeft == 0) {
-        int n = NetworkCalls->Recv(r->Socket, ReceiveStage, StageSize, NetRecvPeek);
-        if (n <= 0) return Emptied(r);
-        if (n < 4) return 0;  // a partial length word stays in the socket
-        int whole = WholeMessages(ReceiveStage, n);
-        if (whole > 0) {
-            int k = TakeWholeMessages(r, whole, complete);
-            // All the socket held is taken: the receive armed FD_READ again
-            // for whatever comes next, so another peek would find nothing.
-            if (k == n && n < StageSize) {
-                *complete = false;
-                Emptied(r);
+        if (r->LengthBytesReceived == 0) {
+            int n = NetworkCalls->Recv(r->Socket, ReceiveStage, StageSize, NetRecvPeek);
+            if (n <= 0) return Emptied(r);
+            int whole = WholeMessages(ReceiveStage, n);
+            if (whole > 0) {
+                int k = TakeWholeMessages(r, whole, complete);
+                // All the socket held is taken: the receive armed FD_READ again
+                // for whatever comes next, so another peek would find nothing.
+                if (k == n && n < StageSize) {
+                    *complete = false;
+                    Emptied(r);
+                }
+                return k;
             }
-            return k;
         }
-        int32_t word;
-        n = NetworkCalls->Recv(r->Socket, &word, 4, 0);
-        if (n < 0) return Emptied(r);
-        if (n < 4) {
-            r->Error = 1;
-            return -1;
-        }
-        if (TakeLengthWord(r, word) < 0) return -1;
-        took = 4;
+        bool ready;
+        took = ReceiveLengthWord(r, &ready);
+        if (!ready) return took;
     }
     RingBuffer *ring = WrapRingBufferPositions(&r->Recv);
     int got = 0;

@@ -31,6 +31,10 @@ struct NetWorkRecord {
     int CheckValue;
     NetSocket Socket;
     int IncomingLeft;    // 0: a length word comes next
+    // The bytes of a length word that has come in part, taken out of the socket
+    // all the same (a receive of the rest finishes it).
+    uint8_t IncomingWord[4];
+    int LengthBytesReceived;
     RingBuffer Recv;     // complete messages, then the part of the current one
     int IncomingLength;
     int Completed;       // bytes of complete messages not yet read

@@ -8,21 +8,48 @@ namespace {
 
 using FramingTest = FakeNetTest;
 
-TEST_F(FramingTest, ALengthWordIsTakenOnlyOnceAllFourBytesHaveArrived)
+// A peer may stop anywhere in a message for as long as it likes. Winsock
+// posts FD_READ again after every receive, a peek too, while bytes wait unread:
+// bytes left in the socket during a pause would keep the pump from ever
+// finding its queue empty. Every pump returns, nothing counts before the
+// message is whole, and it then reads back whole, once.
+TEST_F(FramingTest, APeerThatPausesAnywhereInAMessageLeavesEveryPumpReturning)
 {
-    NetWorkHandle h = Open();
-    std::vector<uint8_t> m = FrameMessage(Bytes("framed"));
-    fake.Deliver(Sock(h), m.data(), 1);
-    Pump();
-    EXPECT_EQ(Rec(h)->IncomingLeft, 0);
-    EXPECT_EQ(Peer(h).In.size(), 1u) << "a partial length word stays in the socket";
-    EXPECT_EQ(GetNetWorkDataLength(h), 0);
-    fake.Deliver(Sock(h), m.data() + 1, 3);
-    Pump();
-    EXPECT_EQ(Rec(h)->IncomingLeft, 6);
-    fake.Deliver(Sock(h), m.data() + 4, m.size() - 4);
-    EXPECT_EQ(GetNetWorkDataLength(h), 6);
-    EXPECT_EQ(Take(h, 6), Bytes("framed"));
+    std::vector<uint8_t> body = Pattern(300, 4), m = FrameMessage(body);
+    struct Case {
+        const char *Name;
+        std::vector<size_t> Pieces;  // deliveries, each followed by a pause
+    } cases[] = {
+        {"1 byte of the word", {1}},
+        {"2 bytes of the word", {2}},
+        {"3 bytes of the word", {3}},
+        {"the word a byte at a time", {1, 1, 1}},
+        {"2 bytes, then the rest of the word", {2, 2}},
+        {"the word and half the body", {4 + 150}},
+        {"3 bytes, then 1 and half the body", {3, 1 + 150}},
+        {"the body a byte at a time", std::vector<size_t>(4 + 299, 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        NetWorkHandle h = Open();
+        size_t at = 0;
+        for (size_t piece : c.Pieces) {
+            fake.Deliver(Sock(h), m.data() + at, piece);
+            at += piece;
+            Pump();
+            EXPECT_EQ(GetNetWorkDataLength(h), 0);
+            char byte;
+            EXPECT_EQ(NetWorkRecv(h, &byte, 1), -1);
+            Pump();
+            ASSERT_EQ(fake.RunawayPumps, 0) << "a pump went on for ever after " << at << " bytes";
+            EXPECT_EQ(Rec(h)->IncomingLeft, at < 4 ? 0 : 4 + 300 - (int)at) << "the word is taken once whole";
+        }
+        fake.Deliver(Sock(h), m.data() + at, m.size() - at);
+        EXPECT_EQ(GetNetWorkDataLength(h), 300);
+        EXPECT_EQ(Take(h, 300), body);
+        EXPECT_EQ(GetNetWorkDataLength(h), 0);
+        EXPECT_EQ(CloseNetWorkHandle(h), 0);
+    }
 }
 
 TEST_F(FramingTest, ABodyOverSeveralDeliveriesCompletesOnceByItsWholeLength)

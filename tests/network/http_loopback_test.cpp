@@ -97,16 +97,21 @@ TEST_F(HttpLoopbackTest, AFileBodyWithoutLengthEndsAtTheCloseEitherWay)
     }
 }
 
+// The server pauses inside a line or the body: the steps go on returning (the
+// watch ends the program when they have not finished within 20 s).
 TEST_F(HttpLoopbackTest, AMemoryBodyArrivesThroughResponsesSplitAnywhere)
 {
+    HangWatch watch(20);
     const std::string response = Ok + "Content-Length: 11\r\nServer: s\r\n\r\nhello world";
     for (size_t split : {3u, 11u, 17u, 25u, 34u}) {
         SCOPED_TRACE(split);
         ScriptedServer server;
-        server.Serve({Say(response.substr(0, split)), Wait(100), Say(response.substr(split))});
+        server.Serve({Say(response.substr(0, split)), Wait(300), Say(response.substr(split))});
         void *body = nullptr;
         int i = StartTestDownload(server.Url("/m").c_str(), HttpGet, nullptr, &body);
-        ASSERT_TRUE(StepUntilDone(i));
+        bool done = false;
+        watch.Run("the download's steps", [&] { done = StepUntilDone(i); });
+        ASSERT_TRUE(done);
         EXPECT_EQ(Slot(i)->Result, 0);
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(std::string((char *)body, 11), "hello world");

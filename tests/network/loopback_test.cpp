@@ -3,6 +3,7 @@
 // that a peer can get wrong.
 #include "loopback_fixture.h"
 #include "fake_core_calls.h"
+#include "support/fake_sockets.h"
 #include <string.h>
 
 namespace {
@@ -58,6 +59,80 @@ TEST_F(NetLoopbackTest, MessagesCrossBothWaysInTheLittleEndianWordFormat)
     peer.Send(std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 'z'});
     ASSERT_TRUE(WaitForData(h, 7));
     EXPECT_EQ(Take(h, 7), Bytes("abcdefz"));
+}
+
+// A peer may stop anywhere in a message for as long as it likes. The program
+// goes on stepping its message loop and asking the connection meanwhile; each
+// call must return (the watch ends the program when one has not returned
+// within 20 s). Nothing counts before the message is whole, and it then reads
+// back whole, once, followed by a message that came in the same write as its
+// last piece.
+TEST_F(NetLoopbackTest, APeerThatPausesAnywhereInAMessageNeverHoldsTheMessageStep)
+{
+    HangWatch watch(20);
+    std::vector<uint8_t> body = Pattern(300, 5), m = LengthWord(300);
+    m.insert(m.end(), body.begin(), body.end());
+    std::vector<uint8_t> next = LengthWord(2);
+    next.push_back('o');
+    next.push_back('k');
+    struct Case {
+        const char *Name;
+        std::vector<int> Pieces;  // sends, each followed by a pause
+        int PauseMs;
+    } cases[] = {
+        {"1 byte of the word", {1}, 400},
+        {"2 bytes of the word", {2}, 400},
+        {"3 bytes of the word", {3}, 400},
+        {"the word a byte at a time", {1, 1, 1}, 200},
+        {"the word and half the body", {4 + 150}, 400},
+        {"3 bytes, then 1 and half the body", {3, 1 + 150}, 200},
+        {"the body a byte at a time", std::vector<int>(4 + 299, 1), 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoopbackPeer peer;
+        NetWorkHandle h = Connect(peer);
+        int at = 0;
+        for (int piece : c.Pieces) {
+            peer.Send(m.data() + at, piece);
+            at += piece;
+            StepWatched(watch, c.PauseMs);
+            int waiting = -2, read = -2;
+            watch.Run("GetNetWorkDataLength", [&] { waiting = GetNetWorkDataLength(h); });
+            char byte;
+            watch.Run("NetWorkRecv", [&] { read = NetWorkRecv(h, &byte, 1); });
+            ASSERT_EQ(waiting, 0) << "after " << at << " bytes";
+            ASSERT_EQ(read, -1);
+        }
+        std::vector<uint8_t> rest(m.begin() + at, m.end());
+        rest.insert(rest.end(), next.begin(), next.end());
+        peer.Send(rest);
+        watch.Run("the wait for the message", [&] { WaitForData(h, 302); });
+        EXPECT_EQ(GetNetWorkDataLength(h), 302);
+        EXPECT_EQ(Take(h, 300), body);
+        EXPECT_EQ(Take(h, 2), Bytes("ok"));
+        EXPECT_EQ(GetNetWorkDataLength(h), 0);
+        watch.Run("CloseNetWorkHandle", [&] { EXPECT_EQ(CloseNetWorkHandle(h), 0); });
+    }
+}
+
+// Bytes that wait unread on a raw connection, peeked at by the program's
+// questions, hold no step either.
+TEST_F(NetLoopbackTest, RawBytesLeftUnreadHoldNoStep)
+{
+    HangWatch watch(20);
+    SetNetWorkLengthPrefixMode(0);
+    LoopbackPeer peer;
+    NetWorkHandle h = Connect(peer);
+    peer.Send("ab", 2);
+    for (int i = 0; i < 20; i++) {
+        StepWatched(watch, 20);
+        watch.Run("GetNetWorkDataLength", [&] { GetNetWorkDataLength(h); });
+    }
+    EXPECT_EQ(GetNetWorkDataLength(h), 1);
+    char b[4];
+    EXPECT_EQ(NetWorkRecv(h, b, 4), 2);
+    EXPECT_EQ(std::string(b, 2), "ab");
 }
 
 TEST_F(NetLoopbackTest, AMessageThatWrapsAtTheEndOfTheRingArrivesWhole)

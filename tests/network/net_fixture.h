@@ -27,6 +27,7 @@ struct FakeNetTest : testing::Test {
 
     void TearDown() override
     {
+        EXPECT_EQ(fake.RunawayPumps, 0) << "a pump never returned: a notification was posted again without end";
         scope.reset();
         EXPECT_EQ(TrackedBlockCount(), blocks) << "records or rings left behind";
     }

@@ -254,5 +254,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::vector<uint8_t> &o = fake.At(raws).Out;
         Check(o == rawOut, "raw bytes sent differ");
     }
+    Check(fake.RunawayPumps == 0, "a pump never found the queue empty");
     return 0;
 }

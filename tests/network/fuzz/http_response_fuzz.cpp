@@ -114,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         Check(slot->Result != -1, "a download never saw its connection's close");
     }
+    Check(fake.RunawayPumps == 0, "a pump never found the queue empty");
     EndHttp();
     MV_FREE(body);  // a body block made for the caller is the caller's, done or deleted
     Check(TrackedBlockCount() == blocks, "a download left memory behind");

@@ -1,5 +1,6 @@
 #include "fake_sockets.h"
 #include <algorithm>
+#include <stdio.h>
 #include <string.h>
 
 FakeNetwork *CurrentFake;
@@ -49,12 +50,15 @@ int Recv(NetSocket s, void *buffer, int size, int flags)
     if (!peek && !shown && !k.RecvCaps.empty()) {
         int cap = k.RecvCaps.front();
         k.RecvCaps.pop_front();
-        if (cap < 0) return Fail(NetWouldBlock);
+        if (cap < 0) {
+            F().ArmRead(s);
+            return Fail(NetWouldBlock);
+        }
         n = std::min(n, cap);
     }
     if (peek) k.Peeked = n;
-    k.ReadArmed = true;
     if (n == 0 && size > 0) {
+        k.ReadArmed = true;
         if (!k.PeerClosed) return Fail(NetWouldBlock);
         if (F().CloseAfterReads) F().PostClose(s);
         return 0;
@@ -62,12 +66,7 @@ int Recv(NetSocket s, void *buffer, int size, int flags)
     std::copy(k.In.begin(), k.In.begin() + n, (uint8_t *)buffer);
     if (!peek) k.In.erase(k.In.begin(), k.In.begin() + n);
     if (k.In.empty() && k.PeerClosed && F().CloseAfterReads) F().PostClose(s);
-    // Winsock posts FD_READ again while bytes remain; after a peek too, but a
-    // scripted pump would then never empty, so only real receives re-post here.
-    if (!peek && !k.In.empty() && (k.Events & NetEventRead)) {
-        k.ReadArmed = false;
-        F().Post(s, NetEventRead);
-    }
+    F().ArmRead(s);
     return n;
 }
 
@@ -160,11 +159,18 @@ int Start()
     return 0;
 }
 
-// A pump retrieves only the messages of windows that belong to the calling thread.
+// A pump retrieves only the messages of windows that belong to the calling
+// thread, until the queue is empty. Where the platform's pump would never find
+// it empty, this one gives up and counts a runaway pump.
 int PumpWindow(void *)
 {
     if (!F().WindowThread) return 0;
-    while (!F().Queue.empty()) {
+    for (int dispatched = 0; !F().Queue.empty(); dispatched++) {
+        if (dispatched == FakeNetwork::RunawayDispatches) {
+            fprintf(stderr, "fake sockets: a pump never found the queue empty\n");
+            F().RunawayPumps++;
+            return 0;
+        }
         auto e = F().Queue.front();
         F().Queue.pop_front();
         DispatchSocketEvent(Net.Window, NetSocketMessage, e.first, e.second);
@@ -199,6 +205,16 @@ const NetworkCallTable FakeCalls = {
 }  // namespace
 
 void FakeNetwork::Post(NetSocket s, long event, int error) { Queue.push_back({s, (intptr_t)(event | (long)error << 16)}); }
+
+void FakeNetwork::ArmRead(NetSocket s)
+{
+    FakeSocket &k = At(s);
+    k.ReadArmed = true;
+    if (!k.In.empty() && (k.Events & NetEventRead)) {
+        k.ReadArmed = false;
+        Post(s, NetEventRead);
+    }
+}
 
 void FakeNetwork::Deliver(NetSocket s, const void *data, size_t n)
 {

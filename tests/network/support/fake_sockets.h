@@ -21,7 +21,8 @@ struct FakeSocket {
     std::deque<int> SendCaps;     // per send: at most this many bytes; -1 fails (would block)
     int64_t SendBudget = -1;      // bytes the socket takes before it blocks; -1 unlimited
     long Events = 0;              // what WSAAsyncSelect asked for
-    bool ReadArmed = true;        // Winsock posts one FD_READ until the next receive
+    bool ReadArmed = true;        // Winsock posts one FD_READ until the next receive (a peek too),
+                                  // which posts the next at once while bytes wait unread
     bool WriteArmed = false;      // a send failed as would-block: FD_WRITE follows more room
                                   // (a send that took only part of its bytes arms nothing)
     bool PeerClosed = false;      // receives of an empty socket then answer 0
@@ -62,9 +63,16 @@ struct FakeNetwork {
     // Wine's sockets post FD_CLOSE only once a receive has found nothing left
     // to read; Windows posts it when the close arrives, bytes unread or not.
     bool CloseAfterReads = false;
+    // Pumps that dispatched this many notifications without finding the queue
+    // empty: the platform's pump would have gone on for ever.
+    static const int RunawayDispatches = 100000;
+    int RunawayPumps = 0;
 
     FakeSocket &At(NetSocket s) { return Sockets.at(s); }
     void Post(NetSocket s, long event, int error = 0);
+    // What every receive does to FD_READ: armed again, and posted at once when
+    // bytes still wait.
+    void ArmRead(NetSocket s);
     // The peer delivers bytes (FD_READ when armed), closes (FD_CLOSE, at once or
     // once read to the end), or makes room for more sends (FD_WRITE when a send
     // had blocked).

@@ -1,6 +1,9 @@
 #include "loopback.h"
 #include "listen_record.h"
 #include "window/message_step.h"
+#include <atomic>
+#include <stdio.h>
+#include <thread>
 
 PeerWinsock::PeerWinsock()
 {
@@ -149,4 +152,51 @@ NetWorkHandle MakeLoopbackListenRecord(int port)
     NetWorkHandle h = MakeNetWorkListenRecord(s);
     if (h == -1) closesocket(s);
     return h;
+}
+
+struct HangWatch::State {
+    int Seconds;
+    std::atomic<DWORD> Since{0};  // when the watched call began; 0 while none runs
+    std::atomic<const char *> What{""};
+    std::atomic<bool> Stop{false};
+    std::thread Watcher;
+};
+
+HangWatch::HangWatch(int seconds) : S(new State)
+{
+    S->Seconds = seconds;
+    S->Watcher = std::thread([s = S] {
+        while (!s->Stop) {
+            Sleep(100);
+            DWORD since = s->Since;
+            if (since && (int)(GetTickCount() - since) > s->Seconds * 1000) {
+                fprintf(stderr, "%s did not return within %d s: it hangs\n", s->What.load(), s->Seconds);
+                fflush(stderr);
+                TerminateProcess(GetCurrentProcess(), 3);
+            }
+        }
+    });
+}
+
+HangWatch::~HangWatch()
+{
+    S->Stop = true;
+    S->Watcher.join();
+    delete S;
+}
+
+void HangWatch::Run(const char *what, const std::function<void()> &call)
+{
+    S->What = what;
+    S->Since = GetTickCount() | 1;
+    call();
+    S->Since = 0;
+}
+
+void StepWatched(HangWatch &watch, int ms)
+{
+    DWORD start = GetTickCount();
+    do {
+        watch.Run("ProcessMessage", [] { ProcessMessage(); });
+    } while (GetTickCount() - start < (DWORD)ms);
 }

@@ -44,6 +44,23 @@ void SetReceiveTimeout(SOCKET s, int ms);
 // condition's last answer.
 bool StepUntil(const std::function<bool()> &done, int ms = 10000);
 
+// Ends the program when a call it watches has not returned within the bound,
+// naming the call: a hang would otherwise hold the program until its time-out
+// and leave nothing that says where it stopped. The program then leaves no
+// results, which fails the run.
+struct HangWatch {
+    explicit HangWatch(int seconds);
+    ~HangWatch();
+    void Run(const char *what, const std::function<void()> &call);
+
+  private:
+    struct State;
+    State *S;
+};
+
+// Runs the message step, each call watched, for the time given.
+void StepWatched(HangWatch &watch, int ms);
+
 // Test-only: a listening socket on 127.0.0.1:port whose FD_ACCEPT reaches the
 // network window, in the listening slot. The module must be started.
 NetWorkHandle MakeLoopbackListenRecord(int port);
