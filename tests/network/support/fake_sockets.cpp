@@ -101,11 +101,27 @@ int AsyncSelect(NetSocket s, void *, unsigned, long events)
     return 0;
 }
 
+// Winsock arms FD_ACCEPT again at every accept and posts it at once while
+// connections still wait.
+void ArmAccept(NetSocket listener)
+{
+    FakeSocket &k = F().At(listener);
+    k.AcceptArmed = true;
+    if (!F().Backlog.empty() && (k.Events & NetEventAccept)) {
+        k.AcceptArmed = false;
+        F().Post(listener, NetEventAccept);
+    }
+}
+
 NetSocket Accept(NetSocket listener, uint8_t *address, uint16_t *portNet)
 {
-    if (F().Backlog.empty()) return (F().Error = NetWouldBlock, NetInvalidSocket);
+    if (F().Backlog.empty()) {
+        ArmAccept(listener);
+        return (F().Error = NetWouldBlock, NetInvalidSocket);
+    }
     NetSocket s = F().Backlog.front();
     F().Backlog.pop_front();
+    ArmAccept(listener);
     FakeSocket &k = F().At(s);
     k.Address[0] = 127, k.Address[3] = 1;
     k.PortNet = 0x3930;
@@ -276,7 +292,11 @@ NetSocket FakeNetwork::Incoming(NetSocket listener)
 {
     NetSocket s = MakeSocket();
     Backlog.push_back(s);
-    Post(listener, NetEventAccept);
+    FakeSocket &k = At(listener);
+    if (k.AcceptArmed && (k.Events & NetEventAccept)) {
+        k.AcceptArmed = false;
+        Post(listener, NetEventAccept);
+    }
     return s;
 }
 

@@ -25,6 +25,8 @@ struct FakeSocket {
                                   // which posts the next at once while bytes wait unread
     bool WriteArmed = false;      // a send failed as would-block: FD_WRITE follows more room
                                   // (a send that took only part of its bytes arms nothing)
+    bool AcceptArmed = true;      // a listener posts one FD_ACCEPT until the next accept, which
+                                  // posts the next at once while connections wait
     bool PeerClosed = false;      // receives of an empty socket then answer 0
     bool ClosePosted = false;
     bool Reset = false;           // receives fail (WSAECONNRESET), whatever is left
@@ -83,7 +85,7 @@ struct FakeNetwork {
     void ResetPeer(NetSocket s);
     void AllowSend(NetSocket s, int64_t bytes);
     NetSocket MakeSocket();
-    // Queues an incoming connection on a listening socket and posts FD_ACCEPT.
+    // Queues an incoming connection on a listening socket; FD_ACCEPT as Winsock posts it.
     NetSocket Incoming(NetSocket listener);
 };
 
