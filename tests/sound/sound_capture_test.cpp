@@ -301,15 +301,29 @@ int RampErrors(const Capture &c, const Segment &s, int sourceFrames)
 
 }  // namespace
 
-// Cuts out the silences that a starved mixer thread of the platform writes
-// into the middle of a sound: the sound stops and resumes where it stopped,
-// loud on both sides. The library's own sounds start and end at zero (or after
-// its pauses of 150 ms or more), so the silences between them stay. Where the
-// platform cuts a tone near a zero crossing, its frames next to the silence
-// are quiet: `reach` frames on either side are looked at, for silences shorter
-// than the library's pauses. Keep `reach` 1 where a short gap at a zero
-// crossing is the library's own fault to find (a loop's seam).
-static void CloseDropouts(Capture *c, int reach = 1)
+// Wine's mixer hands the capture its sound in periods of 10 ms: its ALSA
+// driver reports "ALSA period: 480 frames" at the capture's 48 kHz (seen with
+// WINEDEBUG=+alsa), and DirectSound mixes once a period. Each silence that a
+// starved mixer thread wrote into a sound, in runs beside busy loops, was a
+// whole number of periods: never more than one beside four busy loops on
+// eight cores; beside eight or twelve, now and then two or more in a row, and
+// this test then fails.
+static int MixingPeriod(const Capture &c) { return c.Rate / 100; }
+
+// The silences of one mixing period forgiven in one scenario: beside twelve
+// busy loops on eight cores no scenario showed more than three.
+const int MaxDropouts = 4;
+
+// Cuts out the silences of at most one mixing period that a starved mixer
+// thread of the platform writes into the middle of a sound: the sound stops
+// and resumes where it stopped, loud on both sides. Longer silences stay, for
+// the checks that follow to find. The library's own sounds start and end at
+// zero (or after its pauses of 150 ms or more), so the silences between them
+// stay. Where the platform cuts a tone near a zero crossing, its frames next
+// to the silence are quiet: `reach` frames on either side are looked at. Keep
+// `reach` 1 where a short gap at a zero crossing is the library's own fault to
+// find (a loop's seam). Returns the number of silences cut out.
+static int CloseDropouts(Capture *c, int reach = 1)
 {
     auto loud = [&](int i) { return std::max(abs(c->Samples[0][i]), abs(c->Samples[1][i])) > 1000; };
     auto loudNear = [&](int from, int step, int n) {
@@ -317,23 +331,50 @@ static void CloseDropouts(Capture *c, int reach = 1)
             if (loud(from)) return true;
         return false;
     };
+    int closed = 0;
     for (int i = 1; i < c->Frames(); i++) {
-        if (c->Samples[0][i] != 0 || c->Samples[1][i] != 0 || !loudNear(i - 1, -1, reach)) continue;
+        if (c->Samples[0][i] != 0 || c->Samples[1][i] != 0) continue;
         int end = i;
         while (end < c->Frames() && c->Samples[0][end] == 0 && c->Samples[1][end] == 0) end++;
         if (end == c->Frames()) break;
-        const bool cut = loud(i - 1) && loud(end);
-        const bool nearCut = end - i < c->Rate / 10 && loudNear(end, 1, reach);
-        if (cut || (reach > 1 && nearCut))
+        const bool inside = (loud(i - 1) && loud(end)) ||
+                            (reach > 1 && loudNear(i - 1, -1, reach) && loudNear(end, 1, reach));
+        if (inside && end - i <= MixingPeriod(*c)) {
             for (auto &ch : c->Samples) ch.erase(ch.begin() + i, ch.begin() + end);
+            closed++;
+        } else {
+            i = end;  // the whole run is judged once, from its start
+        }
     }
+    return closed;
 }
+
+// The gaps inside a tone: runs of at least three quiet frames of its first
+// channel (a tone's own zero crossing has at most one below the threshold).
+static std::vector<Segment> ToneGaps(const Capture &c, const Segment &s)
+{
+    std::vector<Segment> gaps;
+    for (int i = s.First; i < s.Last; i++) {
+        if (abs(c.Samples[0][i]) >= 100) continue;
+        int end = i;
+        while (end < s.Last && abs(c.Samples[0][end]) < 100) end++;
+        if (end - i >= 3) gaps.push_back({i, end});
+        i = end;
+    }
+    return gaps;
+}
+
+// A gap the platform's starved mixer may leave where the cut above does not
+// reach: one mixing period of silence and the quiet frames of a zero crossing
+// on either side.
+static bool PlatformGap(const Capture &c, const Segment &gap) { return gap.Length() <= MixingPeriod(c) + 4; }
 
 TEST(SoundCapture, NormalSounds)
 {
     ScenarioRun run = RunScenario(NormalScenario);
     ASSERT_EQ(run.Result, 0);
-    CloseDropouts(&run.Wav, 64);  // sounds played whole: no seam of the library's inside them
+    // Sounds played whole: no seam of the library's inside them.
+    EXPECT_LE(CloseDropouts(&run.Wav, 64), MaxDropouts) << "silences cut out of the sounds";
     size_t begin = run.Log.find("DirectSound の初期化を行います\r\n");
     size_t end = run.Log.find("DirectSound の初期化は正常に終了しました\r\n");
     ASSERT_NE(begin, std::string::npos);
@@ -386,7 +427,7 @@ TEST(SoundCapture, StreamSounds)
     ScenarioRun run = RunScenario(StreamScenario);
     ASSERT_EQ(run.Result, 0);
     ASSERT_TRUE(run.HasCapture);
-    CloseDropouts(&run.Wav);
+    EXPECT_LE(CloseDropouts(&run.Wav), MaxDropouts) << "silences cut out of the ramps";
     const Capture &c = run.Wav;
     const int rate = c.Rate;
     std::vector<Segment> seg = FindSegments(Louder(c), 300, rate / 20);
@@ -407,42 +448,46 @@ TEST(SoundCapture, CompressedSoundsPlayWholeAndStreamed)
     ScenarioRun run = RunScenario(CompressedScenario);
     ASSERT_EQ(run.Result, 0);
     ASSERT_TRUE(run.HasCapture);
-    CloseDropouts(&run.Wav);
+    int forgiven = CloseDropouts(&run.Wav);
     const Capture &c = run.Wav;
     const int rate = c.Rate;
     std::vector<Segment> seg = FindSegments(Louder(c), 300, rate / 20);
     ASSERT_EQ(seg.size(), 9u) << Segments(seg);
     const double seconds[] = {2, 2, 2, 2, 2, 2, 1.5, 1.5};
-    const char *names[] = {"ima", "ima stream", "ms", "ms stream", "mp3", "mp3 stream", "ogg", "ogg stream"};
+    const char *names[] = {"ima", "ima stream", "ms", "ms stream", "mp3", "mp3 stream", "ogg", "ogg stream", "ogg loop"};
     for (int i = 0; i < 8; i++) {
         EXPECT_NEAR(seg[i].Length(), seconds[i] * rate, rate / 10) << names[i] << ": " << Segments({seg[i]});
         EXPECT_NEAR(ToneFrequency(c.Samples[0], seg[i].First, seg[i].Last, rate), 440, 3)
             << names[i] << ": " << DescribeTone(c.Samples[0], seg[i].First, seg[i].Last, rate);
     }
+    // No tone has a gap anywhere longer than the platform's starved mixer
+    // leaves (a refill that stalls or writes zeros leaves one); the ones it
+    // may leave are counted with the silences cut out above.
+    for (int i = 0; i < 9; i++)
+        for (const Segment &gap : ToneGaps(c, seg[i])) {
+            if (PlatformGap(c, gap))
+                forgiven++;
+            else
+                ADD_FAILURE() << names[i] << ": a gap of " << gap.Length() << " frames at " << gap.First
+                              << ", longer than one mixing period (" << MixingPeriod(c) << " frames)";
+        }
+    EXPECT_LE(forgiven, MaxDropouts) << "silences of one mixing period in the tones";
+
     // The looping Ogg stream: several rounds without a gap at the seams. Where
-    // a gap lies says whose it is: one a whole number of rounds of the sound's
-    // own frames in is the loop's seam; one elsewhere is a stretch the
-    // platform's mixer left silent under load (one mixing period of zeros,
-    // often next to a zero crossing, where the cut above does not reach).
+    // a gap lies says whose it may be: one a whole number of rounds of the
+    // sound's own frames in is the loop's seam, whatever its length; one
+    // elsewhere may be a mixing period the platform's mixer left silent.
     const Segment &loop = seg[8];
     EXPECT_GT(loop.Length(), 3 * 1.5 * rate);
     const double roundFrames = 1.5 * rate;
-    int quiet = 0, heard = 0, atSeam = 0;
+    int heard = 0, at = loop.First, atSeam = 0;
     double seamRounds = 0;
-    for (int i = loop.First; i <= loop.Last; i++) {
-        if (i < loop.Last && abs(c.Samples[0][i]) < 100) {
-            quiet++;
-            continue;
-        }
-        if (quiet >= rate / 1000) {
-            double rounds = heard / roundFrames;
-            bool seam = fabs(rounds - round(rounds)) * roundFrames < rate / 100;
-            if (seam && quiet > atSeam) atSeam = quiet, seamRounds = rounds;
-        } else {
-            heard += quiet;  // a zero crossing's quiet frames are the sound's own
-        }
-        quiet = 0;
-        heard++;
+    for (const Segment &gap : ToneGaps(c, loop)) {
+        heard += gap.First - at;
+        at = gap.Last;
+        double rounds = heard / roundFrames;
+        bool seam = fabs(rounds - round(rounds)) * roundFrames < rate / 100;
+        if (seam && gap.Length() > atSeam) atSeam = gap.Length(), seamRounds = rounds;
     }
     EXPECT_EQ(atSeam, 0) << "a gap of " << atSeam << " frames at the loop's seam, " << seamRounds << " rounds in";
     EXPECT_NEAR(ToneFrequency(c.Samples[0], loop.First, loop.Last, rate), 440, 2)

@@ -2,82 +2,20 @@
 // in memory (PCM of 8 and 16 bits, mono and stereo, odd sizes, data shorter
 // than its header says, compressed kinds through their decoders), and a read
 // that comes short, or a file that is not there, makes nothing. The files are
-// byte vectors behind a file-operation table of the test's own.
+// byte vectors behind a file-operation table of the tests' own (memory_files.h).
 #include "sound_fixture.h"
 #include "fake_acm.h"
-#include "file/file_access.h"
+#include "memory_files.h"
 #include "sound/sound_record.h"
-#include <map>
 #include <string.h>
 
 namespace {
 
-// ---- named files in memory, read through the installed table ----
-
-struct OpenFile {
-    const Bytes *Data;
-    size_t Position;
-};
-
-std::map<std::string, Bytes> Files;
-std::map<int, OpenFile> Opened;
-int NextFile = 1;
-size_t ReadLimit = (size_t)-1;  // no byte past this offset arrives: reads come short
-struct {
-    const void *To;
-    size_t Bytes;
-} LargestRead;
-
-int Open(const char *path, int, int, int)
-{
-    auto f = Files.find(path);
-    if (f == Files.end()) return 0;
-    Opened[NextFile] = {&f->second, 0};
-    return NextFile++;
-}
-int Close(int file) { return Opened.erase(file) ? 0 : -1; }
-int Tell(int file) { return Opened.count(file) ? (int)Opened[file].Position : -1; }
-int Seek(int file, int offset, int origin)
-{
-    if (!Opened.count(file)) return -1;
-    OpenFile &f = Opened[file];
-    long long base = origin == 0 ? 0 : origin == 1 ? (long long)f.Position : (long long)f.Data->size();
-    if (base + offset < 0) return -1;
-    f.Position = (size_t)(base + offset);
-    return 0;
-}
-int Read(void *buffer, unsigned size, unsigned count, int file)
-{
-    if (!Opened.count(file) || size == 0) return -1;
-    OpenFile &f = Opened[file];
-    size_t end = f.Data->size() < ReadLimit ? f.Data->size() : ReadLimit;
-    size_t n = f.Position < end ? (end - f.Position) / size : 0;
-    if (n > count) n = count;
-    if (n) memcpy(buffer, f.Data->data() + f.Position, n * size);
-    if (n * size > LargestRead.Bytes) LargestRead = {buffer, n * size};
-    f.Position += n * size;
-    return (int)n;
-}
-int Eof(int file) { return Opened.count(file) && Opened[file].Position >= Opened[file].Data->size() ? -1 : 0; }
-
-const FileAccessTable MemoryFiles = {Open, Close, Tell, Seek, Read, Eof,
-                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
 struct SoundFileTest : SoundDeviceTest {
-    FileAccessTable Saved = InstalledFileAccess;
-    void SetUp() override
-    {
-        SoundDeviceTest::SetUp();
-        InstalledFileAccess = MemoryFiles;
-        Files.clear();
-        ReadLimit = (size_t)-1;
-        LargestRead = {nullptr, 0};
-    }
+    MemoryFilesScope InMemory;
     void TearDown() override
     {
-        EXPECT_TRUE(Opened.empty()) << "a file was left open";
-        Opened.clear();
-        InstalledFileAccess = Saved;
+        EXPECT_TRUE(MemoryFiles.Opened.empty()) << "a file was left open";
         SoundDeviceTest::TearDown();
     }
 };
@@ -109,7 +47,7 @@ Loaded Contents(int handle)
 // The same file made into a sound from its name and from its image.
 void ExpectFileAsImage(const std::string &name, const Bytes &file, int buffers, Loaded *fromFile = nullptr)
 {
-    Files[name] = file;
+    MemoryFiles.Files[name] = file;
     int a = CreateSoundFromFile(name.c_str(), buffers, -1);
     int b = CreateSoundFromImage(file.data(), (int)file.size(), buffers, -1);
     ASSERT_NE(a, -1) << name;
@@ -162,12 +100,12 @@ TEST_P(SoundFileTest, PcmFilesLoadAsTheirImagesDo)
 TEST_P(SoundFileTest, PcmDataIsReadStraightIntoTheSoundsOwnBlock)
 {
     WaveFormat f = MakePcmWaveFormat(44100, 2, 16);
-    Files["tone.wav"] = WaveFile(f, PositionPcm(f, 44100, 4));
+    MemoryFiles.Files["tone.wav"] = WaveFile(f, PositionPcm(f, 44100, 4));
     int h = CreateSoundFromFile("tone.wav", 1, -1);
     ASSERT_NE(h, -1);
     SoundRecord *r = GetSoundRecord(h);
-    EXPECT_EQ(LargestRead.To, r->Pcm) << "the file read whole somewhere else first";
-    EXPECT_EQ(LargestRead.Bytes, (size_t)r->PcmSize);
+    EXPECT_EQ(MemoryFiles.LargestRead.To, r->Pcm) << "the file read whole somewhere else first";
+    EXPECT_EQ(MemoryFiles.LargestRead.Bytes, (size_t)r->PcmSize);
 }
 
 TEST_P(SoundFileTest, DataShorterThanItsHeaderSaysLoadsWhatIsThere)
@@ -201,8 +139,8 @@ TEST_P(SoundFileTest, CompressedFilesGoThroughTheirDecoders)
 TEST_P(SoundFileTest, AShortReadOrAMissingFileMakesNothing)
 {
     WaveFormat f = MakePcmWaveFormat(44100, 1, 16);
-    Files["cut.wav"] = WaveFile(f, PositionPcm(f, 5000, 2));
-    ReadLimit = 44 + 3000;  // the header whole, the data cut short
+    MemoryFiles.Files["cut.wav"] = WaveFile(f, PositionPcm(f, 5000, 2));
+    MemoryFiles.ReadLimit = 44 + 3000;  // the header whole, the data cut short
     EXPECT_EQ(CreateSoundFromFile("cut.wav", 1, -1), -1);
     EXPECT_TRUE(Log->Has("右記の音声ファイルのロードに失敗しました_1：cut.wav\n"));
     EXPECT_EQ(CreateSoundFromFile("missing.wav", 1, -1), -1);

@@ -1,7 +1,11 @@
 // Stream sounds over a buffer whose play cursor the test moves: the bytes the
 // cursor passes are what a listener hears, so order, gaps, repeats, loops and
 // the end are checked byte for byte; the amounts written are the ring's own.
+// The compressed kinds (IMA and MS ADPCM, MP3, Ogg Vorbis) are heard against
+// their whole decode, from memory and from the open file.
 #include "sound_fixture.h"
+#include "fake_acm.h"
+#include "memory_files.h"
 #include "sound/sound_buffers.h"
 #include "sound/stream_sound.h"
 #include <algorithm>
@@ -33,16 +37,25 @@ VoiceBuffer *RingOf(int handle)
     return &r->Buffers[0];
 }
 
-Bytes RingBytes(int handle)
+int RingSizeOf(int handle)
+{
+    SoundRecord *r = GetSoundRecord(handle);
+    return r->Owner != -1 ? GetSoundRecord(r->Owner)->RingSize : r->RingSize;
+}
+
+// The ring's bytes from a position on, across its end.
+Bytes RingBytes(int handle, int from, int n)
 {
     VoiceBuffer *b = RingOf(handle);
     void *p1, *p2;
     int s1, s2;
-    EXPECT_EQ(LockVoiceBuffer(b, 0, Ring, &p1, &s1, &p2, &s2), 0);
+    EXPECT_EQ(LockVoiceBuffer(b, from, n, &p1, &s1, &p2, &s2), 0);
     Bytes out((uint8_t *)p1, (uint8_t *)p1 + s1);
+    if (p2) out.insert(out.end(), (uint8_t *)p2, (uint8_t *)p2 + s2);
     UnlockVoiceBuffer(b, p1, s1, p2, s2);
     return out;
 }
+Bytes RingBytes(int handle) { return RingBytes(handle, 0, RingSizeOf(handle)); }
 
 int Cursor(int handle)
 {
@@ -69,10 +82,10 @@ struct Listener {
     bool Step(int step)
     {
         if (!BufferPlays(Handle)) return false;
-        Bytes ring = RingBytes(Handle);
         int c = Cursor(Handle);
-        for (int i = 0; i < step; i++) Heard.push_back(ring[(c + i) % Ring]);
-        SetVoiceBufferPosition(RingOf(Handle), (c + step) % Ring);
+        Bytes passed = RingBytes(Handle, c, step);
+        Heard.insert(Heard.end(), passed.begin(), passed.end());
+        SetVoiceBufferPosition(RingOf(Handle), (c + step) % RingSizeOf(Handle));
         RefillStreamSounds();
         PlayTimes.push_back(GetSoundHandlePlayTime(Handle));
         return true;
@@ -348,3 +361,100 @@ TEST_P(StreamSoundTest, PiecesWithoutDataEndTheSoundInsteadOfSpinning)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, StreamSoundTest, SOUND_BACKENDS, BackendName);
+
+namespace {
+
+// Each decoded kind as two files of one format, made by make_media.sh: a tone
+// of 2 s (1.5 s in Ogg Vorbis) and a rising sweep of 5 s, longer than the 4 s
+// that priming decodes. Natively the stand-in ACM decodes the compressed WAVE
+// and MP3 files (a frame of each source byte: the MP3 sweep gives 1.8 s, all
+// of it primed); under Wine the system's codecs do.
+struct DecodedKind {
+    const char *Name;
+    const char *Files[2];
+};
+const DecodedKind DecodedKinds[] = {
+    {"IMA ADPCM", {"ima.wav", "sweep-ima.wav"}},
+    {"MS ADPCM", {"ms.wav", "sweep-ms.wav"}},
+    {"MP3", {"tone.mp3", "sweep.mp3"}},
+    {"Ogg Vorbis", {"loop.ogg", "sweep.ogg"}},
+};
+
+// A stream of those files: its pieces (which file, repeat count), its play
+// type, and for a looping one how long it is heard: longer than the 4 s of
+// priming, so that the refills while it plays are heard too.
+struct StreamPlay {
+    const char *Name;
+    std::vector<std::pair<int, int>> Pieces;
+    int PlayType;
+    int LoopSeconds;
+};
+const StreamPlay StreamPlays[] = {
+    {"one piece", {{1, 0}}, 1, 0},
+    {"a repeat count", {{1, 2}}, 1, 0},
+    {"a loop", {{0, 0}}, 3, 8},
+    {"pieces in turn, looping", {{0, 0}, {1, 0}}, 3, 10},
+};
+
+struct CompressedStreamTest : StreamSoundTest {
+    MemoryFilesScope InMemory;  // store mode 3 reads its piece from the open file
+#ifndef _WIN32
+    FakeAcmScope StandIn;
+#endif
+};
+
+}  // namespace
+
+// What the cursor passes is each piece's whole decode, every byte, the seams
+// between rounds and pieces included; a stream that ends stops after silence.
+// A refill that drops, repeats or zeroes a block of decoded data shows here,
+// whatever the platform's mixer does.
+TEST_P(CompressedStreamTest, EveryKindStreamsItsWholeDecodeFromMemoryAndFromTheOpenFile)
+{
+    for (const DecodedKind &kind : DecodedKinds) {
+        Bytes whole[2];
+        for (int i = 0; i < 2; i++) {
+            Bytes file = MediaFile(kind.Files[i]);
+            ASSERT_FALSE(file.empty()) << kind.Files[i];
+            MemoryFiles.Files[kind.Files[i]] = file;
+            DecoderOverMemory d(file);
+            ASSERT_EQ(d.Result, 0) << kind.Files[i];
+            whole[i] = d.Whole();
+            ASSERT_FALSE(whole[i].empty()) << kind.Files[i];
+        }
+        for (int mode : {2, 3}) {
+            for (const StreamPlay &play : StreamPlays) {
+                SCOPED_TRACE(std::string(kind.Name) + ", store mode " + std::to_string(mode) + ", " + play.Name);
+                int h = AddSoundData(-1);
+                Bytes pass;
+                for (auto [file, repeat] : play.Pieces) {
+                    ASSERT_EQ(AddStreamSoundFile(kind.Files[file], repeat, h, mode, -1), 0);
+                    pass = Concat({pass, Repeat(whole[file], repeat + 1)});
+                }
+                PrimeStreamSound(h);
+                ASSERT_EQ(PlaySoundHandle(h, play.PlayType, 0), 0);
+                // 100 ms: the refill runs well within the A/8 of silence that follows
+                // the end, as the message step's does, so that the buffer stops there.
+                const int a = (int)FormatBytesPerSecond(&GetSoundRecord(h)->Format), step = a / 10;
+                Listener l(h);
+                if (play.PlayType == 1) {
+                    l.Run(step, (int)(pass.size() / step) + 10);
+                    EXPECT_FALSE(BufferPlays(h)) << "never stopped";
+                    EXPECT_EQ(FirstDifference(pass, l.Heard), pass.size()) << "of " << pass.size() << " bytes";
+                    EXPECT_TRUE(AllZero(l.Heard, pass.size())) << "after the end only silence";
+                    EXPECT_LE(l.Heard.size(), pass.size() + a / 8 + step);
+                } else {
+                    l.Run(step, play.LoopSeconds * 10);
+                    EXPECT_TRUE(BufferPlays(h));
+                    Bytes rounds = Repeat(pass, (int)(l.Heard.size() / pass.size()) + 1);
+                    rounds.resize(l.Heard.size());
+                    EXPECT_EQ(FirstDifference(rounds, l.Heard), rounds.size()) << "of " << rounds.size() << " bytes";
+                }
+                EXPECT_EQ(DeleteSoundHandle(h, 0), 0);
+                EXPECT_TRUE(MemoryFiles.Opened.empty()) << "a piece's file was left open";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, CompressedStreamTest, SOUND_BACKENDS, BackendName);
