@@ -133,15 +133,22 @@ TEST_F(Bridge, ARefusedBltFastFallsBackToBlt)
 
 // A copy into a work surface that fails is a failed lock: nothing is drawn.
 // The copy is by BltFast or by GDI, whichever start measured faster (under
-// load either can win), so both are taken in turn.
+// load either can win), so both are taken in turn, each seen to take its own
+// path, and start's choice is put back for the tests after this one.
 TEST_F(Bridge, AFailedWorkCopyDrawsNothing)
 {
     Seam.Answer = [](DDCall *c) {
         bool copy = c->Id == DDCallBltFast || c->Id == DDCallBlt || c->Id == DDCallSurfaceGetDC;
         return copy && c->Object == Screen.WorkSurface1 ? DDERR_GENERIC : DD_OK;
     };
+    auto intoWork = [](DDCallId id) {
+        int n = 0;
+        for (const DDCall &c : Seam.Calls) n += c.Id == id && c.Object == Screen.WorkSurface1;
+        return n;
+    };
     ChangeBlendMode(BlendAlpha, 128);
     uint32_t before = BackAt(12, 12);
+    const int32_t measured = Screen.PreferBitBlt;
     for (int preferBitBlt : {0, 1}) {
         SCOPED_TRACE(preferBitBlt ? "copy by GDI" : "copy by BltFast");
         Screen.PreferBitBlt = preferBitBlt;
@@ -149,7 +156,16 @@ TEST_F(Bridge, AFailedWorkCopyDrawsNothing)
         EXPECT_EQ(-1, DrawGraphAtPoint(10, 10, Picture, 0));
         EXPECT_EQ(-1, RenderFilledBox(0, 0, 50, 50, EncodeScreenColor(255, 255, 255)));
         EXPECT_EQ(0, Locks());
+        if (preferBitBlt) {
+            EXPECT_GE(intoWork(DDCallSurfaceGetDC), 2);  // once for the draw, once for the box
+            EXPECT_EQ(0, intoWork(DDCallBltFast) + intoWork(DDCallBlt));
+            EXPECT_EQ(0, Seam.Count(DDCallBitBlt));
+        } else {
+            EXPECT_GE(intoWork(DDCallBltFast), 2);
+            EXPECT_EQ(0, Seam.Count(DDCallSurfaceGetDC));
+        }
     }
+    Screen.PreferBitBlt = measured;
     Seam.Answer = nullptr;
     EXPECT_EQ(before, BackAt(12, 12));
 }
