@@ -30,18 +30,14 @@ Bytes Concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-VoiceBuffer *RingOf(int handle)
+// The stream sound whose ring the handle plays through: its own, or its owner's.
+SoundRecord *RingHolder(int handle)
 {
     SoundRecord *r = GetSoundRecord(handle);
-    if (r->Owner != -1) r = GetSoundRecord(r->Owner);
-    return &r->Buffers[0];
+    return r->Owner != -1 ? GetSoundRecord(r->Owner) : r;
 }
-
-int RingSizeOf(int handle)
-{
-    SoundRecord *r = GetSoundRecord(handle);
-    return r->Owner != -1 ? GetSoundRecord(r->Owner)->RingSize : r->RingSize;
-}
+VoiceBuffer *RingOf(int handle) { return &RingHolder(handle)->Buffers[0]; }
+int RingSizeOf(int handle) { return RingHolder(handle)->RingSize; }
 
 // The ring's bytes from a position on, across its end.
 Bytes RingBytes(int handle, int from, int n)

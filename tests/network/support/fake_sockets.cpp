@@ -58,7 +58,7 @@ int Recv(NetSocket s, void *buffer, int size, int flags)
     }
     if (peek) k.Peeked = n;
     if (n == 0 && size > 0) {
-        k.ReadArmed = true;
+        F().ArmRead(s);
         if (!k.PeerClosed) return Fail(NetWouldBlock);
         if (F().CloseAfterReads) F().PostClose(s);
         return 0;
